@@ -1,0 +1,148 @@
+#include "core/rotation.h"
+
+#include <limits>
+
+#include "core/ini_file.h"
+#include "core/path_split.h"
+
+namespace wallturn::core {
+
+namespace {
+constexpr const char* DesktopSection = "Desktop";
+constexpr const char* SettingsSection = "Settings";
+} // namespace
+
+Rotation::Rotation(const RotationServices& services, FileList& imageList)
+    : imageList_(imageList), services_(services)
+{
+}
+
+void Rotation::FormCreate(TObject*)
+{
+    random_.Seed(services_.clock.MillisecondsSinceMidnightUtc());
+    ImageFiles.clear();
+    ReadDesktopSettings();
+    LoadSettings(); // after the desktop keys: their directory is the default
+    ShowStateInControls();
+    FMinutesLeft = FScrollTime;
+    FillImageList();
+    ShowPreview();
+    HideApplicationWindow();
+}
+
+void Rotation::FormDestroy(TObject*)
+{
+    ImageFiles.clear();
+    ImageFiles.shrink_to_fit();
+}
+
+void Rotation::ReadDesktopSettings()
+{
+    TIniFile ini(services_.profiles, DesktopFileName);
+    FTileWallpaper = ini.ReadInteger(DesktopSection, "TileWallpaper", 0);
+    const std::string wallpaper = ini.ReadString(DesktopSection, "wallpaper", "");
+    FCurrentFile = NamePart(wallpaper, services_.pathDelimiters);
+    FImageDirectory = DirectoryPart(wallpaper, services_.pathDelimiters);
+}
+
+void Rotation::LoadSettings()
+{
+    TIniFile ini(services_.profiles, SettingsFileName);
+    FScrollTime = ini.ReadInteger(SettingsSection, "ScrollTime", 15);
+    FOrderMode = ini.ReadInteger(SettingsSection, "Random", 1);
+    FImageDirectory = ini.ReadString(SettingsSection, "ImageDirectory", FImageDirectory);
+}
+
+std::string Rotation::WallpaperPath() const
+{
+    return JoinPath(FImageDirectory, FCurrentFile, services_.pathDelimiters);
+}
+
+void Rotation::ApplyWallpaper()
+{
+    const std::string path = WallpaperPath();
+    {
+        TIniFile ini(services_.profiles, DesktopFileName);
+        ini.WriteInteger(DesktopSection, "TileWallpaper", FTileWallpaper);
+        ini.WriteString(DesktopSection, "wallpaper", path);
+    }
+    // Both keys are on disk before the desktop is told: the desktop call reads
+    // the tiling from them.
+    services_.wallpaper.SetDesktopWallpaper(path);
+}
+
+void Rotation::SaveSettings()
+{
+    TIniFile ini(services_.profiles, SettingsFileName);
+    ini.WriteInteger(SettingsSection, "ScrollTime", FScrollTime);
+    ini.WriteInteger(SettingsSection, "Random", FOrderMode);
+    ini.WriteString(SettingsSection, "ImageDirectory", FImageDirectory);
+}
+
+void Rotation::FillImageList()
+{
+    FPosition = -1;
+    imageList_.SetDirectory(FImageDirectory);
+    imageList_.Update();
+
+    const int count = imageList_.Count();
+    std::vector<std::string> names;
+    names.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+        names.push_back(imageList_.Item(i));
+    ImageFiles = std::move(names);
+
+    imageList_.SetItemIndex(-1);
+    for (int i = 0; i < count; ++i) {
+        if (ImageFiles[static_cast<std::size_t>(i)] == FCurrentFile) {
+            FPosition = i + 1;
+            imageList_.SetItemIndex(i);
+            break;
+        }
+    }
+    if (imageList_.ItemIndex() == -1) {
+        if (count > 0) {
+            FCurrentFile = imageList_.Item(0);
+            FPosition = 0;
+            imageList_.SetItemIndex(0);
+        } else {
+            FCurrentFile.clear();
+            FPosition = -1;
+        }
+    }
+}
+
+void Rotation::Timer1Timer(TObject*)
+{
+    if (FPosition == -1) return;
+
+    // A countdown at or below zero is due: a tick that could not change the
+    // wallpaper (no order chosen, a failed write, an interval of zero or less)
+    // must not stop the rotation for the rest of the run.
+    if (FMinutesLeft > std::numeric_limits<std::int32_t>::min()) --FMinutesLeft;
+    if (FMinutesLeft > 0) return;
+
+    const auto count = static_cast<std::int32_t>(ImageFiles.size());
+    switch (FOrderMode) {
+    case 1: {
+        if (imageList_.ItemIndex() == -1) return;
+        if (count == 0) return;
+        const auto r = static_cast<std::int32_t>(random_.Draw(static_cast<std::uint32_t>(count)));
+        FPosition = r + 1;
+        FCurrentFile = ImageFiles[static_cast<std::size_t>(r)];
+        break;
+    }
+    case 0:
+        if (imageList_.Count() == 0) return;
+        if (count == 0) return;
+        FPosition = FPosition >= count ? 1 : FPosition + 1;
+        FCurrentFile = ImageFiles[static_cast<std::size_t>(FPosition - 1)];
+        break;
+    default:
+        return;
+    }
+    ApplyWallpaper();
+    FMinutesLeft = FScrollTime;
+}
+
+} // namespace wallturn::core
