@@ -1,0 +1,82 @@
+#pragma once
+// Push buttons, the check box and the radio group.
+#include <string>
+#include <vector>
+
+#include "controls/control.h"
+
+namespace wallturn::controls {
+
+enum class TBitBtnKind { Custom, OK, Cancel };
+
+// A push button with an optional glyph. `Default` makes Enter press it from
+// controls that are not buttons; `Cancel` makes it a candidate for Escape.
+class TBitBtn : public TControl {
+public:
+    using TControl::TControl;
+    bool CanFocus() const override { return true; }
+
+    TBitBtnKind Kind = TBitBtnKind::Custom;
+    bool Default = false;
+    bool Cancel = false;
+    int ModalResult = 0;
+    std::string Glyph; // resource name of the picture the toolkit shows
+    bool ShowHint = false;
+
+    TNotifyEvent OnClick;
+    void Click(); // a mouse click, Space, or Enter/Escape routed by the form
+};
+
+class TCheckBox : public TControl {
+public:
+    using TControl::TControl;
+    bool CanFocus() const override { return true; }
+
+    bool Checked() const { return checked_; }
+    // By program or by user alike: OnClick comes on every change of state,
+    // and setting the state it already has does nothing.
+    void SetChecked(bool checked);
+    void UserToggle() { SetChecked(!checked_); }
+
+    TNotifyEvent OnClick;
+
+private:
+    bool checked_ = false;
+};
+
+class TRadioGroup : public TControl {
+public:
+    using TControl::TControl;
+    bool CanFocus() const override { return true; }
+
+    std::vector<std::string> Items;
+
+    int ItemIndex() const { return itemIndex_; }
+    // The index is clamped to -1..Items.size()-1 first. Selecting the item
+    // already selected does nothing; otherwise the old item is deselected and,
+    // unless the new index is -1, the new one is selected and OnClick comes.
+    void SetItemIndex(int index);
+    void UserSelect(int index) { SetItemIndex(index); }
+
+    TNotifyEvent OnClick;
+
+private:
+    int itemIndex_ = -1;
+};
+
+class TLabel : public TControl {
+public:
+    using TControl::TControl;
+    bool AutoSize = true;
+};
+
+enum class TBevel { None, Lowered, Raised };
+
+class TPanel : public TControl {
+public:
+    using TControl::TControl;
+    TBevel BevelInner = TBevel::None;
+    TBevel BevelOuter = TBevel::Raised;
+};
+
+} // namespace wallturn::controls

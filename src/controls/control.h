@@ -1,0 +1,55 @@
+#pragma once
+// The base of every control: where it sits, what it shows, and the hook a
+// toolkit binding uses to redraw after the model changed.
+#include <functional>
+#include <string>
+
+#include "core/object.h"
+
+namespace wallturn::controls {
+
+class TForm;
+
+using TNotifyEvent = std::function<void(core::TObject* Sender)>;
+
+struct Bounds {
+    int left = 0, top = 0, width = 0, height = 0;
+};
+
+class TControl : public core::TObject {
+public:
+    TControl(std::string name, Bounds bounds) : name_(std::move(name)), bounds_(bounds) {}
+
+    const std::string& Name() const { return name_; }
+    const Bounds& BoundsRect() const { return bounds_; }
+    void SetBounds(Bounds bounds);
+
+    const std::string& Caption() const { return caption_; }
+    void SetCaption(std::string caption);
+
+    // Controls that can take the focus join the owning form's tab order.
+    virtual bool CanFocus() const { return false; }
+    // True for controls that keep Enter and Escape for themselves (the spin
+    // box): the form then presses no button.
+    virtual bool KeepsEnterAndEscape() const { return false; }
+    int TabOrder() const { return tabOrder_; }
+    void SetTabOrder(int order) { tabOrder_ = order; }
+
+    TForm* Owner() const { return owner_; }
+
+    // Called by the model after any change the view must show.
+    std::function<void()> Changed;
+
+protected:
+    void NotifyChanged() const;
+
+private:
+    friend class TForm;
+    std::string name_;
+    Bounds bounds_;
+    std::string caption_;
+    int tabOrder_ = -1;
+    TForm* owner_ = nullptr;
+};
+
+} // namespace wallturn::controls

@@ -1,0 +1,86 @@
+#pragma once
+// A top-level window: its controls in creation order, the focus and the tab
+// order, the Enter and Escape keys, showing, hiding and closing.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "controls/control.h"
+
+namespace wallturn::controls {
+
+class TApplication;
+class TBitBtn;
+
+enum class TWindowState { Normal, Minimized };
+enum class TPosition { Designed, ScreenCenter };
+
+class TForm : public core::TObject {
+public:
+    TForm(TApplication& application, std::string name);
+    ~TForm() override;
+
+    const std::string& Name() const { return name_; }
+    std::string Caption;
+    int ClientWidth = 0;
+    int ClientHeight = 0;
+    bool FixedSize = true;
+    bool MinimizeBox = true;
+    bool SystemMenu = true;
+    TPosition Position = TPosition::Designed;
+    std::string Icon;
+
+    TApplication& Application() const { return application_; }
+
+    // Adds `control` as the next one in creation order. The form does not own
+    // it: controls are members of the form's class and outlive this list.
+    void Insert(TControl& control);
+    const std::vector<TControl*>& Controls() const { return controls_; }
+    // The focusable controls sorted by tab order.
+    std::vector<TControl*> TabOrderList() const;
+
+    TControl* ActiveControl() const { return active_; }
+    // Moves the focus to `control`, a control of this form. The control that
+    // loses the focus gets its exit event (DoExit) first; if that fails, the
+    // exception leaves here and the focus moves all the same.
+    void FocusControl(TControl* control);
+    // Tab and Shift+Tab.
+    void SelectNext(bool forward);
+    // The first activation focuses the first control in tab order; later ones
+    // keep the control that had the focus. No exit event either way.
+    void Activated();
+
+    // Enter: presses the focused button, or else the default button; in the
+    // spin box it is refused with a beep. Escape: presses the first cancel
+    // button in creation order, except in the spin box, where it does nothing.
+    void KeyEnter();
+    void KeyEscape();
+
+    bool Visible() const { return visible_; }
+    // Shows the form and brings it to the front; the first showing of a
+    // ScreenCenter form centres it.
+    void Show();
+    void Hide();
+    // The main form's close ends the program; any other form is hidden.
+    void Close();
+    TWindowState WindowState() const { return windowState_; }
+    void SetWindowState(TWindowState state);
+    bool ShownBefore() const { return shownBefore_; }
+
+    // Redraw hook for the toolkit binding, and a request to raise and
+    // activate the window.
+    std::function<void()> Changed;
+    std::function<void()> BringToFrontRequested;
+
+private:
+    TApplication& application_;
+    std::string name_;
+    std::vector<TControl*> controls_;
+    TControl* active_ = nullptr;
+    bool activatedBefore_ = false;
+    bool visible_ = false;
+    bool shownBefore_ = false;
+    TWindowState windowState_ = TWindowState::Normal;
+};
+
+} // namespace wallturn::controls

@@ -1,0 +1,59 @@
+#pragma once
+// An edit box for whole numbers with up and down arrow buttons.
+#include <cstdint>
+#include <memory>
+
+#include "controls/edit.h"
+#include "controls/toolkit.h"
+
+namespace wallturn::controls {
+
+class TSpinEdit : public TEdit {
+public:
+    TSpinEdit(std::string name, Bounds bounds, Toolkit& toolkit);
+    ~TSpinEdit() override;
+    bool KeepsEnterAndEscape() const override { return true; }
+
+    std::int32_t MinValue = 1;
+    std::int32_t MaxValue = 60;
+    std::int32_t Increment = 1;
+
+    // The text read as an integer (leading spaces, "$" and hexadecimal digits
+    // or an optional sign and decimal digits, nothing after); MinValue when it
+    // does not read as one.
+    std::int32_t Value() const;
+    // Sets the text to the decimal value, unclamped.
+    void SetValue(std::int32_t value);
+
+    // A typed character: digits, "+", "-", the locale's decimal separator and
+    // control characters (Backspace, 0x08, and others below 0x20 except Enter)
+    // are accepted; anything else, Enter included, is refused with a beep.
+    // Returns whether the character may go into the text.
+    bool KeyPress(char32_t ch);
+
+    // The Up/Down keys and a single press of an arrow button: the value plus
+    // or minus Increment, clamped to MinValue..MaxValue, put in by program.
+    void StepUp();
+    void StepDown();
+    // Holding an arrow button: one step at once, repeated first after 400 ms,
+    // then every 100 ms, until ArrowReleased.
+    void ArrowPressed(bool up);
+    void ArrowReleased();
+
+    static constexpr int FirstRepeatMs = 400;
+    static constexpr int RepeatMs = 100;
+
+    // Exit handler first; only when it returns normally is a whole number
+    // outside MinValue..MaxValue replaced by the nearer bound.
+    void DoExit() override;
+
+private:
+    void Step(bool up);
+
+    Toolkit& toolkit_;
+    std::unique_ptr<TimerHandle> repeat_;
+    bool repeatUp_ = true;
+    bool firstRepeat_ = true;
+};
+
+} // namespace wallturn::controls
