@@ -70,6 +70,15 @@ public:
     bool AutoSize = true;
 };
 
+// A fixed picture from the program's resources (the icon, the About
+// picture), drawn at its own size.
+class TResourceImage : public TControl {
+public:
+    using TControl::TControl;
+    std::string Resource;
+    bool Center = false;
+};
+
 enum class TBevel { None, Lowered, Raised };
 
 class TPanel : public TControl {

@@ -36,6 +36,9 @@ public:
     void SetTabOrder(int order) { tabOrder_ = order; }
 
     TForm* Owner() const { return owner_; }
+    // The control this one lies in, when it is not placed on the form itself;
+    // its bounds are then relative to that control.
+    TControl* Parent = nullptr;
 
     // Called by the model after any change the view must show.
     std::function<void()> Changed;

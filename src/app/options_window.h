@@ -1,0 +1,100 @@
+#pragma once
+// The options window: the program's main window. It owns the rotation state
+// (as a Rotation), every control of the window, the one-minute timer and the
+// tray icon, and carries all their handlers.
+#include <string>
+#include <string_view>
+
+#include "controls/application.h"
+#include "controls/buttons.h"
+#include "controls/components.h"
+#include "controls/edit.h"
+#include "controls/file_list_box.h"
+#include "controls/form.h"
+#include "controls/image.h"
+#include "controls/picture_decoder.h"
+#include "controls/spin_edit.h"
+#include "core/rotation.h"
+#include "platform/directory_service.h"
+
+namespace wallturn::app {
+
+class TAboutBox;
+
+// Everything the window uses of the system; owned by the program entry.
+struct OptionsServices {
+    core::RotationServices rotation;
+    platform::DirectoryService& directories;
+    controls::PictureDecoder& pictures;
+};
+
+class TWallturnOptions : public controls::TForm, public core::Rotation {
+public:
+    // Builds the window as its description gives it: every control with its
+    // place, size, texts and settings, the menu, the timer (running from here
+    // on) and the tray icon (shown from here on). FormCreate runs afterwards.
+    TWallturnOptions(controls::TApplication& application, const OptionsServices& services);
+    ~TWallturnOptions() override;
+
+    // The controls, in creation order.
+    controls::TLabel Label3;
+    controls::TLabel Label4;
+    controls::TLabel Label1;
+    controls::TLabel Label2;
+    controls::TBitBtn BitBtn1;
+    controls::TBitBtn BitBtn2;
+    controls::TEdit Edit1;
+    controls::TCheckBox CheckBox1;
+    controls::TSpinEdit SpinEdit1;
+    controls::TRadioGroup RadioGroup1;
+    controls::TBitBtn BitBtn3;
+    controls::TFileListBox FileListBox1;
+    controls::TBitBtn Button1;
+    controls::TPanel Panel1;
+    controls::TImage Image1; // inside Panel1, placed relative to it
+
+    // The non-visual components.
+    controls::TOpenDialog OpenDialog1;
+    controls::TTimer Timer1;
+    controls::TMenuItem MainMenu1; // the menu bar: File1 (with Exit1) and About1
+    controls::TMenuItem* File1 = nullptr;
+    controls::TMenuItem* Exit1 = nullptr;
+    controls::TMenuItem* About1 = nullptr;
+    controls::TTrayIcon TrayIcon1;
+
+    // The handlers.
+    void BitBtn1Click(core::TObject* Sender);
+    void BitBtn2Click(core::TObject* Sender);
+    void BitBtn3Click(core::TObject* Sender);
+    void RadioGroup1Click(core::TObject* Sender);
+    void CheckBox1Click(core::TObject* Sender);
+    void SpinEdit1Exit(core::TObject* Sender);
+    void Edit1Exit(core::TObject* Sender);
+    void Button1Click(core::TObject* Sender);
+    void FileListBox1Click(core::TObject* Sender);
+    void TrayIcon1Click(core::TObject* Sender);
+    void About1Click(core::TObject* Sender);
+
+    // Loads FImageDirectory followed by FCurrentFile into the preview and
+    // reports a picture that cannot be loaded.
+    void ShowPreview() override;
+
+    // The About window that About1Click shows; set by the program entry.
+    TAboutBox* AboutBox = nullptr;
+
+protected:
+    void ShowStateInControls() override;
+    void HideApplicationWindow() override;
+
+private:
+    // Steps 2 to 5 of leaving the path box, shared with Browse...
+    void TakeImagePath(const std::string& text);
+    std::int32_t ReadInterval() const;
+
+    OptionsServices services_;
+};
+
+// The program's two windows, as the handlers reach them.
+extern TWallturnOptions* WallturnOptions;
+
+} // namespace wallturn::app
