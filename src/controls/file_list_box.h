@@ -1,0 +1,54 @@
+#pragma once
+// The image list: the files of one directory that match a mask, sorted, with
+// at most one selected. It enters the directory it lists, so after a listing
+// the process's current directory is that directory.
+#include <string>
+#include <vector>
+
+#include "controls/control.h"
+#include "core/file_list.h"
+#include "platform/directory_service.h"
+
+namespace wallturn::controls {
+
+class TFileListBox : public TControl, public core::FileList {
+public:
+    TFileListBox(std::string name, Bounds bounds, platform::DirectoryService& directories);
+
+    bool CanFocus() const override { return true; }
+
+    // ';'-separated wildcard patterns; takes effect at the next Update.
+    const std::string& Mask() const { return mask_; }
+    void SetMask(std::string mask) { mask_ = std::move(mask); }
+
+    // The directory last entered through SetDirectory, as an absolute path;
+    // empty until then, and the list then shows the current directory.
+    const std::string& Directory() const { return directory_; }
+
+    void SetDirectory(const std::string& directory) override;
+    void Update() override;
+
+    int Count() const override { return static_cast<int>(items_.size()); }
+    // Raises core::Exception for an index outside the entries.
+    const std::string& Item(int index) const override;
+    int ItemIndex() const override { return itemIndex_; }
+    // The program's selection: no OnClick. -1 clears; any other index outside
+    // the entries is ignored.
+    void SetItemIndex(int index) override;
+
+    // The user moved the selection to `index` (mouse or keyboard). OnClick
+    // follows when the selection changed. The user cannot clear the
+    // selection, so an index outside the entries does nothing.
+    void UserSelect(int index);
+
+    TNotifyEvent OnClick;
+
+private:
+    platform::DirectoryService& directories_;
+    std::string mask_ = "*.bmp";
+    std::string directory_;
+    std::vector<std::string> items_;
+    int itemIndex_ = -1;
+};
+
+} // namespace wallturn::controls

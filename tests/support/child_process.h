@@ -1,0 +1,20 @@
+#pragma once
+// Running a piece of a test in a forked child, for conditions the test process
+// itself must not be left in (a lowered open-file limit) or cannot be in
+// (permissions that bite, which they never do for root).
+#include <functional>
+
+namespace wallturn::test {
+
+// Exit code of a child that could not drop root's rights, or whose body threw.
+inline constexpr int ChildSetupFailed = 250;
+inline constexpr int ChildThrew = 251;
+
+// Forks, runs `body` in the child and returns the int it returned (0 to 249),
+// ChildThrew, ChildSetupFailed, or -1 when the child died by a signal. The
+// child leaves with _exit, so no destructor or test hook of the parent runs
+// there. With `unprivileged`, a child of root first becomes the user and group
+// "nobody" (65534); other users run the body as themselves.
+int RunInChild(const std::function<int()>& body, bool unprivileged = false);
+
+} // namespace wallturn::test
