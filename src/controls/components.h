@@ -10,10 +10,15 @@
 
 namespace wallturn::controls {
 
-// Fires OnTimer every Interval milliseconds while enabled. A tick never runs
-// inside another tick of the same timer: while a handler waits in a modal box,
-// the ticks that fall due meanwhile are dropped, so a failure that repeats
-// cannot stack error boxes.
+// Fires OnTimer every Interval milliseconds while enabled (from its creation)
+// and Interval is above 0. A tick never runs inside another tick of the same
+// timer: while a handler waits in a modal box, the ticks that fall due
+// meanwhile are dropped, so a failure that repeats cannot stack error boxes.
+// The timer does not know the application: bind OnTimer through
+// TApplication::Guarded, so that the error box of a failed tick is shown
+// while the tick is still running and later ticks are dropped meanwhile.
+// Setting Interval or Enabled to the value it has changes nothing; another
+// value restarts or stops the count.
 class TTimer : public core::TObject {
 public:
     explicit TTimer(Toolkit& toolkit);
@@ -70,10 +75,16 @@ public:
     std::string FileName;
     std::string Filter; // "Name|pattern"
 
-    // Shows the dialog with FileName as the initial file name. On
-    // confirmation FileName becomes the returned path, with "." and DefaultExt
-    // appended when its name has no extension, and true is returned; a
-    // cancelled or failed dialog changes nothing and returns false.
+    // The characters that end the directory part of a returned path; the
+    // program sets the platform's ("\\:" on Windows).
+    std::string PathDelimiters = "/";
+
+    // Shows the dialog with the first entry of Filter (split at "|" into name
+    // and pattern) and FileName as the initial file name. On confirmation
+    // FileName becomes the returned path, with "." and DefaultExt appended
+    // when its name part has no "." at all, and true is returned; a
+    // cancelled or failed dialog, or an empty path, changes nothing and
+    // returns false.
     bool Execute();
 
 private:
@@ -89,7 +100,8 @@ public:
     std::vector<std::unique_ptr<TMenuItem>> Items;
 
     TMenuItem& Add(std::string name, std::string caption);
-    // Choosing the item: a drop-down opens its items, a plain item runs OnClick.
+    // Choosing the item: runs OnClick, when set. For a plain item that is the
+    // command; for a drop-down the binding calls it as the drop-down opens.
     void Click();
 };
 

@@ -16,7 +16,8 @@ public:
     // new text differs from the one the box holds.
     void SetText(const std::string& text);
     // The user changed the text (typing, deleting, cutting, pasting): the new
-    // text is taken and the modified flag is set.
+    // text is taken and the modified flag is set. The view shows the text
+    // already, so Changed is not called.
     void UserEdit(const std::string& text);
     bool Modified() const { return modified_; }
 

@@ -40,9 +40,12 @@ public:
     std::vector<TControl*> TabOrderList() const;
 
     TControl* ActiveControl() const { return active_; }
-    // Moves the focus to `control`, a control of this form. The control that
-    // loses the focus gets its exit event (DoExit) first; if that fails, the
-    // exception leaves here and the focus moves all the same.
+    // Moves the focus to `control`, a focusable control of this form (others,
+    // and the control that has the focus already, change nothing). The focus
+    // moves first, then the control that lost it (an edit or spin box) gets
+    // its exit event (DoExit); if that fails, the exception leaves here and the
+    // focus has moved all the same. Hiding the form, deactivating it and Enter
+    // leave the focus where it is, so they raise no exit event.
     void FocusControl(TControl* control);
     // Tab and Shift+Tab.
     void SelectNext(bool forward);
@@ -57,8 +60,10 @@ public:
     void KeyEscape();
 
     bool Visible() const { return visible_; }
-    // Shows the form and brings it to the front; the first showing of a
-    // ScreenCenter form centres it.
+    // Shows the form and brings it to the front (BringToFrontRequested, also
+    // when it was visible already). The first showing of a ScreenCenter form
+    // calls CentreRequested before Changed, so the binding can place the
+    // window before it appears.
     void Show();
     void Hide();
     // The main form's close ends the program; any other form is hidden.
@@ -71,13 +76,15 @@ public:
     // activate the window.
     std::function<void()> Changed;
     std::function<void()> BringToFrontRequested;
+    std::function<void()> CentreRequested;
 
 private:
+    void NotifyChanged() const;
+
     TApplication& application_;
     std::string name_;
     std::vector<TControl*> controls_;
     TControl* active_ = nullptr;
-    bool activatedBefore_ = false;
     bool visible_ = false;
     bool shownBefore_ = false;
     TWindowState windowState_ = TWindowState::Normal;

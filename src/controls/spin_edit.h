@@ -25,10 +25,14 @@ public:
     // Sets the text to the decimal value, unclamped.
     void SetValue(std::int32_t value);
 
-    // A typed character: digits, "+", "-", the locale's decimal separator and
+    // A typed character: digits, "+", "-", the decimal separator of the
+    // current C locale (localeconv; the program sets the user's locale) and
     // control characters (Backspace, 0x08, and others below 0x20 except Enter)
     // are accepted; anything else, Enter included, is refused with a beep.
-    // Returns whether the character may go into the text.
+    // Returns whether the character may go into the text; the binding then
+    // edits the text and reports it through UserEdit. Keys that type nothing
+    // (Delete, the arrows) do not come here, and Enter from the keyboard goes
+    // to the form's KeyEnter, which beeps, so it must not come here as well.
     bool KeyPress(char32_t ch);
 
     // The Up/Down keys and a single press of an arrow button: the value plus
@@ -36,7 +40,8 @@ public:
     void StepUp();
     void StepDown();
     // Holding an arrow button: one step at once, repeated first after 400 ms,
-    // then every 100 ms, until ArrowReleased.
+    // then every 100 ms, until ArrowReleased. The repeat timer is created
+    // through the toolkit at the first press.
     void ArrowPressed(bool up);
     void ArrowReleased();
 
@@ -49,6 +54,7 @@ public:
 
 private:
     void Step(bool up);
+    void RepeatFired();
 
     Toolkit& toolkit_;
     std::unique_ptr<TimerHandle> repeat_;

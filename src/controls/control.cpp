@@ -1,0 +1,23 @@
+#include "controls/control.h"
+
+namespace wallturn::controls {
+
+void TControl::SetBounds(Bounds bounds)
+{
+    bounds_ = bounds;
+    NotifyChanged();
+}
+
+void TControl::SetCaption(std::string caption)
+{
+    if (caption == caption_) return;
+    caption_ = std::move(caption);
+    NotifyChanged();
+}
+
+void TControl::NotifyChanged() const
+{
+    if (Changed) Changed();
+}
+
+} // namespace wallturn::controls

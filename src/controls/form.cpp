@@ -1,0 +1,143 @@
+#include "controls/form.h"
+
+#include <algorithm>
+#include <cstddef>
+
+#include "controls/application.h"
+#include "controls/buttons.h"
+#include "controls/edit.h"
+
+namespace wallturn::controls {
+
+TForm::TForm(TApplication& application, std::string name) : application_(application), name_(std::move(name))
+{
+    application_.RegisterForm(*this);
+}
+
+TForm::~TForm()
+{
+    application_.UnregisterForm(*this);
+}
+
+void TForm::NotifyChanged() const
+{
+    if (Changed) Changed();
+}
+
+void TForm::Insert(TControl& control)
+{
+    if (control.owner_ == this) return;
+    control.owner_ = this;
+    controls_.push_back(&control);
+}
+
+std::vector<TControl*> TForm::TabOrderList() const
+{
+    std::vector<TControl*> list;
+    for (TControl* control : controls_)
+        if (control->CanFocus() && control->TabOrder() >= 0) list.push_back(control);
+    // Stable, so that equal tab orders keep the creation order.
+    std::stable_sort(list.begin(), list.end(),
+                     [](const TControl* a, const TControl* b) { return a->TabOrder() < b->TabOrder(); });
+    return list;
+}
+
+void TForm::FocusControl(TControl* control)
+{
+    if (control == nullptr || control == active_ || control->owner_ != this || !control->CanFocus()) return;
+    TControl* previous = active_;
+    // The focus has moved before the exit event runs, as with a window
+    // system that reports the loss of focus afterwards: a failing exit
+    // handler cannot keep it, and a handler that moves the focus itself wins.
+    active_ = control;
+    NotifyChanged();
+    if (auto* edit = dynamic_cast<TEdit*>(previous)) edit->DoExit();
+}
+
+void TForm::SelectNext(bool forward)
+{
+    const std::vector<TControl*> list = TabOrderList();
+    if (list.empty()) return;
+    const auto count = static_cast<std::ptrdiff_t>(list.size());
+    const auto at = std::find(list.begin(), list.end(), active_) - list.begin();
+    std::ptrdiff_t next;
+    if (at == count) next = forward ? 0 : count - 1;
+    else next = (at + (forward ? 1 : count - 1)) % count;
+    FocusControl(list[static_cast<std::size_t>(next)]);
+}
+
+void TForm::Activated()
+{
+    // Only the first activation finds no control focused; from then on the
+    // focus stays where it was last.
+    if (active_ != nullptr) return;
+    const std::vector<TControl*> list = TabOrderList();
+    if (list.empty()) return;
+    active_ = list.front();
+    NotifyChanged();
+}
+
+void TForm::KeyEnter()
+{
+    if (auto* button = dynamic_cast<TBitBtn*>(active_)) {
+        button->Click();
+        return;
+    }
+    if (active_ != nullptr && active_->KeepsEnterAndEscape()) {
+        application_.GetToolkit().Beep();
+        return;
+    }
+    for (TControl* control : controls_) {
+        auto* button = dynamic_cast<TBitBtn*>(control);
+        if (button != nullptr && button->Default) {
+            button->Click();
+            return;
+        }
+    }
+}
+
+void TForm::KeyEscape()
+{
+    if (active_ != nullptr && active_->KeepsEnterAndEscape()) return;
+    for (TControl* control : controls_) {
+        auto* button = dynamic_cast<TBitBtn*>(control);
+        if (button != nullptr && button->Cancel) {
+            button->Click();
+            return;
+        }
+    }
+}
+
+void TForm::Show()
+{
+    if (!visible_) {
+        visible_ = true;
+        const bool first = !shownBefore_;
+        shownBefore_ = true;
+        if (first && Position == TPosition::ScreenCenter && CentreRequested) CentreRequested();
+        NotifyChanged();
+    }
+    if (BringToFrontRequested) BringToFrontRequested();
+}
+
+void TForm::Hide()
+{
+    if (!visible_) return;
+    visible_ = false;
+    NotifyChanged();
+}
+
+void TForm::Close()
+{
+    if (application_.MainForm() == this) application_.Terminate();
+    else Hide();
+}
+
+void TForm::SetWindowState(TWindowState state)
+{
+    if (state == windowState_) return;
+    windowState_ = state;
+    NotifyChanged();
+}
+
+} // namespace wallturn::controls

@@ -1,0 +1,141 @@
+// Buttons, the check box and the radio group: when their click events come.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "controls/buttons.h"
+
+namespace wallturn::controls {
+namespace {
+
+TEST(BitBtn, ClickRunsTheHandlerWithTheButtonAsSender)
+{
+    TBitBtn button("BitBtn1", {});
+    EXPECT_NO_THROW(button.Click()); // no handler bound
+    core::TObject* sender = nullptr;
+    button.OnClick = [&](core::TObject* s) { sender = s; };
+    button.Click();
+    EXPECT_EQ(sender, &button);
+}
+
+// ---- check box ----
+
+struct CheckCase {
+    const char* name;
+    std::vector<bool> states; // set one after the other
+    int clicks;
+    bool finalState;
+};
+
+class CheckBoxClicks : public ::testing::TestWithParam<CheckCase> {};
+
+TEST_P(CheckBoxClicks, ComeOnEveryChangeOfState)
+{
+    TCheckBox box("CheckBox1", {});
+    std::vector<bool> seen;
+    box.OnClick = [&](core::TObject* s) {
+        EXPECT_EQ(s, &box);
+        seen.push_back(box.Checked());
+    };
+    for (bool state : GetParam().states) box.SetChecked(state);
+    EXPECT_EQ(static_cast<int>(seen.size()), GetParam().clicks);
+    EXPECT_EQ(box.Checked(), GetParam().finalState);
+    // The handler sees the new state each time, so the states alternate.
+    for (std::size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i], i % 2 == 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sequences, CheckBoxClicks,
+                         ::testing::Values(CheckCase{"Check", {true}, 1, true},
+                                           CheckCase{"CheckTwice", {true, true}, 1, true},
+                                           CheckCase{"UncheckWhenUnchecked", {false}, 0, false},
+                                           CheckCase{"CheckThenUncheck", {true, false}, 2, false},
+                                           CheckCase{"Alternating", {true, false, false, true}, 3, true}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST(CheckBox, UserToggleFlipsAndClicksLikeTheProgram)
+{
+    TCheckBox box("CheckBox1", {});
+    int clicks = 0;
+    box.OnClick = [&](core::TObject*) { ++clicks; };
+    box.UserToggle();
+    EXPECT_TRUE(box.Checked());
+    box.UserToggle();
+    EXPECT_FALSE(box.Checked());
+    EXPECT_EQ(clicks, 2);
+}
+
+// ---- radio group ----
+
+struct RadioCase {
+    const char* name;
+    int start;
+    int set;
+    int index;
+    bool click;
+};
+
+class RadioGroupSelect : public ::testing::TestWithParam<RadioCase> {};
+
+TEST_P(RadioGroupSelect, ClampsAndClicksOnlyOnSelectingAnotherItem)
+{
+    TRadioGroup group("RadioGroup1", {});
+    group.Items = {"In Order", "Randomly"};
+    group.SetItemIndex(GetParam().start);
+    int clicks = 0;
+    int indexSeen = -2;
+    group.OnClick = [&](core::TObject* s) {
+        EXPECT_EQ(s, &group);
+        ++clicks;
+        indexSeen = group.ItemIndex();
+    };
+    group.SetItemIndex(GetParam().set);
+    EXPECT_EQ(group.ItemIndex(), GetParam().index);
+    EXPECT_EQ(clicks, GetParam().click ? 1 : 0);
+    if (GetParam().click) {
+        EXPECT_EQ(indexSeen, GetParam().index);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Indexes, RadioGroupSelect,
+                         ::testing::Values(RadioCase{"BelowRangeFromNone", -1, -5, -1, false},
+                                           RadioCase{"AboveRangeFromNone", -1, 5, 1, true},
+                                           RadioCase{"AboveRangeOntoSelected", 1, 5, 1, false},
+                                           RadioCase{"SameIndex", 1, 1, 1, false},
+                                           RadioCase{"OtherItem", 1, 0, 0, true},
+                                           RadioCase{"FirstFromNone", -1, 0, 0, true},
+                                           RadioCase{"SecondFromFirst", 0, 1, 1, true},
+                                           RadioCase{"ClearFromFirst", 0, -1, -1, false},
+                                           RadioCase{"ClearFromSecond", 1, -1, -1, false},
+                                           RadioCase{"BelowRangeClears", 1, -5, -1, false},
+                                           RadioCase{"ClearWhenNone", -1, -1, -1, false}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST(RadioGroup, ClampsToItsOwnItems)
+{
+    TRadioGroup group("RadioGroup1", {});
+    int clicks = 0;
+    group.OnClick = [&](core::TObject*) { ++clicks; };
+    group.SetItemIndex(0); // no items: nothing to select
+    EXPECT_EQ(group.ItemIndex(), -1);
+    group.Items = {"a", "b", "c"};
+    group.SetItemIndex(5);
+    EXPECT_EQ(group.ItemIndex(), 2);
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST(RadioGroup, ClearingRedrawsWithoutAClick)
+{
+    TRadioGroup group("RadioGroup1", {});
+    group.Items = {"In Order", "Randomly"};
+    group.SetItemIndex(1);
+    int redraws = 0, clicks = 0;
+    group.Changed = [&] { ++redraws; };
+    group.OnClick = [&](core::TObject*) { ++clicks; };
+    group.SetItemIndex(-1);
+    EXPECT_EQ(redraws, 1);
+    EXPECT_EQ(clicks, 0);
+}
+
+} // namespace
+} // namespace wallturn::controls

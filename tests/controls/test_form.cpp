@@ -1,0 +1,354 @@
+// The form: tab order, where the focus goes, when the exit events come, and
+// which button Enter and Escape press from each kind of control.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "controls/application.h"
+#include "controls/buttons.h"
+#include "controls/edit.h"
+#include "controls/file_list_box.h"
+#include "controls/form.h"
+#include "controls/spin_edit.h"
+#include "platform/platform.h"
+#include "support/scripted_toolkit.h"
+
+namespace wallturn::controls {
+namespace {
+
+// A window laid out like the options window: controls in its creation order
+// and tab order, OK the default button, Cancel and Exit cancel buttons.
+class TestWindow : public TForm {
+public:
+    TestWindow(TApplication& app, Toolkit& toolkit, platform::DirectoryService& dirs, std::vector<std::string>& log)
+        : TForm(app, "TestWindow"), SpinEdit1("SpinEdit1", {}, toolkit), FileListBox1("FileListBox1", {}, dirs)
+    {
+        BitBtn1.Default = true;
+        BitBtn2.Cancel = true;
+        BitBtn3.Cancel = true;
+        RadioGroup1.Items = {"In Order", "Randomly"};
+        int order = 0;
+        for (TControl* c : std::vector<TControl*>{&Label1, &BitBtn1, &BitBtn2, &Edit1, &CheckBox1, &SpinEdit1,
+                                                  &RadioGroup1, &BitBtn3, &FileListBox1, &Button1, &Panel1}) {
+            Insert(*c);
+            if (c != &Label1) c->SetTabOrder(order++);
+        }
+        for (TBitBtn* b : {&BitBtn1, &BitBtn2, &BitBtn3, &Button1})
+            b->OnClick = [&log, b](core::TObject*) { log.push_back("click " + b->Name()); };
+        for (TEdit* e : std::vector<TEdit*>{&Edit1, &SpinEdit1})
+            e->OnExit = [&log, e](core::TObject*) { log.push_back("exit " + e->Name() + " " + e->Text()); };
+    }
+
+    TLabel Label1{"Label1", {}};
+    TBitBtn BitBtn1{"BitBtn1", {}};
+    TBitBtn BitBtn2{"BitBtn2", {}};
+    TEdit Edit1{"Edit1", {}};
+    TCheckBox CheckBox1{"CheckBox1", {}};
+    TSpinEdit SpinEdit1;
+    TRadioGroup RadioGroup1{"RadioGroup1", {}};
+    TBitBtn BitBtn3{"BitBtn3", {}};
+    TFileListBox FileListBox1;
+    TBitBtn Button1{"Button1", {}};
+    TPanel Panel1{"Panel1", {}};
+
+    TControl* Find(const std::string& name) const
+    {
+        for (TControl* c : Controls())
+            if (c->Name() == name) return c;
+        throw std::invalid_argument("no control " + name);
+    }
+};
+
+class FormFixture {
+protected:
+    test::ScriptedToolkit toolkit;
+    TApplication app{toolkit, "Wallturn"};
+    std::unique_ptr<platform::DirectoryService> dirs = platform::CreateDirectoryService();
+    std::vector<std::string> log;
+    TestWindow form{app, toolkit, *dirs, log};
+
+    std::string Focused() const { return form.ActiveControl() ? form.ActiveControl()->Name() : "(none)"; }
+    // The window comes up with the focus on `name`, and the log starts empty.
+    void FocusOn(const std::string& name)
+    {
+        form.Activated();
+        form.FocusControl(form.Find(name));
+        ASSERT_EQ(Focused(), name);
+        log.clear();
+    }
+};
+
+class Form : public FormFixture, public ::testing::Test {};
+
+// ---- tab order ----
+
+TEST_F(Form, TabOrderHoldsTheFocusableControlsSorted)
+{
+    std::vector<std::string> names;
+    for (TControl* c : form.TabOrderList()) names.push_back(c->Name());
+    const std::vector<std::string> expected{"BitBtn1",     "BitBtn2", "Edit1",        "CheckBox1", "SpinEdit1",
+                                            "RadioGroup1", "BitBtn3", "FileListBox1", "Button1"};
+    EXPECT_EQ(names, expected) << "the panel has a tab order but takes no focus, the label neither";
+}
+
+TEST_F(Form, TabOrderSortsByTabOrderNotCreation)
+{
+    form.BitBtn1.SetTabOrder(20);
+    form.Button1.SetTabOrder(-1); // out of the tab order
+    const auto list = form.TabOrderList();
+    EXPECT_EQ(list.front()->Name(), "BitBtn2");
+    EXPECT_EQ(list.back()->Name(), "BitBtn1");
+    EXPECT_EQ(list.size(), 8u);
+}
+
+TEST_F(Form, TabWrapsForwardAndBackward)
+{
+    form.Activated();
+    std::vector<std::string> visited;
+    for (int i = 0; i < 10; ++i) {
+        form.SelectNext(true);
+        visited.push_back(Focused());
+    }
+    EXPECT_EQ(visited.front(), "BitBtn2");
+    EXPECT_EQ(visited[7], "Button1");
+    EXPECT_EQ(visited[8], "BitBtn1") << "Tab wraps after the last control";
+    EXPECT_EQ(visited[9], "BitBtn2");
+    form.FocusControl(&form.BitBtn1);
+    form.SelectNext(false);
+    EXPECT_EQ(Focused(), "Button1") << "Shift+Tab wraps before the first control";
+}
+
+TEST_F(Form, TabWithoutFocusStartsAtAnEnd)
+{
+    form.SelectNext(true);
+    EXPECT_EQ(Focused(), "BitBtn1");
+    TestWindow other(app, toolkit, *dirs, log);
+    other.SelectNext(false);
+    EXPECT_EQ(other.ActiveControl(), &other.Button1);
+}
+
+// ---- activation ----
+
+TEST_F(Form, FirstActivationFocusesTheFirstInTabOrderLaterOnesKeepTheLast)
+{
+    EXPECT_EQ(Focused(), "(none)");
+    form.Activated();
+    EXPECT_EQ(Focused(), "BitBtn1");
+    form.FocusControl(&form.Edit1);
+    log.clear();
+    form.Activated();
+    form.Hide();
+    form.Show();
+    form.Activated();
+    EXPECT_EQ(Focused(), "Edit1");
+    EXPECT_TRUE(log.empty()) << "no exit event on deactivation, hiding or showing";
+}
+
+TEST_F(Form, FocusSetBeforeTheFirstActivationIsKept)
+{
+    form.FocusControl(&form.SpinEdit1);
+    form.Activated();
+    EXPECT_EQ(Focused(), "SpinEdit1");
+}
+
+// ---- focus moves and exit events ----
+
+TEST_F(Form, ExitComesOnlyWhenTheFocusMovesToAnotherControl)
+{
+    FocusOn("Edit1");
+    form.Edit1.UserEdit("C:\\x");
+    form.FocusControl(&form.Edit1); // already there
+    form.KeyEnter();                // presses OK, focus stays
+    form.Hide();
+    form.Show();
+    form.Activated();
+    EXPECT_EQ(log, (std::vector<std::string>{"click BitBtn1"}));
+    form.FocusControl(&form.CheckBox1);
+    EXPECT_EQ(log.back(), "exit Edit1 C:\\x");
+}
+
+TEST_F(Form, AMouseClickOnCancelGivesTheExitBeforeTheClick)
+{
+    // What the binding does for a mouse press and release on a button.
+    FocusOn("Edit1");
+    form.Edit1.UserEdit("/pics/sea.bmp");
+    form.FocusControl(&form.BitBtn2);
+    form.BitBtn2.Click();
+    EXPECT_EQ(log, (std::vector<std::string>{"exit Edit1 /pics/sea.bmp", "click BitBtn2"}));
+}
+
+TEST_F(Form, TabOutOfTheSpinBoxCorrectsAfterItsHandler)
+{
+    FocusOn("SpinEdit1");
+    form.SpinEdit1.UserEdit("75");
+    form.SelectNext(true);
+    EXPECT_EQ(Focused(), "RadioGroup1");
+    EXPECT_EQ(log, (std::vector<std::string>{"exit SpinEdit1 75"}));
+    EXPECT_EQ(form.SpinEdit1.Text(), "60");
+}
+
+TEST_F(Form, AFailingExitHandlerStillLetsTheFocusMove)
+{
+    FocusOn("SpinEdit1");
+    form.SpinEdit1.UserEdit("75");
+    form.SpinEdit1.OnExit = [](core::TObject*) { throw std::runtime_error("'75' is not what I wanted"); };
+    app.Dispatch([&] { form.FocusControl(&form.CheckBox1); });
+    EXPECT_EQ(Focused(), "CheckBox1");
+    EXPECT_EQ(form.SpinEdit1.Text(), "75") << "no correction after a failed exit handler";
+    ASSERT_EQ(toolkit.messageBoxes.size(), 1u);
+    EXPECT_EQ(toolkit.messageBoxes[0].text, "'75' is not what I wanted.");
+}
+
+TEST_F(Form, AnExitHandlerThatMovesTheFocusItselfWins)
+{
+    FocusOn("Edit1");
+    form.Edit1.OnExit = [&](core::TObject*) { form.FocusControl(&form.Edit1); };
+    form.FocusControl(&form.Button1);
+    EXPECT_EQ(Focused(), "Edit1");
+}
+
+TEST_F(Form, FocusGoesOnlyToFocusableControlsOfThisForm)
+{
+    FocusOn("Edit1");
+    TestWindow other(app, toolkit, *dirs, log);
+    form.FocusControl(&other.CheckBox1);
+    form.FocusControl(&form.Label1);
+    form.FocusControl(&form.Panel1);
+    form.FocusControl(nullptr);
+    EXPECT_EQ(Focused(), "Edit1");
+    EXPECT_TRUE(log.empty());
+}
+
+// ---- Enter and Escape from every kind of control ----
+
+struct KeyCase {
+    const char* focused;
+    std::vector<std::string> enter;  // log after Enter
+    std::vector<std::string> escape; // log after Escape
+    int enterBeeps;
+};
+
+class FormKeys : public FormFixture, public ::testing::TestWithParam<KeyCase> {};
+
+TEST_P(FormKeys, Enter)
+{
+    FocusOn(GetParam().focused);
+    form.KeyEnter();
+    EXPECT_EQ(log, GetParam().enter);
+    EXPECT_EQ(toolkit.beeps, GetParam().enterBeeps);
+    EXPECT_EQ(Focused(), GetParam().focused);
+}
+
+TEST_P(FormKeys, Escape)
+{
+    FocusOn(GetParam().focused);
+    form.KeyEscape();
+    EXPECT_EQ(log, GetParam().escape);
+    EXPECT_EQ(toolkit.beeps, 0);
+    EXPECT_EQ(Focused(), GetParam().focused);
+}
+
+const std::vector<std::string> ok{"click BitBtn1"};
+const std::vector<std::string> cancel{"click BitBtn2"};
+
+INSTANTIATE_TEST_SUITE_P(Controls, FormKeys,
+                         ::testing::Values(KeyCase{"BitBtn1", ok, cancel, 0},
+                                           KeyCase{"BitBtn2", {"click BitBtn2"}, cancel, 0},
+                                           KeyCase{"Edit1", ok, cancel, 0}, KeyCase{"CheckBox1", ok, cancel, 0},
+                                           KeyCase{"SpinEdit1", {}, {}, 1}, KeyCase{"RadioGroup1", ok, cancel, 0},
+                                           KeyCase{"BitBtn3", {"click BitBtn3"}, cancel, 0},
+                                           KeyCase{"FileListBox1", ok, cancel, 0},
+                                           KeyCase{"Button1", {"click Button1"}, cancel, 0}),
+                         [](const auto& row) { return std::string(row.param.focused); });
+
+TEST_F(Form, EscapePressesTheFirstCancelButtonInCreationOrderNotTabOrder)
+{
+    form.BitBtn2.SetTabOrder(30);
+    form.BitBtn3.SetTabOrder(0);
+    FocusOn("Edit1");
+    form.KeyEscape();
+    EXPECT_EQ(log, cancel);
+}
+
+TEST_F(Form, EnterWithoutFocusPressesTheDefaultButton)
+{
+    form.KeyEnter();
+    EXPECT_EQ(log, ok);
+}
+
+TEST_F(Form, EnterAndEscapeWithoutSuchButtonsDoNothing)
+{
+    form.BitBtn1.Default = false;
+    form.BitBtn2.Cancel = false;
+    form.BitBtn3.Cancel = false;
+    FocusOn("CheckBox1");
+    form.KeyEnter();
+    form.KeyEscape();
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(toolkit.beeps, 0);
+}
+
+// ---- showing, hiding, closing ----
+
+TEST_F(Form, ShowRaisesEveryTimeAndCentresOnlyTheFirstTime)
+{
+    form.Position = TPosition::ScreenCenter;
+    int centred = 0, raised = 0, redraws = 0;
+    form.CentreRequested = [&] {
+        EXPECT_FALSE(redraws) << "the place is set before the window appears";
+        ++centred;
+    };
+    form.BringToFrontRequested = [&] { ++raised; };
+    form.Changed = [&] { ++redraws; };
+    EXPECT_FALSE(form.ShownBefore());
+    form.Show();
+    EXPECT_TRUE(form.Visible());
+    EXPECT_TRUE(form.ShownBefore());
+    form.Show(); // already visible: only to the front
+    form.Hide();
+    EXPECT_FALSE(form.Visible());
+    form.Show();
+    EXPECT_EQ(centred, 1);
+    EXPECT_EQ(raised, 3);
+    EXPECT_EQ(redraws, 3);
+}
+
+TEST_F(Form, AFormAtItsDesignedPlaceIsNotCentred)
+{
+    int centred = 0;
+    form.CentreRequested = [&] { ++centred; };
+    form.Show();
+    EXPECT_EQ(centred, 0);
+}
+
+TEST_F(Form, ClosingTheMainFormEndsTheProgramAnotherIsHidden)
+{
+    TestWindow about(app, toolkit, *dirs, log);
+    int terminateRequests = 0;
+    app.TerminateRequested = [&] { ++terminateRequests; };
+    about.Show();
+    about.Close();
+    EXPECT_FALSE(about.Visible());
+    EXPECT_FALSE(app.Terminated());
+    form.Show();
+    form.Close();
+    EXPECT_TRUE(app.Terminated());
+    EXPECT_EQ(terminateRequests, 1);
+}
+
+TEST_F(Form, WindowStateChangesRedrawOnlyOnAChange)
+{
+    int redraws = 0;
+    form.Changed = [&] { ++redraws; };
+    form.SetWindowState(TWindowState::Normal);
+    form.SetWindowState(TWindowState::Minimized);
+    form.SetWindowState(TWindowState::Normal);
+    EXPECT_EQ(redraws, 2);
+    EXPECT_EQ(form.WindowState(), TWindowState::Normal);
+}
+
+} // namespace
+} // namespace wallturn::controls
