@@ -47,7 +47,6 @@ TAboutBox::TAboutBox(controls::TApplication& application)
     for (controls::TControl* control : std::initializer_list<controls::TControl*>{
              &Panel1, &OKButton, &ProgramIcon, &ProductName, &Version, &Image1})
         Insert(*control);
-    application.RegisterForm(*this);
 }
 
 TAboutBox::~TAboutBox()

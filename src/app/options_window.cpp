@@ -114,6 +114,7 @@ TWallturnOptions::TWallturnOptions(controls::TApplication& application, const Op
     OpenDialog1.DefaultExt = "BMP";
     OpenDialog1.FileName = "*.BMP";
     OpenDialog1.Filter = "Windows Bitmaps|*.BMP";
+    OpenDialog1.PathDelimiters = std::string(services.rotation.pathDelimiters);
 
     File1 = &MainMenu1.Add("File1", "&File");
     Exit1 = &File1->Add("Exit1", "&Exit");
@@ -133,8 +134,9 @@ TWallturnOptions::TWallturnOptions(controls::TApplication& application, const Op
     Exit1->OnClick = [this](core::TObject* s) { BitBtn3Click(s); };
     About1->OnClick = [this](core::TObject* s) { About1Click(s); };
     // The timer is not driven by an input the binding forwards, so its tick
-    // reaches the default error box here.
-    Timer1.OnTimer = [this](core::TObject* s) { Application().Dispatch([this, s] { Timer1Timer(s); }); };
+    // reaches the default error box here, while the tick still runs: ticks
+    // that fall due while that box is open are dropped.
+    Timer1.OnTimer = application.Guarded([this](core::TObject* s) { Timer1Timer(s); });
     TrayIcon1.OnClick = [this](core::TObject* s) { TrayIcon1Click(s); };
     TrayIcon1.OnDblClick = [this](core::TObject* s) { TrayIcon1Click(s); };
 
@@ -145,8 +147,6 @@ TWallturnOptions::TWallturnOptions(controls::TApplication& application, const Op
     TrayIcon1.Icon = "wallturn";
     TrayIcon1.Hint = "Wallturn";
     TrayIcon1.SetVisible(true);
-
-    application.RegisterForm(*this);
 }
 
 TWallturnOptions::~TWallturnOptions()

@@ -1,0 +1,414 @@
+// The options window's start-up and handlers, driven headless through the
+// control layer as the toolkit binding drives them.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app_fixture.h"
+#include "support/bitmap_files.h"
+
+namespace {
+
+using namespace wallturn;
+using test::MakeBitmap;
+using test::OptionsFixture;
+
+struct StartCase {
+    const char* settings;
+    const char* desktopExtra;
+    int radioIndex;
+    bool checked;
+    const char* spinText;
+    int orderMode;
+    int tile;
+};
+
+class StartUpShowsTheState : public ::testing::TestWithParam<StartCase> {};
+
+TEST_P(StartUpShowsTheState, ControlsShowWhatWasRead)
+{
+    const StartCase& c = GetParam();
+    OptionsFixture f;
+    f.images.Write("a.bmp", MakeBitmap());
+    f.WinIni(std::string("[Desktop]\nwallpaper=") + f.images.WithSlash() + "a.bmp\n" + c.desktopExtra);
+    f.SettingsIni(c.settings);
+    auto& w = f.Start();
+    EXPECT_EQ(w.RadioGroup1.ItemIndex(), c.radioIndex);
+    EXPECT_EQ(w.CheckBox1.Checked(), c.checked);
+    EXPECT_EQ(w.SpinEdit1.Text(), c.spinText);
+    EXPECT_EQ(w.FOrderMode, c.orderMode);
+    EXPECT_EQ(w.FTileWallpaper, c.tile);
+    EXPECT_EQ(w.Edit1.Text(), f.images.WithSlash());
+    EXPECT_FALSE(w.Edit1.Modified());
+    EXPECT_FALSE(w.SpinEdit1.Modified());
+    EXPECT_TRUE(f.toolkit.messageBoxes.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StartUpShowsTheState, ::testing::Values(
+    StartCase{"", "", 1, false, "15", 1, 0},
+    StartCase{"[Settings]\nRandom=0\nScrollTime=100\n", "TileWallpaper=1\n", 0, true, "100", 0, 1},
+    StartCase{"[Settings]\nRandom=5\n", "TileWallpaper=2\n", 1, false, "15", 5, 2},
+    StartCase{"[Settings]\nRandom=-1\nScrollTime=0\n", "", -1, false, "0", -1, 0}));
+
+TEST(StartUp, FindsTheCurrentWallpaperAndHidesTheTaskbarButton)
+{
+    OptionsFixture f;
+    f.images.Write("a.bmp", MakeBitmap());
+    f.images.Write("b.bmp", MakeBitmap());
+    f.Wallpaper("b.bmp");
+    auto& w = f.Start();
+    EXPECT_EQ(w.FPosition, 2);
+    EXPECT_EQ(w.FileListBox1.ItemIndex(), 1);
+    EXPECT_FALSE(w.Image1.Picture().Empty());
+    EXPECT_FALSE(f.application.TaskbarButtonVisible());
+    EXPECT_TRUE(w.TrayIcon1.Visible());
+    EXPECT_EQ(w.TrayIcon1.Hint, "Wallturn");
+    EXPECT_EQ(w.Timer1.Interval(), 60000);
+    EXPECT_TRUE(w.Timer1.Enabled());
+    EXPECT_FALSE(std::filesystem::exists(f.settings.Path() / "wallturn.ini")) << "start-up writes nothing";
+}
+
+TEST(StartUp, AMissingDirectoryIsReportedAndTheProgramStillStarts)
+{
+    OptionsFixture f;
+    f.WinIni("[Desktop]\nwallpaper=" + f.images.WithSlash() + "gone/sea.bmp\n");
+    auto& w = f.Start();
+    ASSERT_EQ(f.toolkit.messageBoxes.size(), 1u);
+    EXPECT_EQ(f.toolkit.messageBoxes[0].caption, "Wallturn");
+    EXPECT_EQ(f.toolkit.messageBoxes[0].text, "File not found.");
+    EXPECT_EQ(f.toolkit.messageBoxes[0].icon, controls::MessageIcon::Error);
+    EXPECT_TRUE(w.Visible());
+    EXPECT_TRUE(f.application.TaskbarButtonVisible());
+    EXPECT_TRUE(w.Image1.Picture().Empty());
+    EXPECT_EQ(w.FPosition, -1);
+}
+
+TEST(PathBox, LeavingWithAFilePathTakesItsDirectory)
+{
+    OptionsFixture f;
+    test::TempDir other;
+    other.Write("sea.bmp", MakeBitmap());
+    other.Write("aaa.bmp", MakeBitmap());
+    auto& w = f.Start();
+    w.FocusControl(&w.Edit1);
+    w.Edit1.UserEdit(other.WithSlash() + "sea.bmp");
+    w.FocusControl(&w.CheckBox1);
+    EXPECT_EQ(w.FImageDirectory, other.WithSlash());
+    EXPECT_EQ(w.FCurrentFile, "sea.bmp");
+    EXPECT_EQ(w.FPosition, 2);
+    EXPECT_EQ(w.FileListBox1.ItemIndex(), 1);
+    EXPECT_FALSE(w.Image1.Picture().Empty());
+    EXPECT_TRUE(w.Edit1.Modified()) << "no handler clears the flag";
+}
+
+struct PathCase {
+    const char* name;   // what is typed after the other folder's path
+    const char* current; // FCurrentFile afterwards
+    int position;
+};
+
+class PathBoxTable : public ::testing::TestWithParam<PathCase> {};
+
+TEST_P(PathBoxTable, CatalogueFollowsTheChosenFile)
+{
+    const PathCase& c = GetParam();
+    OptionsFixture f;
+    test::TempDir other;
+    other.Write("sea.bmp", MakeBitmap());
+    other.Write("notes.txt", "hello");
+    auto& w = f.Start();
+    w.FocusControl(&w.Edit1);
+    w.Edit1.UserEdit(other.WithSlash() + c.name);
+    w.FocusControl(&w.CheckBox1);
+    EXPECT_EQ(w.FCurrentFile, c.current);
+    EXPECT_EQ(w.FPosition, c.position);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PathBoxTable, ::testing::Values(
+    PathCase{"SEA.BMP", "", -1},      // no such file on a case-sensitive system: nothing changes
+    PathCase{"notes.txt", "sea.bmp", 0},
+    PathCase{"sea.bmp", "sea.bmp", 1}));
+
+TEST(PathBox, DirectoriesAndMissingFilesChangeNothing)
+{
+    OptionsFixture f;
+    f.images.Write("a.bmp", MakeBitmap());
+    f.Wallpaper("a.bmp");
+    auto& w = f.Start();
+    for (const std::string& text : {f.images.WithSlash(), f.images.WithSlash() + "missing.bmp",
+                                   f.images.WithSlash() + "*.bmp"}) {
+        w.FocusControl(&w.Edit1);
+        w.Edit1.UserEdit(text);
+        w.FocusControl(&w.CheckBox1);
+        EXPECT_EQ(w.FImageDirectory, f.images.WithSlash()) << text;
+        EXPECT_EQ(w.FCurrentFile, "a.bmp") << text;
+        EXPECT_EQ(w.Edit1.Text(), text);
+        EXPECT_TRUE(w.Edit1.Modified());
+    }
+}
+
+TEST(PathBox, AFileFromBefore1980IsAFileAllTheSame)
+{
+    OptionsFixture f;
+    test::TempDir other;
+    const auto file = other.Write("old.bmp", MakeBitmap());
+    std::filesystem::last_write_time(file, std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 365 * 50));
+    auto& w = f.Start();
+    w.FocusControl(&w.Edit1);
+    w.Edit1.UserEdit(file.string());
+    w.FocusControl(&w.CheckBox1);
+    EXPECT_EQ(w.FCurrentFile, "old.bmp");
+    EXPECT_EQ(w.FPosition, 1);
+}
+
+TEST(PathBox, ABareNameIsLookedUpInTheListedDirectory)
+{
+    OptionsFixture f;
+    f.images.Write("a.bmp", MakeBitmap());
+    f.images.Write("b.bmp", MakeBitmap());
+    f.Wallpaper("a.bmp");
+    auto& w = f.Start();
+    w.FocusControl(&w.Edit1);
+    w.Edit1.UserEdit("b.bmp");
+    w.FocusControl(&w.CheckBox1);
+    EXPECT_EQ(w.FImageDirectory, "");
+    EXPECT_EQ(w.FCurrentFile, "b.bmp");
+    EXPECT_EQ(w.FPosition, 2);
+    w.BitBtn1.Click();
+    EXPECT_EQ(f.desktop.calls.back(), "b.bmp");
+}
+
+TEST(SpinBox, ExitStoresTheTypedNumberBeforeTheBoxCorrectsIt)
+{
+    OptionsFixture f;
+    auto& w = f.Start();
+    w.FocusControl(&w.SpinEdit1);
+    w.SpinEdit1.UserEdit("0");
+    w.FocusControl(&w.RadioGroup1);
+    EXPECT_EQ(w.FScrollTime, 0);
+    EXPECT_EQ(w.SpinEdit1.Text(), "1");
+    w.BitBtn1.Click();
+    EXPECT_EQ(w.FScrollTime, 1);
+    EXPECT_NE(f.settings.Read("wallturn.ini").find("ScrollTime=1\n"), std::string::npos);
+}
+
+TEST(SpinBox, ArrowsAloneLeaveTheIntervalAlone)
+{
+    OptionsFixture f;
+    auto& w = f.Start();
+    w.FocusControl(&w.SpinEdit1);
+    w.SpinEdit1.StepUp();
+    w.SpinEdit1.StepUp();
+    w.FocusControl(&w.RadioGroup1);
+    EXPECT_EQ(w.SpinEdit1.Text(), "17");
+    EXPECT_EQ(w.FScrollTime, 15);
+}
+
+TEST(SpinBox, TextThatIsNoNumberIsReportedAndKept)
+{
+    OptionsFixture f;
+    auto& w = f.Start();
+    for (const std::string& text : {std::string("abc"), std::string()}) {
+        f.toolkit.messageBoxes.clear();
+        w.FocusControl(&w.SpinEdit1);
+        w.SpinEdit1.UserEdit(text);
+        f.application.Dispatch([&] { w.FocusControl(&w.RadioGroup1); });
+        ASSERT_EQ(f.toolkit.messageBoxes.size(), 1u);
+        EXPECT_EQ(f.toolkit.messageBoxes[0].text, "'" + text + "' is not a valid integer value.");
+        EXPECT_EQ(w.FScrollTime, 15);
+        EXPECT_EQ(w.SpinEdit1.Text(), text);
+
+        f.toolkit.messageBoxes.clear();
+        f.application.Dispatch([&] { w.BitBtn1.Click(); });
+        EXPECT_EQ(f.LastBoxText(), "'" + text + "' is not a valid integer value.");
+        EXPECT_TRUE(w.Visible());
+        EXPECT_FALSE(std::filesystem::exists(f.settings.Path() / "wallturn.ini"));
+        EXPECT_TRUE(f.desktop.calls.empty());
+    }
+}
+
+TEST(OkButton, AppliesSavesAndHides)
+{
+    OptionsFixture f;
+    f.images.Write("a.bmp", MakeBitmap());
+    f.images.Write("b.bmp", MakeBitmap());
+    f.Wallpaper("a.bmp");
+    auto& w = f.Start();
+    w.CheckBox1.UserToggle();
+    w.RadioGroup1.UserSelect(0);
+    w.FileListBox1.UserSelect(1);
+    w.BitBtn1.Click();
+    EXPECT_FALSE(w.Visible());
+    EXPECT_EQ(f.desktop.calls, std::vector<std::string>{f.images.WithSlash() + "b.bmp"});
+    EXPECT_EQ(f.settings.Read("WIN.INI"),
+              "[Desktop]\nwallpaper=" + f.images.WithSlash() + "b.bmp\nTileWallpaper=1\n");
+    EXPECT_EQ(f.settings.Read("wallturn.ini"),
+              "[Settings]\nScrollTime=15\nRandom=0\nImageDirectory=" + f.images.WithSlash() + "\n");
+    EXPECT_EQ(w.FPosition, 1) << "picking in the list does not move the rotation";
+    EXPECT_EQ(w.FMinutesLeft, 15);
+}
+
+TEST(OkButton, AFailedSaveLeavesTheWindowOpen)
+{
+    OptionsFixture f;
+    auto& w = f.Start();
+    f.profiles.refusedKeys = {"Random"};
+    f.application.Dispatch([&] { w.BitBtn1.Click(); });
+    EXPECT_EQ(f.LastBoxText(), "Unable to write to wallturn.ini.");
+    EXPECT_TRUE(w.Visible());
+    EXPECT_EQ(f.desktop.calls.size(), 1u) << "the wallpaper was applied before the save failed";
+}
+
+TEST(Buttons, CancelHidesAndExitEndsWithoutSaving)
+{
+    OptionsFixture f;
+    auto& w = f.Start();
+    w.FocusControl(&w.SpinEdit1);
+    w.SpinEdit1.UserEdit("7");
+    w.FocusControl(&w.RadioGroup1);
+    w.BitBtn2.Click();
+    EXPECT_FALSE(w.Visible());
+    EXPECT_EQ(w.FScrollTime, 7) << "Cancel undoes nothing";
+    EXPECT_FALSE(f.application.Terminated());
+    w.TrayIcon1.MouseReport(controls::TrayMouse::LeftClick);
+    EXPECT_TRUE(w.Visible());
+    w.BitBtn3.Click();
+    EXPECT_TRUE(f.application.Terminated());
+    EXPECT_FALSE(std::filesystem::exists(f.settings.Path() / "wallturn.ini"));
+}
+
+TEST(Tray, ClicksShowTheWindowRightClicksDoNothing)
+{
+    OptionsFixture f;
+    auto& w = f.Start();
+    w.Hide();
+    w.TrayIcon1.MouseReport(controls::TrayMouse::RightClick);
+    EXPECT_FALSE(w.Visible());
+    w.TrayIcon1.MouseReport(controls::TrayMouse::LeftDoubleClick);
+    EXPECT_TRUE(w.Visible());
+    w.Hide();
+    w.TrayIcon1.MouseReport(controls::TrayMouse::LeftClick);
+    EXPECT_TRUE(w.Visible());
+}
+
+TEST(About, OneWindowShownAndHidden)
+{
+    OptionsFixture f;
+    auto& w = f.Start();
+    w.About1->Click();
+    w.About1->Click();
+    EXPECT_TRUE(f.about->Visible());
+    EXPECT_EQ(f.application.Forms().size(), 2u);
+    f.about->KeyEnter();
+    EXPECT_FALSE(f.about->Visible());
+    EXPECT_FALSE(f.application.Terminated());
+    w.BitBtn2.Click();
+    w.About1->Click();
+    EXPECT_TRUE(f.about->Visible()) << "the About window does not follow the options window";
+}
+
+TEST(Preview, FailuresAreReportedAndThePictureKept)
+{
+    OptionsFixture f;
+    f.images.Write("a.bmp", MakeBitmap());
+    f.images.Write("b.bmp", "this is text, not a bitmap");
+    f.images.Write("c.bmp", "");
+    f.images.Write("d.bmp", MakeBitmap());
+    f.images.Write("e.bmp", "BM12");
+    f.Wallpaper("a.bmp");
+    auto& w = f.Start();
+    const auto* before = w.Image1.Picture().Graphic();
+    ASSERT_NE(before, nullptr);
+
+    w.FileListBox1.UserSelect(1);
+    ASSERT_EQ(f.toolkit.messageBoxes.size(), 1u);
+    EXPECT_EQ(f.toolkit.messageBoxes[0].caption, "Error");
+    EXPECT_EQ(f.toolkit.messageBoxes[0].text, "Unable to load b.bmp due to Bitmap image is not valid");
+    EXPECT_EQ(w.Image1.Picture().Graphic(), before);
+    EXPECT_EQ(w.FCurrentFile, "b.bmp");
+
+    f.application.Dispatch([&] { w.FileListBox1.UserSelect(4); });
+    EXPECT_EQ(f.LastBoxText(), "Stream read error.");
+    EXPECT_EQ(f.toolkit.messageBoxes.back().caption, "Wallturn");
+    EXPECT_EQ(w.Image1.Picture().Graphic(), before);
+
+    std::filesystem::remove(f.images.Path() / "d.bmp");
+    f.application.Dispatch([&] { w.FileListBox1.UserSelect(3); });
+    EXPECT_EQ(f.LastBoxText(), "Cannot open file " + f.images.WithSlash() + "d.bmp.");
+    EXPECT_EQ(w.FCurrentFile, "d.bmp");
+
+    const auto boxes = f.toolkit.messageBoxes.size();
+    w.FileListBox1.UserSelect(2);
+    EXPECT_EQ(f.toolkit.messageBoxes.size(), boxes) << "an empty file is an empty picture";
+    EXPECT_TRUE(w.Image1.Picture().Empty());
+    EXPECT_EQ(w.FPosition, 1);
+}
+
+TEST(Browse, CancelledOrMissingChangesNothing)
+{
+    OptionsFixture f;
+    f.images.Write("a.bmp", MakeBitmap());
+    f.Wallpaper("a.bmp");
+    auto& w = f.Start();
+    const std::string before = w.Edit1.Text();
+
+    f.toolkit.dialogAnswers = {std::nullopt};
+    w.Button1.Click();
+    EXPECT_EQ(w.Edit1.Text(), before);
+    EXPECT_EQ(f.toolkit.dialogRequests.at(0).initialFileName, "*.BMP");
+    EXPECT_EQ(f.toolkit.dialogRequests.at(0).filterName, "Windows Bitmaps");
+    EXPECT_EQ(f.toolkit.dialogRequests.at(0).filterPattern, "*.BMP");
+
+    f.toolkit.dialogAnswers = {f.images.WithSlash() + "typed"};
+    w.Button1.Click();
+    EXPECT_EQ(w.Edit1.Text(), f.images.WithSlash() + "typed.BMP");
+    EXPECT_EQ(w.FCurrentFile, "a.bmp");
+    EXPECT_EQ(f.toolkit.dialogRequests.at(1).initialFileName, "*.BMP");
+}
+
+TEST(Browse, AConfirmedFileIsTakenAndRemembered)
+{
+    OptionsFixture f;
+    test::TempDir other;
+    other.Write("x.bmp", MakeBitmap());
+    other.Write("y.bmp", MakeBitmap());
+    auto& w = f.Start();
+    f.toolkit.dialogAnswers = {other.WithSlash() + "y.bmp", std::nullopt};
+    w.Button1.Click();
+    EXPECT_EQ(w.FImageDirectory, other.WithSlash());
+    EXPECT_EQ(w.FCurrentFile, "y.bmp");
+    EXPECT_EQ(w.FPosition, 2);
+    EXPECT_FALSE(w.Edit1.Modified());
+    w.Button1.Click();
+    EXPECT_EQ(f.toolkit.dialogRequests.at(1).initialFileName, other.WithSlash() + "y.bmp");
+}
+
+TEST(Tick, AFailingTickShowsOneBoxAndRetriesLater)
+{
+    OptionsFixture f;
+    f.images.Write("a.bmp", MakeBitmap());
+    f.images.Write("b.bmp", MakeBitmap());
+    f.Wallpaper("a.bmp");
+    f.SettingsIni("[Settings]\nScrollTime=1\nRandom=0\n");
+    auto& w = f.Start();
+    f.profiles.refusedKeys = {"wallpaper"};
+    int boxesWhileOpen = 0;
+    f.toolkit.whileBoxOpen = [&](const controls::MessageBoxRequest&) {
+        const auto before = f.toolkit.messageBoxes.size();
+        f.toolkit.Advance(5 * 60000); // five more ticks fall due while the box is open
+        boxesWhileOpen += static_cast<int>(f.toolkit.messageBoxes.size() - before);
+    };
+    f.toolkit.Advance(60000);
+    f.toolkit.whileBoxOpen = nullptr;
+    ASSERT_EQ(f.toolkit.messageBoxes.size(), 1u);
+    EXPECT_EQ(boxesWhileOpen, 0);
+    EXPECT_EQ(f.toolkit.messageBoxes[0].text, "Unable to write to WIN.INI.");
+    EXPECT_EQ(w.FCurrentFile, "b.bmp");
+
+    f.profiles.refusedKeys.clear();
+    f.toolkit.Advance(60000);
+    EXPECT_EQ(f.desktop.calls.size(), 1u) << "the next tick changes the wallpaper again";
+}
+
+} // namespace
