@@ -26,8 +26,8 @@
 #include "controls/file_list_box.h"
 #include "core/rotation.h"
 #include "platform/platform.h"
+#include "platform/posix/profile_service_posix.h"
 #include "support/fakes.h"
-#include "support/memory_profile.h"
 
 namespace {
 
@@ -66,7 +66,9 @@ void BM_FillImageList(benchmark::State& state)
 {
     const std::string dir = Directory(state.range(0));
     const fs::path start = fs::current_path();
-    test::MemoryProfileService profiles;
+    // The build reads no settings; the service only completes the rotation.
+    const fs::path settings = fs::temp_directory_path() / "wallturn-bench-settings";
+    platform::posix::PosixProfileService profiles{settings.string()};
     test::RecordingWallpaperSetter desktop;
     test::FixedClock clock;
     const auto directories = platform::CreateDirectoryService();

@@ -1,8 +1,8 @@
 #pragma once
 // A headless rotation whose image list is the real list control on a real
-// temporary directory, with the desktop call recorded and the profile files
-// kept in memory (a refusing layer in front of them makes writes fail on
-// demand).
+// temporary directory, with the real profile files in a temporary settings
+// directory (a refusing layer in front of them makes writes fail on demand)
+// and the desktop call recorded.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -12,8 +12,8 @@
 #include "controls/file_list_box.h"
 #include "core/rotation.h"
 #include "platform/platform.h"
+#include "platform/posix/profile_service_posix.h"
 #include "support/fakes.h"
-#include "support/memory_profile.h"
 #include "support/temp_dir.h"
 
 namespace wallturn::test {
@@ -39,13 +39,14 @@ protected:
 
     std::string DesktopKey(const char* key)
     {
-        return memory.ReadString("WIN.INI", "Desktop", key, "<none>");
+        return files.ReadString("WIN.INI", "Desktop", key, "<none>");
     }
 
     TempDir dir;
+    TempDir settings;
     CurrentDirectoryGuard guard;
-    MemoryProfileService memory;
-    RefusingProfileService profiles{memory};
+    platform::posix::PosixProfileService files{settings.Path().string()};
+    RefusingProfileService profiles{files};
     RecordingWallpaperSetter desktop;
     FixedClock clock{0};
     std::unique_ptr<platform::DirectoryService> directories = platform::CreateDirectoryService();

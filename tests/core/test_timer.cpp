@@ -45,13 +45,13 @@ TEST_F(Timer1Timer, InOrderGoesOnFromTheCurrentImageAndWrapsAround)
 {
     Start(ThreeImages, "b.bmp", 1, 1, InOrder);
     const std::vector<int> positions{3, 1, 2, 3};
-    const Names files{"c.bmp", "a.bmp", "b.bmp", "c.bmp"};
+    const Names shown{"c.bmp", "a.bmp", "b.bmp", "c.bmp"};
     for (std::size_t i = 0; i < positions.size(); ++i) {
         Tick();
         EXPECT_EQ(rotation.FPosition, positions[i]) << "tick " << i + 1;
-        EXPECT_EQ(rotation.FCurrentFile, files[i]) << "tick " << i + 1;
+        EXPECT_EQ(rotation.FCurrentFile, shown[i]) << "tick " << i + 1;
         ASSERT_EQ(Changes(), i + 1);
-        EXPECT_EQ(desktop.calls.back(), PathOf(files[i]));
+        EXPECT_EQ(desktop.calls.back(), PathOf(shown[i]));
     }
     EXPECT_EQ(DesktopKey("wallpaper"), PathOf("c.bmp"));
     EXPECT_EQ(list.ItemIndex(), 1) << "the tick never moves the list's selection";
