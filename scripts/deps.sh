@@ -3,10 +3,11 @@
 # Usage: scripts/deps.sh [build|test]
 set -euo pipefail
 
-build_packages=(g++ cmake make pkg-config qt6-base-dev libgl-dev libx11-dev libxext-dev)
+build_packages=(g++ cmake make pkg-config qt6-base-dev libgl-dev libx11-dev libxext-dev libxrandr-dev)
 test_packages=(libgtest-dev libbenchmark-dev xvfb xdotool x11-utils x11-apps imagemagick
                libglib2.0-bin gsettings-desktop-schemas xfconf dbus dbus-x11 python3 python3-dbus feh
-               clang libclang-rt-14-dev valgrind)
+               clang libclang-rt-14-dev valgrind
+               libxres-dev cinnamon-desktop-data mate-desktop-common python3-gi nodejs)
 
 wanted=("${build_packages[@]}")
 if [ "${1:-build}" = test ]; then wanted+=("${test_packages[@]}"); fi

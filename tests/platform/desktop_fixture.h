@@ -1,0 +1,44 @@
+#pragma once
+// A test of the desktop wallpaper call as the program makes it: the real
+// profile service on a folder of the test's own, the tiling written to
+// "WIN.INI" just before the call, in a session isolated from the user's.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/desktop_test_support.h"
+#include "platform/platform.h"
+#include "platform/posix/profile_service_posix.h"
+#include "support/temp_dir.h"
+
+namespace wallturn::test {
+
+class DesktopFixture : public testing::Test {
+protected:
+    DesktopFixture() { IsolateSession(environment, temp); }
+
+    // Writes the tiling as the rotation does ("1" tiles) and makes the call.
+    void Apply(const std::string& path, const std::string& tileWallpaper)
+    {
+        ASSERT_TRUE(profiles.WriteString("WIN.INI", "Desktop", "TileWallpaper", tileWallpaper));
+        setter->SetDesktopWallpaper(path);
+    }
+    void Apply(const std::string& path, bool tiled) { Apply(path, std::string(tiled ? "1" : "0")); }
+
+    // A bitmap of PatternImage under the test's folder "pictures".
+    std::string Picture(const std::string& name, int width = 8, int height = 6)
+    {
+        const std::filesystem::path path = temp.Path() / "pictures" / name;
+        SaveBitmap(PatternImage(width, height), path);
+        return path.string();
+    }
+
+    TempDir temp;
+    ScopedEnvironment environment;
+    platform::posix::PosixProfileService profiles{(temp.Path() / "settings").string()};
+    std::unique_ptr<platform::WallpaperSetter> setter = platform::CreateWallpaperSetter(profiles);
+};
+
+} // namespace wallturn::test

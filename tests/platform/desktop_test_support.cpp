@@ -1,0 +1,260 @@
+#include "platform/desktop_test_support.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <wordexp.h>
+
+#include <stdexcept>
+#include <thread>
+
+namespace wallturn::test {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+bool WaitForExit(pid_t pid, std::chrono::milliseconds timeout, int* status = nullptr)
+{
+    const auto deadline = Clock::now() + timeout;
+    int ignored = 0;
+    for (;;) {
+        const pid_t result = ::waitpid(pid, status ? status : &ignored, WNOHANG);
+        if (result == pid || (result < 0 && errno != EINTR)) return true;
+        if (Clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+} // namespace
+
+ScopedEnvironment::~ScopedEnvironment()
+{
+    for (const auto& [name, value] : saved_) {
+        if (value)
+            ::setenv(name.c_str(), value->c_str(), 1);
+        else
+            ::unsetenv(name.c_str());
+    }
+}
+
+void ScopedEnvironment::Remember(const std::string& name)
+{
+    if (saved_.count(name)) return;
+    const char* value = std::getenv(name.c_str());
+    saved_[name] = value ? std::optional<std::string>(value) : std::nullopt;
+}
+
+void ScopedEnvironment::Set(const std::string& name, const std::string& value)
+{
+    Remember(name);
+    ::setenv(name.c_str(), value.c_str(), 1);
+}
+
+void ScopedEnvironment::Unset(const std::string& name)
+{
+    Remember(name);
+    ::unsetenv(name.c_str());
+}
+
+void IsolateSession(ScopedEnvironment& environment, const TempDir& root)
+{
+    for (const char* name : {"XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "WAYLAND_DISPLAY", "DISPLAY", "SWAYSOCK",
+                             "XDG_SESSION_TYPE", "XAUTHORITY", "GSETTINGS_SCHEMA_DIR"})
+        environment.Unset(name);
+    // A bus address that cannot be reached keeps D-Bus clients from the
+    // user's bus and from starting one of their own.
+    environment.Set("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (root.Path() / "no-bus").string());
+    environment.Set("GSETTINGS_BACKEND", "keyfile");
+    for (const auto& [name, folder] : {std::pair{"XDG_CONFIG_HOME", "config"}, std::pair{"HOME", "home"},
+                                       std::pair{"XDG_RUNTIME_DIR", "runtime"}, std::pair{"XDG_CACHE_HOME", "cache"}}) {
+        const std::filesystem::path path = root.Path() / folder;
+        std::filesystem::create_directories(path);
+        std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+        environment.Set(name, path.string());
+    }
+}
+
+std::string FindProgram(const std::string& name)
+{
+    const char* path = std::getenv("PATH");
+    std::string_view folders = path ? path : "/usr/bin:/bin";
+    while (!folders.empty()) {
+        const std::size_t colon = folders.find(':');
+        const std::filesystem::path candidate = std::filesystem::path(folders.substr(0, colon)) / name;
+        if (::access(candidate.c_str(), X_OK) == 0) return candidate.string();
+        folders = colon == std::string_view::npos ? std::string_view{} : folders.substr(colon + 1);
+    }
+    return {};
+}
+
+HelperProcess::HelperProcess(const std::vector<std::string>& argv, int keepFd, bool endsOnInputClose)
+    : endsOnInputClose_(endsOnInputClose)
+{
+    int input[2];
+    int output[2];
+    if (::pipe2(input, O_CLOEXEC) != 0) return;
+    if (::pipe2(output, O_CLOEXEC) != 0) {
+        ::close(input[0]);
+        ::close(input[1]);
+        return;
+    }
+    std::vector<char*> arguments;
+    for (const std::string& argument : argv) arguments.push_back(const_cast<char*>(argument.c_str()));
+    arguments.push_back(nullptr);
+
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setpgid(0, 0);
+        ::dup2(input[0], STDIN_FILENO);
+        ::dup2(output[1], STDOUT_FILENO);
+        if (keepFd == 3)
+            ::fcntl(3, F_SETFD, 0);
+        else if (keepFd >= 0)
+            ::dup2(keepFd, 3);
+        ::execvp(arguments[0], arguments.data());
+        ::_exit(127);
+    }
+    ::close(input[0]);
+    ::close(output[1]);
+    if (pid < 0) {
+        ::close(input[1]);
+        ::close(output[0]);
+        return;
+    }
+    ::setpgid(pid, pid);
+    pid_ = pid;
+    input_ = input[1];
+    output_ = output[0];
+}
+
+HelperProcess::~HelperProcess() { Stop(); }
+
+std::optional<std::string> HelperProcess::ReadLine(std::chrono::milliseconds timeout)
+{
+    const auto deadline = Clock::now() + timeout;
+    for (;;) {
+        if (const std::size_t newline = pending_.find('\n'); newline != std::string::npos) {
+            std::string line = pending_.substr(0, newline);
+            pending_.erase(0, newline + 1);
+            return line;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (output_ < 0 || left.count() <= 0) return std::nullopt;
+        pollfd entry{output_, POLLIN, 0};
+        const int ready = ::poll(&entry, 1, static_cast<int>(left.count()));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) return std::nullopt;
+        char buffer[4096];
+        const ssize_t count = ::read(output_, buffer, sizeof buffer);
+        if (count <= 0) return std::nullopt;
+        pending_.append(buffer, static_cast<std::size_t>(count));
+    }
+}
+
+void HelperProcess::Stop()
+{
+    if (input_ >= 0) ::close(input_);
+    input_ = -1;
+    if (pid_ > 0) {
+        if (!endsOnInputClose_) ::kill(-pid_, SIGTERM);
+        if (!WaitForExit(pid_, std::chrono::milliseconds(3000))) {
+            ::kill(-pid_, SIGKILL);
+            WaitForExit(pid_, std::chrono::milliseconds(3000));
+        } else {
+            // Whatever the helper left running in its group goes too.
+            ::kill(-pid_, SIGKILL);
+        }
+        pid_ = -1;
+    }
+    if (output_ >= 0) ::close(output_);
+    output_ = -1;
+}
+
+std::optional<std::string> RunForOutput(const std::vector<std::string>& argv)
+{
+    HelperProcess process(argv);
+    if (!process.Started()) return std::nullopt;
+    std::string output;
+    while (std::optional<std::string> line = process.ReadLine(std::chrono::seconds(20))) output += *line + "\n";
+    return output;
+}
+
+XvfbServer::XvfbServer(const std::string& screen)
+{
+    const std::string program = FindProgram("Xvfb");
+    if (program.empty()) return;
+    int ready[2];
+    if (::pipe2(ready, O_CLOEXEC) != 0) return;
+    // Xvfb writes its display number to descriptor 3 once it accepts
+    // clients. It ends when its process group is killed.
+    process_.emplace(std::vector<std::string>{program, "-displayfd", "3", "-screen", "0", screen, "-nolisten",
+                                              "tcp", "-noreset"},
+                     ready[1], false);
+    ::close(ready[1]);
+    std::string number;
+    pollfd entry{ready[0], POLLIN, 0};
+    while (::poll(&entry, 1, 10000) > 0) {
+        char buffer[32];
+        const ssize_t count = ::read(ready[0], buffer, sizeof buffer);
+        if (count <= 0) break;
+        number.append(buffer, static_cast<std::size_t>(count));
+        if (number.find('\n') != std::string::npos) break;
+    }
+    ::close(ready[0]);
+    while (!number.empty() && (number.back() == '\n' || number.back() == ' ')) number.pop_back();
+    if (!number.empty()) display_ = ":" + number;
+}
+
+SessionBus::SessionBus(std::vector<std::string> program)
+{
+    const std::string runner = FindProgram("dbus-run-session");
+    if (runner.empty()) return;
+    if (program.empty())
+        program = {"/bin/sh", "-c", "printf '%s\\n' \"$DBUS_SESSION_BUS_ADDRESS\"; exec cat >/dev/null"};
+    std::vector<std::string> argv{runner, "--"};
+    argv.insert(argv.end(), program.begin(), program.end());
+    process_.emplace(argv);
+    if (std::optional<std::string> line = process_->ReadLine(std::chrono::seconds(20)); line && !line->empty())
+        address_ = *line;
+}
+
+QImage PatternImage(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, qRgb((x * 7 + y * 3) & 0xFF, (y * 11 + 40) & 0xFF, (x * 5 + y * 13 + 90) & 0xFF));
+    return image;
+}
+
+void SaveBitmap(const QImage& image, const std::filesystem::path& path)
+{
+    std::filesystem::create_directories(path.parent_path());
+    // Saved through a plain name: Qt would pass an unusual one through the
+    // locale's codec. The bitmap is then moved to its real name.
+    const std::filesystem::path plain = path.parent_path() / ".wallturn-test-picture.bmp";
+    if (!image.save(QString::fromStdString(plain.string()), "BMP")) throw std::runtime_error("cannot save bitmap");
+    std::filesystem::rename(plain, path);
+}
+
+std::optional<std::string> ExpandLikeSway(const std::string& word)
+{
+    wordexp_t words{};
+    const int result = ::wordexp(word.c_str(), &words, WRDE_NOCMD | WRDE_UNDEF);
+    if (result != 0) {
+        if (result == WRDE_NOSPACE) ::wordfree(&words);
+        return std::nullopt;
+    }
+    std::optional<std::string> expanded;
+    if (words.we_wordc == 1) expanded = words.we_wordv[0];
+    ::wordfree(&words);
+    return expanded;
+}
+
+std::filesystem::path TestScriptDirectory() { return WALLTURN_PLATFORM_TEST_DIR; }
+
+} // namespace wallturn::test

@@ -1,0 +1,40 @@
+#!/usr/bin/python3
+"""Stands in for the Plasma shell on a private session bus: owns the name
+org.kde.plasmashell, serves org.kde.PlasmaShell.evaluateScript on
+/PlasmaShell and appends every script it receives to the file named by its
+first argument (each script followed by a NUL byte). Prints the bus address
+once it is ready and ends when its standard input closes."""
+import os
+import sys
+
+import dbus
+import dbus.service
+from dbus.mainloop.glib import DBusGMainLoop
+from gi.repository import GLib
+
+
+class PlasmaShell(dbus.service.Object):
+    def __init__(self, bus, record):
+        super().__init__(bus, "/PlasmaShell")
+        self._record = record
+
+    @dbus.service.method("org.kde.PlasmaShell", in_signature="s", out_signature="")
+    def evaluateScript(self, script):
+        with open(self._record, "ab") as out:
+            out.write(script.encode("utf-8") + b"\0")
+
+
+def main():
+    DBusGMainLoop(set_as_default=True)
+    bus = dbus.SessionBus()
+    name = dbus.service.BusName("org.kde.plasmashell", bus)
+    shell = PlasmaShell(bus, sys.argv[1])
+    loop = GLib.MainLoop()
+    GLib.io_add_watch(sys.stdin.fileno(), GLib.IO_IN | GLib.IO_HUP | GLib.IO_ERR, lambda *_: loop.quit())
+    print(os.environ["DBUS_SESSION_BUS_ADDRESS"], flush=True)
+    loop.run()
+    del name, shell
+
+
+if __name__ == "__main__":
+    main()

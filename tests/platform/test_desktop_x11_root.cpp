@@ -1,0 +1,296 @@
+// Any other X11 session: the root window of a private Xvfb server, read
+// back pixel by pixel, and the server's resources counted through XRes.
+#include <bit>
+#include <cmath>
+#include <sstream>
+
+// After the fixture (Qt, GoogleTest): Xlib's macros clash with both.
+#include "platform/desktop_fixture.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XRes.h>
+
+namespace wallturn::test {
+namespace {
+
+// Counts the protocol errors of the test's own connection.
+int xErrors = 0;
+int CountError(Display*, XErrorEvent*)
+{
+    ++xErrors;
+    return 0;
+}
+
+struct ScreenSpec {
+    int width;
+    int height;
+    int depth;
+};
+
+class X11RootTest : public DesktopFixture {
+protected:
+    ~X11RootTest() override
+    {
+        if (display_) XCloseDisplay(display_);
+    }
+
+    void StartServer(const ScreenSpec& screen)
+    {
+        screen_ = screen;
+        server_.emplace(std::to_string(screen.width) + "x" + std::to_string(screen.height) + "x"
+                        + std::to_string(screen.depth));
+        if (!server_->Running()) GTEST_SKIP() << "no Xvfb server could be started (xvfb)";
+        environment.Set("DISPLAY", server_->Display());
+        display_ = XOpenDisplay(server_->Display().c_str());
+        ASSERT_NE(display_, nullptr);
+        XSetErrorHandler(&CountError);
+        root_ = DefaultRootWindow(display_);
+    }
+
+    Pixmap Property(const char* name) const
+    {
+        const Atom atom = XInternAtom(display_, name, False);
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        Pixmap pixmap = None;
+        if (XGetWindowProperty(display_, root_, atom, 0, 1, False, AnyPropertyType, &type, &format, &count, &after,
+                               &data)
+                == Success
+            && type == XA_PIXMAP && format == 32 && count == 1)
+            pixmap = static_cast<Pixmap>(*reinterpret_cast<unsigned long*>(data));
+        if (data) XFree(data);
+        return pixmap;
+    }
+
+    Pixmap RootPixmap() const
+    {
+        const Pixmap pixmap = Property("_XROOTPMAP_ID");
+        EXPECT_EQ(Property("ESETROOT_PMAP_ID"), pixmap) << "the two root properties differ";
+        return pixmap;
+    }
+
+    bool Exists(Pixmap pixmap) const
+    {
+        XSync(display_, False);
+        xErrors = 0;
+        Window root = 0;
+        int x = 0;
+        int y = 0;
+        unsigned width = 0;
+        unsigned height = 0;
+        unsigned border = 0;
+        unsigned depth = 0;
+        const Status status = XGetGeometry(display_, pixmap, &root, &x, &y, &width, &height, &border, &depth);
+        XSync(display_, False);
+        return status != 0 && xErrors == 0;
+    }
+
+    // Compares `drawable` with what the screen must show: `picture` tiled
+    // from the upper-left corner, or centred on black. Channels are compared
+    // after scaling to 8 bits, within what the screen's depth can hold.
+    void ExpectShows(Drawable drawable, const QImage& picture, bool tiled) const
+    {
+        XImage* image = XGetImage(display_, drawable, 0, 0, static_cast<unsigned>(screen_.width),
+                                  static_cast<unsigned>(screen_.height), AllPlanes, ZPixmap);
+        ASSERT_NE(image, nullptr);
+        const Visual* visual = DefaultVisual(display_, DefaultScreen(display_));
+        const int left = (screen_.width - picture.width()) / 2;
+        const int top = (screen_.height - picture.height()) / 2;
+        int mismatches = 0;
+        std::ostringstream first;
+        for (int y = 0; y < screen_.height; ++y) {
+            for (int x = 0; x < screen_.width; ++x) {
+                QRgb expected = qRgb(0, 0, 0);
+                if (tiled)
+                    expected = picture.pixel(x % picture.width(), y % picture.height());
+                else if (x >= left && y >= top && x < left + picture.width() && y < top + picture.height())
+                    expected = picture.pixel(x - left, y - top);
+                const unsigned long pixel = XGetPixel(image, x, y);
+                const int channels[3][2] = {{Scaled(pixel, visual->red_mask), qRed(expected)},
+                                            {Scaled(pixel, visual->green_mask), qGreen(expected)},
+                                            {Scaled(pixel, visual->blue_mask), qBlue(expected)}};
+                bool same = true;
+                for (int c = 0; c < 3; ++c) {
+                    const unsigned long mask = c == 0 ? visual->red_mask : c == 1 ? visual->green_mask : visual->blue_mask;
+                    const double step = 255.0 / static_cast<double>((mask >> std::countr_zero(mask)));
+                    same = same && std::abs(channels[c][0] - channels[c][1]) <= static_cast<int>(std::ceil(step / 2));
+                }
+                if (!same && mismatches++ == 0)
+                    first << "first at (" << x << ", " << y << "): pixel 0x" << std::hex << pixel << ", expected 0x"
+                          << (expected & 0xFFFFFF);
+            }
+        }
+        XDestroyImage(image);
+        EXPECT_EQ(mismatches, 0) << first.str();
+    }
+
+    static int Scaled(unsigned long pixel, unsigned long mask)
+    {
+        const int shift = std::countr_zero(mask);
+        const unsigned long maximum = mask >> shift;
+        return static_cast<int>(((pixel & mask) >> shift) * 255 / maximum);
+    }
+
+    // Clients the server holds and pixmaps they own, all together.
+    std::pair<int, int> ServerResources() const
+    {
+        const Atom pixmapType = XInternAtom(display_, "PIXMAP", False);
+        int clientCount = 0;
+        XResClient* clients = nullptr;
+        if (!XResQueryClients(display_, &clientCount, &clients)) return {-1, -1};
+        int pixmaps = 0;
+        for (int i = 0; i < clientCount; ++i) {
+            int typeCount = 0;
+            XResType* types = nullptr;
+            if (!XResQueryClientResources(display_, clients[i].resource_base, &typeCount, &types)) continue;
+            for (int t = 0; t < typeCount; ++t)
+                if (types[t].resource_type == pixmapType) pixmaps += static_cast<int>(types[t].count);
+            XFree(types);
+        }
+        XFree(clients);
+        return {clientCount, pixmaps};
+    }
+
+    ScreenSpec screen_{};
+    std::optional<XvfbServer> server_;
+    Display* display_ = nullptr;
+    Window root_ = 0;
+};
+
+struct PlacementRow {
+    const char* label;
+    int width;
+    int height;
+    bool tiled;
+};
+
+void PrintTo(const PlacementRow& row, std::ostream* out) { *out << row.label; }
+
+class X11RootPixelsTest : public X11RootTest, public testing::WithParamInterface<std::tuple<int, PlacementRow>> {};
+
+TEST_P(X11RootPixelsTest, RootShowsThePictureTiledOrCentred)
+{
+    const auto& [depth, row] = GetParam();
+    StartServer({320, 240, depth});
+    if (IsSkipped()) return;
+    const QImage picture = PatternImage(row.width, row.height);
+    const std::string path = Picture("picture.bmp", row.width, row.height);
+
+    Apply(path, row.tiled);
+    const Pixmap pixmap = RootPixmap();
+    ASSERT_NE(pixmap, static_cast<Pixmap>(None)) << "no root pixmap published";
+    ExpectShows(pixmap, picture, row.tiled);
+    // The root window itself shows it as its background.
+    ExpectShows(root_, picture, row.tiled);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, X11RootPixelsTest,
+    testing::Combine(testing::Values(24, 16),
+                     testing::Values(PlacementRow{"SmallTiled", 37, 23, true},
+                                     PlacementRow{"SmallCentred", 101, 51, false},
+                                     PlacementRow{"ScreenSizeTiled", 320, 240, true},
+                                     PlacementRow{"ScreenSizeCentred", 320, 240, false},
+                                     PlacementRow{"LargerTiled", 403, 251, true},
+                                     PlacementRow{"LargerCentred", 403, 251, false},
+                                     PlacementRow{"WideCentred", 500, 7, false},
+                                     PlacementRow{"OnePixelTiled", 1, 1, true})),
+    [](const testing::TestParamInfo<std::tuple<int, PlacementRow>>& row) {
+        return std::string(std::get<1>(row.param).label) + "Depth" + std::to_string(std::get<0>(row.param));
+    });
+
+TEST_F(X11RootTest, FreesThePreviousPixmap)
+{
+    StartServer({64, 48, 24});
+    if (IsSkipped()) return;
+    Apply(Picture("one.bmp"), true);
+    const Pixmap first = RootPixmap();
+    ASSERT_TRUE(Exists(first));
+
+    Apply(Picture("two.bmp", 5, 5), false);
+    const Pixmap second = RootPixmap();
+    EXPECT_NE(second, first);
+    EXPECT_TRUE(Exists(second));
+    EXPECT_FALSE(Exists(first)) << "the previous wallpaper pixmap is still held";
+}
+
+TEST_F(X11RootTest, ServerResourcesStayFlatOverAThousandChanges)
+{
+    StartServer({64, 48, 24});
+    if (IsSkipped()) return;
+    const std::string pictures[2] = {Picture("one.bmp", 9, 7), Picture("two.bmp", 70, 50)};
+    Apply(pictures[0], true);
+    const std::pair<int, int> before = ServerResources();
+    ASSERT_GE(before.first, 2) << "XRes gives no clients";
+
+    Pixmap previous = RootPixmap();
+    int stillHeld = 0;
+    for (int change = 1; change <= 1000; ++change) {
+        Apply(pictures[change % 2], change % 3 == 0);
+        const Pixmap current = RootPixmap();
+        ASSERT_NE(current, previous) << "change " << change << " set no new pixmap";
+        if (Exists(previous)) ++stillHeld;
+        previous = current;
+    }
+    EXPECT_EQ(stillHeld, 0) << "old pixmaps kept";
+    EXPECT_EQ(ServerResources(), before) << "(clients, pixmaps) grew";
+}
+
+TEST_F(X11RootTest, LeavesAPixmapOfARunningProgramAlone)
+{
+    StartServer({64, 48, 24});
+    if (IsSkipped()) return;
+    // A program that keeps its own root pixmap publishes it without the
+    // second property: it is not the next setter's to free.
+    const Pixmap own = XCreatePixmap(display_, root_, 64, 48, 24);
+    XChangeProperty(display_, root_, XInternAtom(display_, "_XROOTPMAP_ID", False), XA_PIXMAP, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&own), 1);
+    XSync(display_, False);
+
+    Apply(Picture("one.bmp"), true);
+    EXPECT_NE(RootPixmap(), own);
+    EXPECT_TRUE(Exists(own)) << "the running program's pixmap (or the program) was killed";
+}
+
+TEST_F(X11RootTest, FreesThePixmapAnotherSetterLeft)
+{
+    StartServer({64, 48, 24});
+    if (IsSkipped()) return;
+    const std::string feh = FindProgram("feh");
+    if (feh.empty()) GTEST_SKIP() << "feh is not installed";
+    const std::string path = Picture("one.bmp");
+    ASSERT_TRUE(RunForOutput({feh, "--no-fehbg", "--bg-tile", path}));
+    const Pixmap left = RootPixmap();
+    ASSERT_TRUE(Exists(left)) << "feh published no root pixmap";
+
+    Apply(path, false);
+    EXPECT_NE(RootPixmap(), left);
+    EXPECT_FALSE(Exists(left));
+}
+
+TEST_F(X11RootTest, KeepsTheWallpaperForPathsThatAreNoPicture)
+{
+    StartServer({64, 48, 24});
+    if (IsSkipped()) return;
+    const std::string path = Picture("one.bmp", 10, 10);
+    Apply(path, true);
+    const Pixmap shown = RootPixmap();
+
+    temp.Write("pictures/text.bmp", "not a bitmap");
+    for (const std::string& bad : {std::string(), (temp.Path() / "pictures" / "gone.bmp").string(),
+                                   (temp.Path() / "pictures").string(),
+                                   (temp.Path() / "pictures" / "text.bmp").string()}) {
+        Apply(bad, false);
+        EXPECT_EQ(RootPixmap(), shown) << "for " << bad;
+    }
+    EXPECT_TRUE(Exists(shown));
+    ExpectShows(shown, PatternImage(10, 10), true);
+}
+
+} // namespace
+} // namespace wallturn::test

@@ -1,0 +1,129 @@
+// An XFCE session against the real xfconfd, started on demand by a private
+// D-Bus session bus (dbus-run-session), storing into the test's own folder.
+#include <sstream>
+
+// After the fixture (Qt, GoogleTest): Xlib's macros clash with both.
+#include "platform/desktop_fixture.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
+
+namespace wallturn::test {
+namespace {
+
+class XfceTest : public DesktopFixture {
+protected:
+    void SetUp() override
+    {
+        if (FindProgram("xfconf-query").empty()) GTEST_SKIP() << "xfconf-query is not installed (xfconf)";
+        bus_.emplace();
+        if (!bus_->Running()) GTEST_SKIP() << "no D-Bus session could be started (dbus-run-session)";
+        environment.Set("DBUS_SESSION_BUS_ADDRESS", bus_->Address());
+        environment.Set("XDG_CURRENT_DESKTOP", "XFCE");
+    }
+
+    static void Set(const std::string& property, const char* type, const std::string& value)
+    {
+        ASSERT_TRUE(RunForOutput({"xfconf-query", "-c", "xfce4-desktop", "-p", property, "-n", "-t", type, "-s",
+                                  value}));
+    }
+
+    static std::string Get(const std::string& property)
+    {
+        std::string value =
+            RunForOutput({"xfconf-query", "-c", "xfce4-desktop", "-p", property}).value_or("<no value>");
+        if (!value.empty() && value.back() == '\n') value.pop_back();
+        return value;
+    }
+
+    static std::vector<std::string> Properties()
+    {
+        std::vector<std::string> properties;
+        std::istringstream lines(RunForOutput({"xfconf-query", "-c", "xfce4-desktop", "-l"}).value_or(""));
+        for (std::string line; std::getline(lines, line);) properties.push_back(line);
+        return properties;
+    }
+
+    std::optional<SessionBus> bus_;
+};
+
+const std::vector<std::string> Workspaces = {"/backdrop/screen0/monitorHDMI-1/workspace0",
+                                             "/backdrop/screen0/monitorHDMI-1/workspace1",
+                                             "/backdrop/screen0/monitoreDP-1/workspace0"};
+
+TEST_F(XfceTest, SetsEveryMonitorAndWorkspace)
+{
+    for (const std::string& workspace : Workspaces) {
+        Set(workspace + "/last-image", "string", "/usr/share/backgrounds/old.png");
+        Set(workspace + "/image-style", "int", "5");
+    }
+    Set(Workspaces[0] + "/color-style", "int", "3");
+
+    const std::string tiled = Picture("it's \"q\" $x; `y` caf\xC3\xA9.bmp");
+    Apply(tiled, true);
+    for (const std::string& workspace : Workspaces) {
+        EXPECT_EQ(Get(workspace + "/last-image"), tiled) << workspace;
+        EXPECT_EQ(Get(workspace + "/image-style"), "2") << workspace;
+    }
+
+    const std::string centred = Picture("sea.bmp");
+    Apply(centred, false);
+    for (const std::string& workspace : Workspaces) {
+        EXPECT_EQ(Get(workspace + "/last-image"), centred) << workspace;
+        EXPECT_EQ(Get(workspace + "/image-style"), "1") << workspace;
+    }
+    // Nothing else was touched or added.
+    EXPECT_EQ(Get(Workspaces[0] + "/color-style"), "3");
+    EXPECT_EQ(Properties().size(), 7u);
+}
+
+TEST_F(XfceTest, FirstStartWithoutADisplayUsesTheFirstMonitor)
+{
+    const std::string path = Picture("sea.bmp");
+    Apply(path, true);
+    EXPECT_EQ(Properties(), (std::vector<std::string>{"/backdrop/screen0/monitor0/workspace0/image-style",
+                                                      "/backdrop/screen0/monitor0/workspace0/last-image"}));
+    EXPECT_EQ(Get("/backdrop/screen0/monitor0/workspace0/last-image"), path);
+    EXPECT_EQ(Get("/backdrop/screen0/monitor0/workspace0/image-style"), "2");
+}
+
+TEST_F(XfceTest, FirstStartUsesTheConnectedMonitorsNames)
+{
+    XvfbServer server("320x240x24");
+    if (!server.Running()) GTEST_SKIP() << "no Xvfb server could be started";
+    environment.Set("DISPLAY", server.Display());
+
+    // The monitor names as the server reports them.
+    std::vector<std::string> expected;
+    Display* display = XOpenDisplay(server.Display().c_str());
+    ASSERT_NE(display, nullptr);
+    XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, DefaultRootWindow(display));
+    for (int i = 0; resources && i < resources->noutput; ++i) {
+        XRROutputInfo* output = XRRGetOutputInfo(display, resources, resources->outputs[i]);
+        if (output->connection == RR_Connected)
+            expected.push_back("/backdrop/screen0/monitor" + std::string(output->name) + "/workspace0/last-image");
+        XRRFreeOutputInfo(output);
+    }
+    if (resources) XRRFreeScreenResources(resources);
+    XCloseDisplay(display);
+    if (expected.empty()) GTEST_SKIP() << "the X server reports no connected monitor";
+
+    const std::string path = Picture("sea.bmp");
+    Apply(path, false);
+    for (const std::string& property : expected) EXPECT_EQ(Get(property), path) << property;
+    EXPECT_EQ(Properties().size(), 2 * expected.size());
+}
+
+TEST_F(XfceTest, LeavesTheDesktopAloneForANameItCannotCarry)
+{
+    Set(Workspaces[0] + "/last-image", "string", "/usr/share/backgrounds/old.png");
+    Set(Workspaces[0] + "/image-style", "int", "5");
+    // xfconf speaks D-Bus, whose strings are UTF-8; and a missing file.
+    Apply(Picture("latin1 caf\xE9.bmp"), true);
+    Apply((temp.Path() / "missing.bmp").string(), true);
+    EXPECT_EQ(Get(Workspaces[0] + "/last-image"), "/usr/share/backgrounds/old.png");
+    EXPECT_EQ(Get(Workspaces[0] + "/image-style"), "5");
+}
+
+} // namespace
+} // namespace wallturn::test
