@@ -1,0 +1,146 @@
+#include "ui/qt/choice_views.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+
+#include "ui/qt/qt_pictures.h"
+#include "ui/qt/qt_text.h"
+
+namespace wallturn::ui {
+
+// ---- BitBtnView ------------------------------------------------------------
+
+BitBtnView::BitBtnView(controls::TBitBtn& model, controls::TApplication& application, QWidget* parent)
+    : ControlView(model, application), button_(model), widget_(new QPushButton(parent))
+{
+    widget_->setFocusPolicy(Qt::StrongFocus);
+    // Enter is routed by the window, not by the button.
+    widget_->setAutoDefault(false);
+    widget_->setIconSize(QSize(16, 16));
+    QObject::connect(widget_, &QPushButton::clicked, widget_, [this] { Run([this] { button_.Click(); }); });
+    Attach();
+}
+
+QWidget* BitBtnView::Widget() const
+{
+    return widget_;
+}
+
+void BitBtnView::SyncContent()
+{
+    widget_->setText(ToQt(button_.Caption()));
+    widget_->setIcon(GlyphIcon(button_.Glyph));
+    widget_->setDefault(button_.Default);
+    // No tooltip unless the model asks for hints (it never does).
+    widget_->setToolTip(QString());
+}
+
+// ---- CheckBoxView ----------------------------------------------------------
+
+CheckBoxView::CheckBoxView(controls::TCheckBox& model, controls::TApplication& application, QWidget* parent)
+    : ControlView(model, application), box_(model), widget_(new QCheckBox(parent))
+{
+    widget_->setFocusPolicy(Qt::StrongFocus);
+    QObject::connect(widget_, &QCheckBox::clicked, widget_, [this] {
+        Run([this] { box_.UserToggle(); });
+        // The model decides what the box shows.
+        SyncContent();
+    });
+    Attach();
+}
+
+QWidget* CheckBoxView::Widget() const
+{
+    return widget_;
+}
+
+void CheckBoxView::SyncContent()
+{
+    const QSignalBlocker quiet(widget_);
+    widget_->setText(ToQt(box_.Caption()));
+    widget_->setChecked(box_.Checked());
+}
+
+// ---- RadioGroupView --------------------------------------------------------
+
+RadioGroupView::RadioGroupView(controls::TRadioGroup& model, controls::TApplication& application, QWidget* parent)
+    : ControlView(model, application), group_(model), widget_(new QGroupBox(parent)),
+      buttons_(new QButtonGroup(widget_))
+{
+    buttons_->setExclusive(true);
+    QObject::connect(buttons_, &QButtonGroup::idClicked, widget_, [this](int index) {
+        Run([this, index] { group_.UserSelect(index); });
+        SyncContent();
+    });
+    Attach();
+}
+
+QWidget* RadioGroupView::Widget() const
+{
+    return widget_;
+}
+
+QRadioButton* RadioGroupView::Button(int index) const
+{
+    return index >= 0 && index < static_cast<int>(radios_.size()) ? radios_[static_cast<std::size_t>(index)] : nullptr;
+}
+
+QWidget* RadioGroupView::FocusTarget() const
+{
+    if (QRadioButton* selected = Button(group_.ItemIndex())) return selected;
+    return radios_.empty() ? static_cast<QWidget*>(widget_) : radios_.front();
+}
+
+std::vector<QWidget*> RadioGroupView::FocusWidgets() const
+{
+    return {radios_.begin(), radios_.end()};
+}
+
+void RadioGroupView::SyncContent()
+{
+    widget_->setTitle(ToQt(group_.Caption()));
+    if (radios_.size() != group_.Items.size()) {
+        for (QRadioButton* radio : radios_) delete radio;
+        radios_.clear();
+        for (std::size_t i = 0; i < group_.Items.size(); ++i) {
+            auto* radio = new QRadioButton(widget_);
+            radio->setObjectName(widget_->objectName() + QStringLiteral(".") + QString::number(i));
+            radio->setFocusPolicy(Qt::StrongFocus);
+            buttons_->addButton(radio, static_cast<int>(i));
+            radio->show();
+            radios_.push_back(radio);
+        }
+    }
+    for (std::size_t i = 0; i < radios_.size(); ++i) radios_[i]->setText(ToQt(group_.Items[i]));
+
+    // An exclusive group cannot be left without a checked button, so the
+    // exclusion is lifted while nothing or the new item is checked.
+    buttons_->setExclusive(false);
+    for (std::size_t i = 0; i < radios_.size(); ++i) {
+        const QSignalBlocker quiet(radios_[i]);
+        radios_[i]->setChecked(static_cast<int>(i) == group_.ItemIndex());
+    }
+    buttons_->setExclusive(true);
+    Arrange();
+}
+
+void RadioGroupView::Arrange()
+{
+    if (radios_.empty()) return;
+    // One column under the caption: the height left after the caption's text
+    // and a small margin is shared evenly, the remainder split above.
+    const int textHeight = QFontMetrics(widget_->font()).height();
+    const int count = static_cast<int>(radios_.size());
+    const int free = widget_->height() - textHeight - 5;
+    const int rowHeight = free / count;
+    const int top = textHeight + 1 + (free % count) / 2;
+    for (int i = 0; i < count; ++i)
+        radios_[static_cast<std::size_t>(i)]->setGeometry(8, top + i * rowHeight, widget_->width() - 10, rowHeight);
+}
+
+} // namespace wallturn::ui

@@ -1,0 +1,61 @@
+#pragma once
+// A form drawn as a Qt top-level window: its client area of the model's size
+// holding a view per control, its menu bar, and the routing of the keyboard
+// and the focus to the model. Tab, Shift+Tab, Enter and Escape go to the
+// form from every control; a focus move between controls of this window
+// (by Tab, mouse or shortcut) becomes the form's FocusControl, so the exit
+// event comes only then, never for a window switch or a popup.
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include <QMainWindow>
+
+#include "controls/components.h"
+#include "controls/form.h"
+#include "ui/qt/control_view.h"
+#include "ui/qt/window_style.h"
+
+namespace wallturn::ui {
+
+class QtFormWindow final : public QMainWindow {
+public:
+    QtFormWindow(controls::TForm& form, const FormStyle& style, const controls::TMenuItem* menu = nullptr);
+    ~QtFormWindow() override;
+
+    controls::TForm& Form() const { return form_; }
+    QWidget* ClientArea() const { return client_; }
+    ControlView* ViewOf(const controls::TControl& control) const;
+    QWidget* WidgetOf(const controls::TControl& control) const;
+
+    // Whether the window carries a taskbar entry (see taskbar_entry.h).
+    void SetTaskbarEntry(bool shown);
+    bool TaskbarEntry() const { return taskbarEntry_; }
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void BuildControls(const FormStyle& style);
+    void BuildMenu(const controls::TMenuItem& menu);
+    void Sync();
+    void SyncFocus();
+    void Centre();
+    void BringToFront();
+    ControlView* ViewHolding(QObject* object) const;
+    bool RouteKey(ControlView& view, QKeyEvent& key);
+    void Run(const std::function<void()>& input) const;
+
+    controls::TForm& form_;
+    QWidget* client_;
+    std::vector<std::unique_ptr<ControlView>> views_;
+    std::map<const QObject*, ControlView*> byWidget_;
+    bool taskbarEntry_ = true;
+};
+
+} // namespace wallturn::ui

@@ -1,0 +1,127 @@
+#include "ui/qt/qt_toolkit.h"
+
+#include <exception>
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QTimer>
+
+#include "ui/qt/qt_text.h"
+
+namespace wallturn::ui {
+
+namespace {
+
+QMessageBox::Icon BoxIcon(controls::MessageIcon icon)
+{
+    switch (icon) {
+    case controls::MessageIcon::Information: return QMessageBox::Information;
+    case controls::MessageIcon::Warning: return QMessageBox::Warning;
+    case controls::MessageIcon::Error: return QMessageBox::Critical;
+    case controls::MessageIcon::None: break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+bool HasWildcard(const QString& name)
+{
+    return name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?'));
+}
+
+class QtTimerHandle final : public controls::TimerHandle {
+public:
+    explicit QtTimerHandle(std::function<void()> onFire) : onFire_(std::move(onFire))
+    {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            // Handlers reach the timer through the application's guard; an
+            // exception must still never unwind through Qt's event loop.
+            try {
+                if (onFire_) onFire_();
+            } catch (const std::exception& e) {
+                qWarning("Unhandled failure in a timer: %s", e.what());
+            } catch (...) {
+                qWarning("Unhandled failure in a timer");
+            }
+        });
+    }
+    void Start(int intervalMs) override { timer_.start(intervalMs); }
+    void Stop() override { timer_.stop(); }
+
+private:
+    QTimer timer_;
+    std::function<void()> onFire_;
+};
+
+} // namespace
+
+void QtToolkit::Beep()
+{
+    ++beeps_;
+    QApplication::beep();
+}
+
+std::unique_ptr<QMessageBox> QtToolkit::MakeMessageBox(const controls::MessageBoxRequest& request)
+{
+    auto box = std::make_unique<QMessageBox>(BoxIcon(request.icon), ToQt(request.caption), ToQt(request.text),
+                                             QMessageBox::Ok);
+    box->setTextFormat(Qt::PlainText);
+    box->setDefaultButton(QMessageBox::Ok);
+    box->setEscapeButton(QMessageBox::Ok);
+    // The program's other windows are disabled while the box is open.
+    box->setWindowModality(Qt::ApplicationModal);
+    return box;
+}
+
+void QtToolkit::ShowMessageBox(const controls::MessageBoxRequest& request)
+{
+    if (messageBoxHook) {
+        messageBoxHook(request);
+        return;
+    }
+    MakeMessageBox(request)->exec();
+}
+
+std::unique_ptr<QFileDialog> QtToolkit::MakeOpenDialog(const controls::OpenDialogRequest& request)
+{
+    auto dialog = std::make_unique<QFileDialog>();
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setWindowModality(Qt::ApplicationModal);
+    dialog->setWindowTitle(QStringLiteral("Open"));
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    // A typed name that does not exist is accepted; the caller decides.
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setNameFilter(ToQt(request.filterName) + QStringLiteral(" (") + ToQt(request.filterPattern)
+                          + QStringLiteral(")"));
+    // "*.BMP" matches a.bmp too.
+    dialog->setFilter(dialog->filter() & ~QDir::CaseSensitive);
+
+    // A pattern as the initial name (the first use) only selects the filter;
+    // a path opens the dialog on its folder with its name filled in.
+    const QString initial = PathToQt(request.initialFileName);
+    if (!initial.isEmpty() && !HasWildcard(initial)) {
+        const QFileInfo info(initial);
+        if (info.isAbsolute()) dialog->setDirectory(info.absolutePath());
+        dialog->selectFile(info.fileName());
+    }
+    return dialog;
+}
+
+std::optional<std::string> QtToolkit::RunOpenDialog(const controls::OpenDialogRequest& request)
+{
+    if (openDialogHook) return openDialogHook(request);
+    const auto dialog = MakeOpenDialog(request);
+    if (dialog->exec() != QDialog::Accepted) return std::nullopt;
+    const QStringList chosen = dialog->selectedFiles();
+    if (chosen.isEmpty() || chosen.front().isEmpty()) return std::nullopt;
+    return PathFromQt(QDir::cleanPath(QFileInfo(chosen.front()).absoluteFilePath()));
+}
+
+std::unique_ptr<controls::TimerHandle> QtToolkit::CreateTimer(std::function<void()> onFire)
+{
+    return std::make_unique<QtTimerHandle>(std::move(onFire));
+}
+
+} // namespace wallturn::ui

@@ -1,0 +1,41 @@
+#pragma once
+// The control layer's toolkit on Qt: the beep, modal message boxes, the open
+// dialog and timers. Message boxes and the dialog run nested event loops, so
+// timer ticks and tray clicks go on while they are open.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "controls/toolkit.h"
+
+class QFileDialog;
+class QMessageBox;
+
+namespace wallturn::ui {
+
+class QtToolkit final : public controls::Toolkit {
+public:
+    void Beep() override;
+    void ShowMessageBox(const controls::MessageBoxRequest& request) override;
+    std::optional<std::string> RunOpenDialog(const controls::OpenDialogRequest& request) override;
+    std::unique_ptr<controls::TimerHandle> CreateTimer(std::function<void()> onFire) override;
+
+    // Seams for tests that must not block in a modal loop: when set, a hook
+    // receives the request in place of the real box or dialog (and, for the
+    // dialog, gives the answer).
+    std::function<void(const controls::MessageBoxRequest&)> messageBoxHook;
+    std::function<std::optional<std::string>(const controls::OpenDialogRequest&)> openDialogHook;
+
+    int BeepCount() const { return beeps_; }
+
+    // The box and the dialog as they are shown, built apart from running them
+    // so that their settings can be checked.
+    static std::unique_ptr<QMessageBox> MakeMessageBox(const controls::MessageBoxRequest& request);
+    static std::unique_ptr<QFileDialog> MakeOpenDialog(const controls::OpenDialogRequest& request);
+
+private:
+    int beeps_ = 0;
+};
+
+} // namespace wallturn::ui
