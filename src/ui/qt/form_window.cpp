@@ -63,6 +63,8 @@ QtFormWindow::QtFormWindow(controls::TForm& form, const FormStyle& style, const 
     // The window is exactly its client area plus the menu bar.
     if (form.FixedSize) layout()->setSizeConstraint(QLayout::SetFixedSize);
     BuildControls(style);
+    // Sized now, not at the first showing, so that centring knows the size.
+    layout()->activate();
 
     form_.Changed = [this] { Sync(); };
     form_.BringToFrontRequested = [this] { BringToFront(); };

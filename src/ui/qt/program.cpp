@@ -1,0 +1,62 @@
+#include "ui/qt/program.h"
+
+#include <QApplication>
+#include <QStyleFactory>
+
+#include "ui/qt/qt_pictures.h"
+#include "ui/qt/window_style.h"
+
+namespace wallturn::ui {
+
+void PrepareApplication()
+{
+    if (QStyle* style = QStyleFactory::create(QStringLiteral("Fusion"))) QApplication::setStyle(style);
+    QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setWindowIcon(ProgramIcon());
+}
+
+QtProgram::QtProgram(controls::Toolkit& toolkit, std::string title, const ProgramServices& services)
+    : application_(toolkit, std::move(title)), binding_(application_),
+      options_(application_,
+               app::OptionsServices{
+                   core::RotationServices{services.profiles, services.wallpaper, services.clock, services.pathDelimiters},
+                   services.directories, services.pictures}),
+      optionsWindow_(options_, OptionsWindowStyle(), &options_.MainMenu1),
+      trayIcon_(options_.TrayIcon1, application_)
+{
+    app::WallturnOptions = &options_;
+    binding_.Add(optionsWindow_);
+    // A failure is shown now; the window starts all the same.
+    application_.Dispatch([this] { options_.FormCreate(&options_); });
+
+    about_ = std::make_unique<app::TAboutBox>(application_);
+    app::AboutBox = about_.get();
+    options_.AboutBox = about_.get();
+    aboutWindow_ = std::make_unique<QtFormWindow>(*about_, AboutBoxStyle());
+    binding_.Add(*aboutWindow_);
+}
+
+QtProgram::~QtProgram()
+{
+    // The About window goes first, then the options window.
+    binding_.Remove(*aboutWindow_);
+    binding_.Remove(optionsWindow_);
+    options_.AboutBox = nullptr;
+    aboutWindow_.reset();
+    about_.reset();
+}
+
+void QtProgram::Show()
+{
+    application_.Dispatch([this] { options_.Show(); });
+}
+
+void QtProgram::BringBack()
+{
+    application_.Dispatch([this] {
+        options_.SetWindowState(controls::TWindowState::Normal);
+        options_.Show();
+    });
+}
+
+} // namespace wallturn::ui

@@ -1,0 +1,421 @@
+// The options window worked through its widgets: typed text, mouse clicks,
+// keys, the arrows of the spin box, the list, the menu and the open dialog,
+// each reaching its handler with the state changes and boxes it makes.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+
+#include "qt_program_fixture.h"
+#include "support/bitmap_files.h"
+#include "ui/qt/choice_views.h"
+#include "ui/qt/text_views.h"
+
+namespace {
+
+using namespace wallturn;
+using test::MakeBitmap;
+
+// A bitmap of one colour, so a preview of it is that colour everywhere.
+std::string Plain(std::uint32_t rgb)
+{
+    test::BitmapLayout layout;
+    layout.width = 3;
+    layout.height = 2;
+    layout.colour = [rgb](int, int) { return rgb; };
+    return MakeBitmap(layout);
+}
+
+class Input : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        f.images.Write("a.bmp", Plain(0x2040C0));
+        f.images.Write("b.bmp", Plain(0xC08020));
+        other.Write("c.bmp", Plain(0x30A050));
+        f.Wallpaper("a.bmp");
+        f.Start();
+    }
+    app::TWallturnOptions& o() { return f.Options(); }
+    QLineEdit* PathBox() { return f.As<QLineEdit>(o().Edit1); }
+    QLineEdit* SpinBox() { return f.As<QLineEdit>(o().SpinEdit1); }
+    ui::SpinEditView& SpinView() { return *dynamic_cast<ui::SpinEditView*>(f.Window().ViewOf(o().SpinEdit1)); }
+    // What the preview shows in its middle.
+    QColor PreviewColour() { return f.WidgetOf(o().Image1)->grab().toImage().pixelColor(133, 100); }
+    // Clicks into the path box and replaces its text by typing.
+    void TypeIntoPathBox(const std::string& text)
+    {
+        QTest::mouseClick(PathBox(), Qt::LeftButton);
+        ASSERT_EQ(QApplication::focusWidget(), PathBox());
+        f.ClearFocusedText();
+        f.Type(QString::fromStdString(text));
+    }
+    void TypeIntoSpinBox(const QString& text)
+    {
+        o().FocusControl(&o().SpinEdit1);
+        ASSERT_EQ(QApplication::focusWidget(), SpinBox());
+        f.ClearFocusedText();
+        f.Type(text);
+    }
+
+    test::QtProgramFixture f;
+    test::TempDir other;
+};
+
+// ---- the path box and the order of focus and click -------------------------
+
+TEST_F(Input, MouseClickOnCancelTakesTheTypedPathBeforeTheWindowHides)
+{
+    const std::string path = other.WithSlash() + "c.bmp";
+    TypeIntoPathBox(path);
+    EXPECT_TRUE(o().Edit1.Modified());
+    bool pathTakenWhenHidden = false;
+    o().BitBtn2.OnClick = [&](core::TObject* s) {
+        pathTakenWhenHidden = o().FImageDirectory == other.WithSlash();
+        o().BitBtn2Click(s);
+    };
+    f.Click(o().BitBtn2);
+    EXPECT_TRUE(pathTakenWhenHidden);
+    EXPECT_FALSE(f.Window().isVisible());
+    EXPECT_EQ(o().FImageDirectory, other.WithSlash());
+    EXPECT_EQ(o().FCurrentFile, "c.bmp");
+    auto* list = f.As<QListWidget>(o().FileListBox1);
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_TRUE(list->item(0)->isSelected());
+    EXPECT_EQ(PreviewColour(), QColor(0x30A050));
+    EXPECT_FALSE(f.SettingsWritten());
+}
+
+TEST_F(Input, EscapeHidesWithoutTakingThePathWhichIsTakenWhenTheFocusLaterLeaves)
+{
+    TypeIntoPathBox(other.WithSlash() + "c.bmp");
+    f.Press(Qt::Key_Escape);
+    EXPECT_FALSE(f.Window().isVisible());
+    EXPECT_EQ(o().FImageDirectory, f.images.WithSlash());
+    EXPECT_TRUE(o().Edit1.Modified());
+
+    f.ShowFromTray();
+    // The focus came back to the path box with the window.
+    EXPECT_EQ(QApplication::focusWidget(), PathBox());
+    EXPECT_EQ(PathBox()->text().toStdString(), other.WithSlash() + "c.bmp");
+    f.Press(Qt::Key_Tab);
+    EXPECT_EQ(o().FImageDirectory, other.WithSlash());
+    EXPECT_EQ(o().FCurrentFile, "c.bmp");
+}
+
+TEST_F(Input, EnterInThePathBoxPressesOkWithoutTakingThePath)
+{
+    TypeIntoPathBox(other.WithSlash() + "c.bmp");
+    f.Press(Qt::Key_Return);
+    EXPECT_FALSE(f.Window().isVisible());
+    EXPECT_EQ(o().FImageDirectory, f.images.WithSlash());
+    ASSERT_EQ(f.desktop.calls.size(), 1u);
+    EXPECT_EQ(f.desktop.calls[0], f.images.WithSlash() + "a.bmp");
+    EXPECT_NE(f.SettingsText().find("ImageDirectory=" + f.images.WithSlash()), std::string::npos);
+}
+
+TEST_F(Input, ActivatingAnotherWindowRaisesNoExitEvent)
+{
+    TypeIntoPathBox(other.WithSlash() + "c.bmp");
+    QWidget elsewhere;
+    elsewhere.setFocusPolicy(Qt::StrongFocus);
+    elsewhere.show();
+    elsewhere.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
+    EXPECT_EQ(o().FImageDirectory, f.images.WithSlash());
+    EXPECT_EQ(o().ActiveControl(), &o().Edit1);
+
+    f.Window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f.Window()));
+    EXPECT_EQ(QApplication::focusWidget(), PathBox());
+    EXPECT_EQ(o().FImageDirectory, f.images.WithSlash());
+    // Only a move to another control of the window takes the path.
+    f.Click(o().CheckBox1);
+    EXPECT_EQ(o().FImageDirectory, other.WithSlash());
+}
+
+TEST_F(Input, OpeningTheMenuRaisesNoExitEvent)
+{
+    TypeIntoPathBox(other.WithSlash() + "c.bmp");
+    QMenu* file = f.Window().menuBar()->actions()[0]->menu();
+    file->popup(QPoint(0, 0));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(file));
+    file->close();
+    EXPECT_EQ(o().FImageDirectory, f.images.WithSlash());
+    EXPECT_EQ(o().ActiveControl(), &o().Edit1);
+}
+
+TEST_F(Input, PathOfADirectoryChangesNothing)
+{
+    TypeIntoPathBox(other.Path().string());
+    f.Press(Qt::Key_Tab);
+    EXPECT_EQ(o().FImageDirectory, f.images.WithSlash());
+    EXPECT_EQ(o().FCurrentFile, "a.bmp");
+    EXPECT_EQ(PathBox()->text().toStdString(), other.Path().string());
+    EXPECT_TRUE(o().Edit1.Modified());
+}
+
+TEST_F(Input, ProgramTextReplacesTheBoxButUserTextIsNotEchoedBack)
+{
+    TypeIntoPathBox("/no/such");
+    PathBox()->setCursorPosition(3);
+    // A handler putting in the same text leaves the user's cursor alone.
+    o().Edit1.SetText("/no/such");
+    EXPECT_EQ(PathBox()->cursorPosition(), 3);
+    o().Edit1.SetText("/else/");
+    EXPECT_EQ(PathBox()->text().toStdString(), "/else/");
+    EXPECT_FALSE(o().Edit1.Modified());
+}
+
+// ---- the spin box ----------------------------------------------------------
+
+TEST_F(Input, SpinBoxTakesDigitsAndRefusesLettersWithABeep)
+{
+    TypeIntoSpinBox(QStringLiteral("4x2"));
+    EXPECT_EQ(SpinBox()->text().toStdString(), "42");
+    EXPECT_EQ(o().SpinEdit1.Text(), "42");
+    EXPECT_TRUE(o().SpinEdit1.Modified());
+    EXPECT_EQ(f.toolkit.BeepCount(), 1);
+    // Delete and the cursor keys type nothing and are not refused.
+    f.Press(Qt::Key_Left);
+    f.Press(Qt::Key_Delete);
+    EXPECT_EQ(o().SpinEdit1.Text(), "4");
+    EXPECT_EQ(f.toolkit.BeepCount(), 1);
+}
+
+TEST_F(Input, UpAndDownKeysStepWithinOneToSixtyAndClearTheModifiedFlag)
+{
+    TypeIntoSpinBox(QStringLiteral("59"));
+    f.Press(Qt::Key_Up);
+    EXPECT_EQ(SpinBox()->text().toStdString(), "60");
+    EXPECT_FALSE(o().SpinEdit1.Modified());
+    f.Press(Qt::Key_Up);
+    EXPECT_EQ(SpinBox()->text().toStdString(), "60");
+    TypeIntoSpinBox(QStringLiteral("1"));
+    f.Press(Qt::Key_Down);
+    EXPECT_EQ(SpinBox()->text().toStdString(), "1");
+}
+
+TEST_F(Input, TypedIntervalIsStoredOnLeavingThenTheBoxCorrectsIt)
+{
+    TypeIntoSpinBox(QStringLiteral("100"));
+    f.Press(Qt::Key_Tab);
+    EXPECT_EQ(o().FScrollTime, 100);
+    EXPECT_EQ(SpinBox()->text().toStdString(), "60");
+    EXPECT_EQ(o().ActiveControl(), &o().RadioGroup1);
+}
+
+TEST_F(Input, PastedLettersReportTheConversionErrorAndKeepTheText)
+{
+    o().FocusControl(&o().SpinEdit1);
+    f.ClearFocusedText();
+    QGuiApplication::clipboard()->setText(QStringLiteral("abc"));
+    f.Press(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(o().SpinEdit1.Text(), "abc");
+    f.Press(Qt::Key_Tab);
+    ASSERT_EQ(f.boxes.size(), 1u);
+    EXPECT_EQ(f.boxes[0].request.text, "'abc' is not a valid integer value.");
+    EXPECT_EQ(f.boxes[0].request.caption, "Wallturn");
+    EXPECT_EQ(f.boxes[0].request.icon, controls::MessageIcon::Error);
+    EXPECT_EQ(o().FScrollTime, 15);
+    EXPECT_EQ(SpinBox()->text().toStdString(), "abc");
+    // The focus moved on all the same.
+    EXPECT_EQ(o().ActiveControl(), &o().RadioGroup1);
+
+    // OK fails the same way and the window stays.
+    f.Click(o().BitBtn1);
+    ASSERT_EQ(f.boxes.size(), 2u);
+    EXPECT_EQ(f.LastBoxText(), "'abc' is not a valid integer value.");
+    EXPECT_TRUE(f.Window().isVisible());
+    EXPECT_FALSE(f.SettingsWritten());
+    EXPECT_TRUE(f.desktop.calls.empty());
+}
+
+TEST_F(Input, ArrowButtonsStepFocusTheBoxAndRepeatWhileHeld)
+{
+    TypeIntoPathBox(other.WithSlash() + "c.bmp");
+    QToolButton* up = SpinView().UpButton();
+    QTest::mousePress(up, Qt::LeftButton);
+    // The press moved the focus to the spin box first: the path was taken.
+    EXPECT_EQ(o().FImageDirectory, other.WithSlash());
+    EXPECT_EQ(o().ActiveControl(), &o().SpinEdit1);
+    EXPECT_EQ(SpinBox()->text().toStdString(), "16");
+    QTest::qWait(controls::TSpinEdit::FirstRepeatMs + 3 * controls::TSpinEdit::RepeatMs);
+    QTest::mouseRelease(up, Qt::LeftButton);
+    const int held = std::stoi(o().SpinEdit1.Text());
+    EXPECT_GE(held, 17);
+    QTest::qWait(3 * controls::TSpinEdit::RepeatMs);
+    EXPECT_EQ(std::stoi(o().SpinEdit1.Text()), held);
+    EXPECT_FALSE(o().SpinEdit1.Modified());
+
+    QTest::mouseClick(SpinView().DownButton(), Qt::LeftButton);
+    EXPECT_EQ(std::stoi(o().SpinEdit1.Text()), held - 1);
+    // The arrows leave the interval as it was until the user types.
+    f.Press(Qt::Key_Tab);
+    EXPECT_EQ(o().FScrollTime, 15);
+}
+
+TEST_F(Input, ABoxOpeningWhileAnArrowIsHeldStopsTheRepeat)
+{
+    QToolButton* up = SpinView().UpButton();
+    QTest::mousePress(up, Qt::LeftButton);
+    QEvent blocked(QEvent::WindowBlocked);
+    QApplication::sendEvent(&f.Window(), &blocked);
+    const std::string after = o().SpinEdit1.Text();
+    QTest::qWait(controls::TSpinEdit::FirstRepeatMs + 2 * controls::TSpinEdit::RepeatMs);
+    EXPECT_EQ(o().SpinEdit1.Text(), after);
+    EXPECT_FALSE(up->isDown());
+}
+
+// ---- buttons, boxes and the list -------------------------------------------
+
+TEST_F(Input, CheckBoxByMouseAndSpaceSetsTheTiling)
+{
+    f.Click(o().CheckBox1);
+    EXPECT_TRUE(f.As<QCheckBox>(o().CheckBox1)->isChecked());
+    EXPECT_EQ(o().FTileWallpaper, 1);
+    f.Press(Qt::Key_Space);
+    EXPECT_FALSE(f.As<QCheckBox>(o().CheckBox1)->isChecked());
+    EXPECT_EQ(o().FTileWallpaper, 0);
+}
+
+TEST_F(Input, RadioGroupByMouseAndArrowKeysSetsTheOrder)
+{
+    auto* group = dynamic_cast<ui::RadioGroupView*>(f.Window().ViewOf(o().RadioGroup1));
+    // On the button's indicator, where a click counts.
+    QTest::mouseClick(group->Button(0), Qt::LeftButton, {}, QPoint(6, group->Button(0)->height() / 2));
+    EXPECT_EQ(o().FOrderMode, 0);
+    EXPECT_TRUE(group->Button(0)->isChecked());
+    EXPECT_EQ(o().ActiveControl(), &o().RadioGroup1);
+    f.Press(Qt::Key_Down);
+    EXPECT_EQ(o().FOrderMode, 1);
+    EXPECT_TRUE(group->Button(1)->isChecked());
+    EXPECT_EQ(o().ActiveControl(), &o().RadioGroup1);
+}
+
+TEST_F(Input, ProgramSelectionOfTheRadioGroupClearsAllButtons)
+{
+    auto* group = dynamic_cast<ui::RadioGroupView*>(f.Window().ViewOf(o().RadioGroup1));
+    o().RadioGroup1.SetItemIndex(-1);
+    EXPECT_FALSE(group->Button(0)->isChecked());
+    EXPECT_FALSE(group->Button(1)->isChecked());
+    EXPECT_EQ(o().FOrderMode, 1);
+}
+
+TEST_F(Input, ListClickPreviewsTheImageAndKeyboardMovesTheSelection)
+{
+    auto* list = f.As<QListWidget>(o().FileListBox1);
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_TRUE(list->item(0)->isSelected());
+    EXPECT_EQ(PreviewColour(), QColor(0x2040C0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+    EXPECT_EQ(o().FCurrentFile, "b.bmp");
+    EXPECT_EQ(PreviewColour(), QColor(0xC08020));
+    EXPECT_EQ(o().ActiveControl(), &o().FileListBox1);
+    f.Press(Qt::Key_Up);
+    EXPECT_EQ(o().FCurrentFile, "a.bmp");
+    EXPECT_EQ(PreviewColour(), QColor(0x2040C0));
+    // The rotation's position did not follow the pick.
+    EXPECT_EQ(o().FPosition, 1);
+}
+
+TEST_F(Input, ProgramSelectionOfTheListRaisesNoClick)
+{
+    int clicks = 0;
+    o().FileListBox1.OnClick = [&](core::TObject*) { ++clicks; };
+    o().FileListBox1.SetItemIndex(1);
+    EXPECT_TRUE(f.As<QListWidget>(o().FileListBox1)->item(1)->isSelected());
+    // Getting the focus moves Qt's current row, which is no selection.
+    f.Options().FocusControl(&o().FileListBox1);
+    EXPECT_EQ(clicks, 0);
+    EXPECT_EQ(o().FCurrentFile, "a.bmp");
+}
+
+TEST_F(Input, AnImageThatIsNotABitmapShowsThePreviewMessage)
+{
+    f.images.Write("x.bmp", "just text, no bitmap");
+    // The list lists what was there at its last build: rebuild it.
+    TypeIntoPathBox(f.images.WithSlash() + "x.bmp");
+    f.Press(Qt::Key_Tab);
+    ASSERT_EQ(f.boxes.size(), 1u);
+    EXPECT_EQ(f.boxes[0].request.caption, "Error");
+    EXPECT_EQ(f.boxes[0].request.text, "Unable to load x.bmp due to Bitmap image is not valid");
+    EXPECT_EQ(f.boxes[0].request.icon, controls::MessageIcon::Error);
+    EXPECT_EQ(PreviewColour(), QColor(0x2040C0));
+}
+
+TEST_F(Input, OkAppliesSavesAndHides)
+{
+    f.Click(o().CheckBox1);
+    TypeIntoSpinBox(QStringLiteral("7"));
+    f.Click(o().BitBtn1);
+    EXPECT_FALSE(f.Window().isVisible());
+    ASSERT_EQ(f.desktop.calls.size(), 1u);
+    EXPECT_EQ(f.desktop.calls[0], f.images.WithSlash() + "a.bmp");
+    const std::string settings = f.SettingsText();
+    EXPECT_NE(settings.find("ScrollTime=7"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("Random=1"), std::string::npos) << settings;
+    EXPECT_NE(f.config.Read("wallturn/WIN.INI").find("TileWallpaper=1"), std::string::npos);
+    EXPECT_FALSE(f.program->Application().Terminated());
+}
+
+TEST_F(Input, ExitButtonAndFileExitEndTheProgramAndSaveNothing)
+{
+    f.Click(o().BitBtn3);
+    EXPECT_TRUE(f.program->Application().Terminated());
+    EXPECT_FALSE(f.SettingsWritten());
+    EXPECT_TRUE(f.desktop.calls.empty());
+}
+
+TEST_F(Input, FileExitEndsTheProgram)
+{
+    QMenu* file = f.Window().menuBar()->actions()[0]->menu();
+    file->actions()[0]->trigger();
+    EXPECT_TRUE(f.program->Application().Terminated());
+    EXPECT_FALSE(f.SettingsWritten());
+}
+
+TEST_F(Input, BrowseTakesTheChosenFile)
+{
+    f.dialogAnswers.push_back(other.WithSlash() + "c.bmp");
+    f.Click(o().Button1);
+    ASSERT_EQ(f.dialogRequests.size(), 1u);
+    EXPECT_EQ(f.dialogRequests[0].filterName, "Windows Bitmaps");
+    EXPECT_EQ(f.dialogRequests[0].filterPattern, "*.BMP");
+    EXPECT_EQ(f.dialogRequests[0].initialFileName, "*.BMP");
+    EXPECT_EQ(PathBox()->text().toStdString(), other.WithSlash() + "c.bmp");
+    EXPECT_EQ(o().FImageDirectory, other.WithSlash());
+    EXPECT_EQ(o().FCurrentFile, "c.bmp");
+    EXPECT_EQ(PreviewColour(), QColor(0x30A050));
+
+    // The next use starts from the file chosen last.
+    f.Click(o().Button1);
+    ASSERT_EQ(f.dialogRequests.size(), 2u);
+    EXPECT_EQ(f.dialogRequests[1].initialFileName, other.WithSlash() + "c.bmp");
+    EXPECT_EQ(o().FImageDirectory, other.WithSlash());
+}
+
+TEST_F(Input, BrowseWithANameThatDoesNotExistOnlyShowsIt)
+{
+    f.dialogAnswers.push_back(other.WithSlash() + "new");
+    f.Click(o().Button1);
+    EXPECT_EQ(PathBox()->text().toStdString(), other.WithSlash() + "new.BMP");
+    EXPECT_EQ(o().FImageDirectory, f.images.WithSlash());
+    EXPECT_EQ(o().FCurrentFile, "a.bmp");
+}
+
+TEST_F(Input, AboutMenuCommandShowsTheAboutWindow)
+{
+    QAction* about = f.Window().menuBar()->actions()[1];
+    about->trigger();
+    EXPECT_TRUE(f.program->AboutWindow().isVisible());
+}
+
+} // namespace

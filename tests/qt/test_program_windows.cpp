@@ -1,0 +1,237 @@
+// The program's windows over their life: start-up (centred, the taskbar
+// entry, a failing start), the tray icon bringing the window back, the About
+// window, minimizing the application and closing it.
+#include <gtest/gtest.h>
+
+#include <QMenuBar>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+
+#include "qt_program_fixture.h"
+#include "support/bitmap_files.h"
+
+namespace {
+
+using namespace wallturn;
+
+class Windows : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        f.images.Write("a.bmp", test::MakeBitmap());
+        f.Wallpaper("a.bmp");
+    }
+    ui::QtFormWindow& About() { return f.program->AboutWindow(); }
+    void OpenAbout()
+    {
+        f.Window().menuBar()->actions()[1]->trigger();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&About()));
+    }
+    int AboutWindowCount()
+    {
+        int count = 0;
+        for (QWidget* w : QApplication::topLevelWidgets()) count += w->objectName() == QLatin1String("AboutBox");
+        return count;
+    }
+    test::QtProgramFixture f;
+};
+
+// ---- start-up --------------------------------------------------------------
+
+TEST_F(Windows, FirstShowingIsCentredOnTheScreen)
+{
+    f.Start();
+    const QRect screen = f.Window().screen()->availableGeometry();
+    const QRect frame = f.Window().frameGeometry();
+    // The frame is not known before the window first appears, so the window
+    // is centred by its own size: off by half the frame at most.
+    const int slackX = (frame.width() - f.Window().width()) / 2 + 1;
+    const int slackY = (frame.height() - f.Window().height()) / 2 + 1;
+    EXPECT_LE(std::abs(frame.center().x() - screen.center().x()), slackX);
+    EXPECT_LE(std::abs(frame.center().y() - screen.center().y()), slackY);
+}
+
+TEST_F(Windows, SuccessfulStartLeavesNoTaskbarEntry)
+{
+    f.Start();
+    EXPECT_TRUE(f.boxes.empty());
+    EXPECT_FALSE(f.program->Application().TaskbarButtonVisible());
+    EXPECT_FALSE(f.Window().TaskbarEntry());
+    EXPECT_FALSE(About().TaskbarEntry());
+}
+
+TEST_F(Windows, FailingStartShowsTheErrorBeforeTheWindowAndKeepsTheTaskbarEntry)
+{
+    f.SettingsIni("[Settings]\nImageDirectory=" + f.images.WithSlash() + "missing/\n");
+    f.Start();
+    ASSERT_EQ(f.boxes.size(), 1u);
+    EXPECT_FALSE(f.boxes[0].anyWindowVisible);
+    EXPECT_EQ(f.boxes[0].request.caption, "Wallturn");
+    EXPECT_EQ(f.boxes[0].request.icon, controls::MessageIcon::Error);
+    // The window comes up all the same, with its taskbar entry.
+    EXPECT_TRUE(f.Window().isVisible());
+    EXPECT_TRUE(f.Window().TaskbarEntry());
+    EXPECT_EQ(f.Options().FPosition, -1);
+}
+
+// ---- the tray icon ---------------------------------------------------------
+
+TEST_F(Windows, TrayIconShowsTheProgramIconAndTip)
+{
+    f.Start();
+    QSystemTrayIcon& icon = f.program->TrayIcon().Icon();
+    EXPECT_EQ(icon.toolTip().toStdString(), "Wallturn");
+    EXPECT_FALSE(icon.icon().isNull());
+    EXPECT_TRUE(icon.isVisible());
+    f.Options().TrayIcon1.SetVisible(false);
+    EXPECT_FALSE(icon.isVisible());
+}
+
+TEST_F(Windows, TrayClickBringsTheHiddenWindowBackWhereItWas)
+{
+    f.Start();
+    f.Window().move(40, 30);
+    const QPoint place = f.Window().pos();
+    f.Click(f.Options().BitBtn2);
+    ASSERT_FALSE(f.Window().isVisible());
+    f.ShowFromTray();
+    EXPECT_TRUE(f.Window().isVisible());
+    EXPECT_TRUE(f.Window().isActiveWindow());
+    EXPECT_EQ(f.Window().pos(), place);
+}
+
+struct TrayCase {
+    QSystemTrayIcon::ActivationReason reason;
+    bool shows;
+};
+
+class TrayReports : public Windows, public ::testing::WithParamInterface<TrayCase> {};
+
+TEST_P(TrayReports, OnlyLeftClicksShowTheWindow)
+{
+    f.Start();
+    f.Click(f.Options().BitBtn2);
+    ASSERT_FALSE(f.Window().isVisible());
+    f.program->TrayIcon().Activated(GetParam().reason);
+    EXPECT_EQ(f.Window().isVisible(), GetParam().shows);
+}
+
+INSTANTIATE_TEST_SUITE_P(Reasons, TrayReports, ::testing::Values(
+    TrayCase{QSystemTrayIcon::Trigger, true},
+    TrayCase{QSystemTrayIcon::DoubleClick, true},
+    TrayCase{QSystemTrayIcon::Context, false},
+    TrayCase{QSystemTrayIcon::MiddleClick, false}));
+
+TEST_F(Windows, TrayClickOnAShownWindowChangesNothingElse)
+{
+    f.Start();
+    f.Options().FocusControl(&f.Options().CheckBox1);
+    f.program->TrayIcon().Activated(QSystemTrayIcon::Trigger);
+    EXPECT_TRUE(f.Window().isVisible());
+    EXPECT_EQ(f.Options().ActiveControl(), &f.Options().CheckBox1);
+    EXPECT_TRUE(f.boxes.empty());
+}
+
+TEST_F(Windows, SecondStartBringsTheWindowBackAsTheTrayDoes)
+{
+    f.Start();
+    f.Click(f.Options().BitBtn2);
+    f.program->BringBack();
+    EXPECT_TRUE(f.Window().isVisible());
+}
+
+// ---- the About window ------------------------------------------------------
+
+TEST_F(Windows, AboutOpensOnceWithOkFocusedAndEnterHidesIt)
+{
+    f.Start();
+    EXPECT_FALSE(About().isVisible());
+    OpenAbout();
+    EXPECT_EQ(QApplication::focusWidget()->objectName().toStdString(), "OKButton");
+    About().move(70, 60);
+    const QPoint place = About().pos();
+    // Choosing About again only brings the one window to the front.
+    f.Window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f.Window()));
+    OpenAbout();
+    EXPECT_EQ(AboutWindowCount(), 1);
+
+    const QPointer<QWidget> window(&About());
+    f.Press(Qt::Key_Return);
+    EXPECT_FALSE(About().isVisible());
+    EXPECT_FALSE(window.isNull()); // hidden, not destroyed
+    EXPECT_FALSE(f.program->Application().Terminated());
+
+    OpenAbout();
+    EXPECT_EQ(About().pos(), place);
+}
+
+TEST_F(Windows, AboutOkButtonClickHidesIt)
+{
+    f.Start();
+    OpenAbout();
+    QTest::mouseClick(About().ClientArea()->findChild<QPushButton*>("OKButton"), Qt::LeftButton);
+    EXPECT_FALSE(About().isVisible());
+}
+
+TEST_F(Windows, AboutStaysOpenWhenTheOptionsWindowIsHidden)
+{
+    f.Start();
+    OpenAbout();
+    f.Click(f.Options().BitBtn2);
+    EXPECT_FALSE(f.Window().isVisible());
+    EXPECT_TRUE(About().isVisible());
+}
+
+TEST_F(Windows, ClosingTheAboutWindowHidesIt)
+{
+    f.Start();
+    OpenAbout();
+    About().close(); // as Alt+F4 asks
+    EXPECT_FALSE(About().isVisible());
+    EXPECT_FALSE(f.program->Application().Terminated());
+}
+
+// ---- minimizing and closing ------------------------------------------------
+
+TEST_F(Windows, MinimizingMinimizesTheApplicationAndGivesItATaskbarEntry)
+{
+    f.Start();
+    OpenAbout();
+    f.Window().showMinimized();
+    controls::TApplication& application = f.program->Application();
+    EXPECT_TRUE(application.Minimized());
+    EXPECT_TRUE(application.TaskbarButtonVisible());
+    EXPECT_TRUE(f.Window().TaskbarEntry());
+    EXPECT_FALSE(About().TaskbarEntry());
+    EXPECT_TRUE(About().isMinimized());
+    EXPECT_EQ(f.Options().WindowState(), controls::TWindowState::Normal);
+
+    // The taskbar entry restores both, and stays.
+    f.Window().showNormal();
+    EXPECT_FALSE(application.Minimized());
+    EXPECT_FALSE(About().isMinimized());
+    EXPECT_TRUE(About().isVisible());
+    EXPECT_TRUE(f.Window().TaskbarEntry());
+}
+
+TEST_F(Windows, TrayClickRestoresAMinimizedApplication)
+{
+    f.Start();
+    f.Window().showMinimized();
+    f.program->TrayIcon().Activated(QSystemTrayIcon::Trigger);
+    EXPECT_FALSE(f.Window().isMinimized());
+    EXPECT_FALSE(f.program->Application().Minimized());
+}
+
+TEST_F(Windows, ClosingTheWindowEndsTheProgramAndSavesNothing)
+{
+    f.Start();
+    f.Window().close(); // the close box, the system menu and Alt+F4 alike
+    EXPECT_TRUE(f.program->Application().Terminated());
+    EXPECT_FALSE(f.SettingsWritten());
+    EXPECT_TRUE(f.desktop.calls.empty());
+}
+
+} // namespace
