@@ -7,7 +7,8 @@ build_packages=(g++ cmake make pkg-config qt6-base-dev libgl-dev libx11-dev libx
 test_packages=(libgtest-dev libbenchmark-dev xvfb xdotool x11-utils x11-apps imagemagick
                libglib2.0-bin gsettings-desktop-schemas xfconf dbus dbus-x11 python3 python3-dbus feh
                clang libclang-rt-14-dev valgrind
-               libxres-dev cinnamon-desktop-data mate-desktop-common python3-gi nodejs)
+               libxres-dev cinnamon-desktop-data mate-desktop-common python3-gi nodejs
+               openbox desktop-file-utils)
 
 wanted=("${build_packages[@]}")
 if [ "${1:-build}" = test ]; then wanted+=("${test_packages[@]}"); fi

@@ -1,0 +1,287 @@
+#!/usr/bin/env python3
+"""End-to-end test of wallturn: the real program on a private X server with a
+window manager, driven by real key and mouse events, checked through the
+settings files it writes and the desktop background it sets.
+
+    test_options_window.py --wallturn PROGRAM --artifacts DIR
+
+Exits 77 (skipped) when the X tools it needs are not installed.
+"""
+import argparse
+import configparser
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+from bitmap import write_bitmap
+from x_session import SCREEN_HEIGHT, SCREEN_WIDTH, XSession, missing_tools, wait_until
+from xwd import XwdImage
+
+SKIPPED = 77
+HERE = os.path.dirname(os.path.abspath(__file__))
+ARGS = None
+SESSION = None
+
+# Places in the options window's client area, inside the controls (the layout
+# is fixed in pixels).
+SPIN_BOX = (384 + 15, 188 + 11)
+TILE_CHECK_BOX = (296 + 8, 168 + 8)
+IN_ORDER = (296 + 40, 104 + 22)
+OK_BUTTON = (232 + 40, 264 + 12)
+CANCEL_BUTTON = (320 + 40, 264 + 12)
+EXIT_BUTTON = (408 + 40, 264 + 12)
+PREVIEW = (8 + 2, 8 + 2, 267, 200)  # left, top, width, height
+# The client area; the menu bar lies above it, inside the window.
+CLIENT_WIDTH, CLIENT_HEIGHT = 500, 297
+
+# Each picture: its own colour in the top-left quarter, white elsewhere, so
+# that both which picture and how it is laid out can be read off the screen.
+PICTURE_SIZE = (8, 6)
+PICTURES = {"a.bmp": (200, 30, 30), "b.bmp": (30, 160, 40), "c.bmp": (40, 60, 210)}
+WHITE = (255, 255, 255)
+
+
+def picture_pixel(colour, x, y):
+    width, height = PICTURE_SIZE
+    return colour if x < width // 2 and y < height // 2 else WHITE
+
+
+def read_ini(path):
+    parser = configparser.ConfigParser(interpolation=None)
+    parser.optionxform = str  # keys keep their letter case
+    with open(path, encoding="utf-8") as ini:
+        parser.read_file(ini)
+    return {section: dict(parser[section]) for section in parser.sections()}
+
+
+def file_state(path):
+    """Contents and modification time, or None when the file is absent."""
+    if not os.path.exists(path):
+        return None
+    with open(path, "rb") as contents:
+        return contents.read(), os.stat(path).st_mtime_ns
+
+
+class WallturnTest(unittest.TestCase):
+    def setUp(self):
+        self.work = tempfile.mkdtemp(prefix="wallturn-e2e-")
+        self.addCleanup(shutil.rmtree, self.work, ignore_errors=True)
+        self.images = os.path.join(self.work, "pictures")
+        self.settings = os.path.join(self.work, "config", "wallturn")
+        for folder in (self.images, self.settings, "home", "tmp", "run"):
+            os.makedirs(os.path.join(self.work, folder), mode=0o700, exist_ok=True)
+        for name, colour in PICTURES.items():
+            write_bitmap(os.path.join(self.images, name), *PICTURE_SIZE,
+                         lambda x, y, c=colour: picture_pixel(c, x, y))
+        self.win_ini = os.path.join(self.settings, "WIN.INI")
+        self.wallturn_ini = os.path.join(self.settings, "wallturn.ini")
+        with open(self.win_ini, "w", encoding="utf-8") as ini:
+            ini.write("[Desktop]\nTileWallpaper=0\nwallpaper=%s/b.bmp\n" % self.images)
+        self.processes = []
+
+    def tearDown(self):
+        for process in self.processes:
+            self.stop(process)
+
+    @staticmethod
+    def stop(process):
+        if process.poll() is None:
+            process.terminate()
+            process.wait(5)
+
+    def environment(self):
+        # The settings, the instance socket and everything Qt writes stay in
+        # the test's folder; the session bus address leads nowhere, so no
+        # desktop service of the user's is reached and none is started.
+        return SESSION.environment({
+            "HOME": os.path.join(self.work, "home"),
+            "XDG_CONFIG_HOME": os.path.join(self.work, "config"),
+            "XDG_RUNTIME_DIR": os.path.join(self.work, "run"),
+            "TMPDIR": os.path.join(self.work, "tmp"),
+            "DBUS_SESSION_BUS_ADDRESS": "unix:path=" + os.path.join(self.work, "no-bus"),
+            "QT_QPA_PLATFORM": "xcb",
+        })
+
+    def start(self):
+        log = open(os.path.join(ARGS.artifacts, "%s-%d.log" % (self._testMethodName, len(self.processes))), "wb")
+        self.addCleanup(log.close)
+        process = subprocess.Popen([ARGS.wallturn], env=self.environment(), stdout=log, stderr=log)
+        self.processes.append(process)
+        return process
+
+    def options_window(self, process):
+        """The options window once it shows; also notes the menu bar's height."""
+        def shown():
+            for window in SESSION.visible_windows(process.pid, "^Wallturn$"):
+                _, _, width, height = SESSION.geometry(window)
+                if width == CLIENT_WIDTH and height >= CLIENT_HEIGHT:
+                    self.menu_height = height - CLIENT_HEIGHT
+                    return window
+            self.assertIsNone(process.poll(), "wallturn ended before showing its window")
+            return None
+        window = wait_until(shown, 15, "the options window to show")
+        self.assertGreater(self.menu_height, 0, "the window has its menu bar above the client area")
+        return window
+
+    def click(self, window, place):
+        SESSION.click(window, place[0], place[1] + self.menu_height)
+
+    def wait_hidden(self, window):
+        wait_until(lambda: not SESSION.is_viewable(window), 5, "the options window to hide")
+
+    def wait_exit(self, process):
+        try:
+            return process.wait(10)
+        except subprocess.TimeoutExpired:
+            self.fail("wallturn did not end within 10 s")
+
+    def set_interval(self, window, minutes):
+        """Types a new interval into the spin box and leaves it with Tab."""
+        self.click(window, SPIN_BOX)
+        SESSION.key("End", *["BackSpace"] * 4)
+        SESSION.type(str(minutes))
+        SESSION.key("Tab")
+
+    def assert_area_colour(self, image, left, top, colour, what):
+        for dx, dy in ((0, 0), (20, 0), (0, 20), (20, 20)):
+            x, y = left + dx, top + dy + self.menu_height
+            self.assertEqual(image.pixel(x, y), colour, "%s at (%d, %d) of the window" % (what, x, y))
+
+
+class StartUp(WallturnTest):
+    def test_the_window_shows_centred_on_the_screen(self):
+        window = self.options_window(self.start())
+        # Centred as the user sees it: the whole window, frame and title bar included.
+        x, y, width, height = SESSION.frame_geometry(window)
+        self.assertLessEqual(abs(2 * x + width - SCREEN_WIDTH), 2, "frame (%d, %d, %d x %d) centred across the screen"
+                             % (x, y, width, height))
+        self.assertLessEqual(abs(2 * y + height - SCREEN_HEIGHT), 2, "frame (%d, %d, %d x %d) centred down the screen"
+                             % (x, y, width, height))
+
+    def test_the_window_previews_the_current_wallpaper(self):
+        window = self.options_window(self.start())
+        screenshot = XwdImage(SESSION.dump(window))
+        screenshot.save_png(os.path.join(ARGS.artifacts, "options-window.png"))
+        # b.bmp, the wallpaper WIN.INI names, stretched over the whole preview area.
+        left, top, width, height = PREVIEW
+        self.assert_area_colour(screenshot, left + 20, top + 20, PICTURES["b.bmp"], "preview, top-left quarter")
+        self.assert_area_colour(screenshot, left + width - 50, top + height - 50, WHITE, "preview, bottom-right quarter")
+
+
+class Ok(WallturnTest):
+    def test_ok_saves_the_settings_and_sets_the_wallpaper(self):
+        process = self.start()
+        window = self.options_window(process)
+        SESSION.focus(window)
+        self.set_interval(window, 7)
+        self.click(window, TILE_CHECK_BOX)
+        self.click(window, IN_ORDER)
+        self.click(window, OK_BUTTON)
+        self.wait_hidden(window)
+
+        self.assertEqual(read_ini(self.wallturn_ini),
+                         {"Settings": {"ScrollTime": "7", "Random": "0", "ImageDirectory": self.images + "/"}})
+        self.assertEqual(read_ini(self.win_ini),
+                         {"Desktop": {"TileWallpaper": "1", "wallpaper": self.images + "/b.bmp"}})
+
+        for atom in ("_XROOTPMAP_ID", "ESETROOT_PMAP_ID"):
+            self.assertIn("pixmap id #", SESSION.xprop_root(atom), atom + " on the root window")
+        root = XwdImage(SESSION.dump())
+        for rx, ry in ((0, 0), (3, 2), (4, 0), (0, 3), (13, 9), (101, 47), (SCREEN_WIDTH - 1, SCREEN_HEIGHT - 1)):
+            self.assertEqual(root.pixel(rx, ry), picture_pixel(PICTURES["b.bmp"], rx % PICTURE_SIZE[0],
+                                                               ry % PICTURE_SIZE[1]),
+                             "root pixel (%d, %d) of b.bmp tiled" % (rx, ry))
+        self.assertIsNone(process.poll(), "wallturn goes on running after OK")
+
+
+class OneInstance(WallturnTest):
+    def test_cancel_hides_and_a_second_start_shows_the_window_again(self):
+        desktop_before = file_state(self.win_ini)
+        process = self.start()
+        window = self.options_window(process)
+        SESSION.focus(window)
+        self.set_interval(window, 9)
+        self.click(window, CANCEL_BUTTON)
+        self.wait_hidden(window)
+        self.assertIsNone(file_state(self.wallturn_ini), "Cancel writes no settings file")
+        self.assertEqual(file_state(self.win_ini), desktop_before, "Cancel leaves WIN.INI alone")
+
+        second = self.start()
+        self.assertEqual(self.wait_exit(second), 0, "the second start ends with exit code 0")
+        wait_until(lambda: SESSION.is_viewable(window), 5, "the first instance's window to show again")
+        self.assertIsNone(process.poll(), "the first instance goes on running")
+
+        # Shown again, the window still works: OK saves the interval typed
+        # before Cancel, which stayed in force.
+        SESSION.focus(window)
+        self.click(window, OK_BUTTON)
+        self.wait_hidden(window)
+        self.assertEqual(read_ini(self.wallturn_ini)["Settings"]["ScrollTime"], "9")
+
+
+    def test_a_second_start_brings_the_shown_window_to_the_front(self):
+        process = self.start()
+        window = self.options_window(process)
+        cover = subprocess.Popen(["xmessage", "-name", "cover", "-geometry", "600x400+200+150", "covering"],
+                                 env=self.environment())
+        self.addCleanup(self.stop, cover)
+        wait_until(lambda: len(SESSION.stacking()) == 2 and SESSION.stacking()[-1] != window, 5,
+                   "another window to cover the options window")
+
+        self.assertEqual(self.wait_exit(self.start()), 0, "the second start ends with exit code 0")
+        wait_until(lambda: SESSION.stacking()[-1] == window and SESSION.active_window() == window, 5,
+                   "the options window to come to the front and be active")
+
+
+class Closing(WallturnTest):
+    def test_closing_ends_the_program_with_exit_code_0_and_saves_nothing(self):
+        with open(self.wallturn_ini, "w", encoding="utf-8") as ini:
+            ini.write("[Settings]\nScrollTime=20\nRandom=1\nImageDirectory=%s/\n" % self.images)
+        ways = {
+            "Alt+F4": lambda window: SESSION.key("alt+F4"),
+            "the Exit button": lambda window: self.click(window, EXIT_BUTTON),
+        }
+        for way, close in ways.items():
+            with self.subTest(way=way):
+                settings_before = file_state(self.wallturn_ini)
+                desktop_before = file_state(self.win_ini)
+                process = self.start()
+                self.addCleanup(self.stop, process)  # a failed way must not leave it running for the next
+                window = self.options_window(process)
+                SESSION.focus(window)
+                self.set_interval(window, 33)
+                self.click(window, TILE_CHECK_BOX)
+                close(window)
+                self.assertEqual(self.wait_exit(process), 0)
+                self.assertEqual(file_state(self.wallturn_ini), settings_before, "wallturn.ini is not rewritten")
+                self.assertEqual(file_state(self.win_ini), desktop_before, "WIN.INI is not rewritten")
+
+
+def main():
+    global ARGS, SESSION
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--wallturn", required=True)
+    parser.add_argument("--artifacts", required=True)
+    ARGS, rest = parser.parse_known_args()
+    missing = missing_tools()
+    if missing:
+        print("SKIPPED: the end-to-end test needs %s (scripts/deps.sh test installs them)" % ", ".join(missing))
+        return SKIPPED
+    os.makedirs(ARGS.artifacts, exist_ok=True)
+    session_dir = tempfile.mkdtemp(prefix="wallturn-e2e-x-")
+    try:
+        SESSION = XSession(session_dir, os.path.join(HERE, "openbox-rc.xml"))
+        try:
+            program = unittest.main(argv=[sys.argv[0]] + rest, exit=False, verbosity=2)
+        finally:
+            SESSION.close()
+    finally:
+        shutil.rmtree(session_dir, ignore_errors=True)
+    return 0 if program.result.wasSuccessful() else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,144 @@
+"""A private X session for the end-to-end test: Xvfb on a free display, a window
+manager, and the xdotool and xprop calls the test drives it with.
+
+Every wait polls with a deadline; nothing sleeps for a fixed long time.
+"""
+import os
+import shutil
+import subprocess
+import time
+
+SCREEN_WIDTH, SCREEN_HEIGHT = 1024, 768
+REQUIRED_TOOLS = ("Xvfb", "openbox", "xdotool", "xprop", "xwininfo", "xwd", "xmessage")
+
+
+def missing_tools():
+    return [tool for tool in REQUIRED_TOOLS if shutil.which(tool) is None]
+
+
+def wait_until(predicate, timeout, what, interval=0.02):
+    """Returns predicate()'s first true value; fails naming `what` after `timeout` seconds."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() >= deadline:
+            raise AssertionError("timed out after %.1f s waiting for %s" % (timeout, what))
+        time.sleep(interval)
+
+
+class XSession:
+    def __init__(self, work_dir, window_manager_config):
+        self._work_dir = work_dir
+        self._processes = []
+        try:
+            self.display = self._start_server()
+            self._start_window_manager(window_manager_config)
+        except BaseException:
+            self.close()
+            raise
+
+    def _start_server(self):
+        read_end, write_end = os.pipe()
+        server = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % (SCREEN_WIDTH, SCREEN_HEIGHT),
+             "-nolisten", "tcp", "-noreset"],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=open(self._log("xvfb"), "wb"))
+        self._processes.append(server)
+        os.close(write_end)
+        # Xvfb writes the display number it took once it accepts connections; an
+        # empty read means it died first.
+        with os.fdopen(read_end) as numbers:
+            number = numbers.readline().strip()
+        if not number:
+            raise RuntimeError("Xvfb did not start; see %s" % self._log("xvfb"))
+        return ":" + number
+
+    def _start_window_manager(self, config):
+        manager = subprocess.Popen(["openbox", "--sm-disable", "--config-file", config],
+                                   env=self.environment({"HOME": self._work_dir}),
+                                   stdout=subprocess.DEVNULL, stderr=open(self._log("openbox"), "wb"))
+        self._processes.append(manager)
+        wait_until(lambda: "window id" in self.xprop_root("_NET_SUPPORTING_WM_CHECK"), 10,
+                   "the window manager to start")
+
+    def _log(self, name):
+        return os.path.join(self._work_dir, name + ".log")
+
+    def environment(self, extra=None):
+        """A clean environment that knows this display and nothing of the user's desktop."""
+        env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "DISPLAY": self.display, "LANG": "C.UTF-8"}
+        env.update(extra or {})
+        return env
+
+    def run(self, *command, check=True):
+        result = subprocess.run(command, env=self.environment(), capture_output=True, text=True, timeout=20)
+        if check and result.returncode != 0:
+            raise AssertionError("%s failed (%d): %s" % (" ".join(command), result.returncode, result.stderr))
+        return result.stdout
+
+    def xprop_root(self, atom):
+        return self.run("xprop", "-root", atom, check=False)
+
+    def visible_windows(self, pid, name):
+        found = self.run("xdotool", "search", "--onlyvisible", "--pid", str(pid), "--name", name, check=False)
+        return [int(line) for line in found.split()]
+
+    def stacking(self):
+        """The managed windows, bottom to top."""
+        listed = self.xprop_root("_NET_CLIENT_LIST_STACKING").partition("#")[2]
+        return [int(value, 16) for value in listed.split(",") if value.strip()]
+
+    def active_window(self):
+        listed = self.xprop_root("_NET_ACTIVE_WINDOW").partition("#")[2].strip()
+        return int(listed, 16) if listed else None
+
+    def is_viewable(self, window):
+        return "Map State: IsViewable" in self.run("xwininfo", "-id", str(window), check=False)
+
+    def geometry(self, window):
+        """(x, y, width, height) of the client area, x and y relative to the root."""
+        info = self.run("xwininfo", "-id", str(window))
+        values = {}
+        for line in info.splitlines():
+            key, _, value = line.strip().partition(":")
+            values[key] = value.strip()
+        return (int(values["Absolute upper-left X"]), int(values["Absolute upper-left Y"]),
+                int(values["Width"]), int(values["Height"]))
+
+    def frame_geometry(self, window):
+        """(x, y, width, height) of the window with the window manager's frame."""
+        x, y, width, height = self.geometry(window)
+        extents = self.run("xprop", "-id", str(window), "_NET_FRAME_EXTENTS").partition("=")[2]
+        left, right, top, bottom = (int(value) for value in extents.split(",")) if extents else (0, 0, 0, 0)
+        return x - left, y - top, width + left + right, height + top + bottom
+
+    def focus(self, window):
+        self.run("xdotool", "windowactivate", "--sync", str(window))
+        wait_until(lambda: self.run("xdotool", "getwindowfocus").strip() == str(window), 5,
+                   "window %d to take the focus" % window)
+
+    def click(self, window, x, y):
+        """A left click at (x, y) of the window's client area."""
+        self.run("xdotool", "mousemove", "--window", str(window), str(x), str(y), "click", "1")
+
+    def key(self, *keys):
+        self.run("xdotool", "key", "--clearmodifiers", *keys)
+
+    def type(self, text):
+        self.run("xdotool", "type", "--delay", "20", text)
+
+    def dump(self, window=None):
+        command = ["xwd", "-silent"] + (["-id", str(window)] if window else ["-root"])
+        return subprocess.run(command, env=self.environment(), capture_output=True, check=True, timeout=20).stdout
+
+    def close(self):
+        for process in reversed(self._processes):
+            if process.poll() is None:
+                process.terminate()
+                try:
+                    process.wait(5)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+                    process.wait()
