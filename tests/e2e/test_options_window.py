@@ -90,7 +90,11 @@ class WallturnTest(unittest.TestCase):
     def stop(process):
         if process.poll() is None:
             process.terminate()
-            process.wait(5)
+            try:
+                process.wait(5)
+            except subprocess.TimeoutExpired:
+                process.kill()
+                process.wait()
 
     def environment(self):
         # The settings, the instance socket and everything Qt writes stay in
