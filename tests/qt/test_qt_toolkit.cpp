@@ -1,0 +1,265 @@
+// The Qt toolkit behind the controls: the message box as it is built and as
+// it runs (modal, with timers going on), the open dialog with its filter,
+// initial name and typed names, and timers.
+#include <gtest/gtest.h>
+
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <set>
+
+#include "support/temp_dir.h"
+#include "ui/qt/qt_toolkit.h"
+
+namespace {
+
+using namespace wallturn;
+using controls::MessageIcon;
+
+// ---- message boxes ---------------------------------------------------------
+
+struct IconCase {
+    MessageIcon icon;
+    QMessageBox::Icon shown;
+};
+
+class MessageBoxIcon : public ::testing::TestWithParam<IconCase> {};
+
+TEST_P(MessageBoxIcon, IsBuiltWithCaptionTextIconAndOneOkButton)
+{
+    const auto box = ui::QtToolkit::MakeMessageBox({"Wallturn", "Cannot open file /x/a.bmp.", GetParam().icon});
+    EXPECT_EQ(box->windowTitle().toStdString(), "Wallturn");
+    EXPECT_EQ(box->text().toStdString(), "Cannot open file /x/a.bmp.");
+    EXPECT_EQ(box->icon(), GetParam().shown);
+    ASSERT_EQ(box->buttons().size(), 1);
+    QAbstractButton* ok = box->buttons().front();
+    EXPECT_EQ(box->standardButton(ok), QMessageBox::Ok);
+    EXPECT_EQ(box->defaultButton(), ok);
+    EXPECT_EQ(box->escapeButton(), ok);
+    EXPECT_EQ(box->windowModality(), Qt::ApplicationModal);
+}
+
+INSTANTIATE_TEST_SUITE_P(Icons, MessageBoxIcon, ::testing::Values(
+    IconCase{MessageIcon::Error, QMessageBox::Critical},
+    IconCase{MessageIcon::Warning, QMessageBox::Warning},
+    IconCase{MessageIcon::Information, QMessageBox::Information},
+    IconCase{MessageIcon::None, QMessageBox::NoIcon}));
+
+TEST(MessageBox, TextIsShownAsPlainText)
+{
+    const auto box = ui::QtToolkit::MakeMessageBox({"T", "Unable to load <b>.bmp due to x", MessageIcon::Error});
+    EXPECT_EQ(box->textFormat(), Qt::PlainText);
+}
+
+// Runs `act` on the box once it is shown, from inside its modal loop.
+void WhenBoxOpens(std::function<void(QMessageBox&)> act)
+{
+    auto poll = std::make_shared<std::function<void()>>();
+    *poll = [act, poll] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); box && box->isVisible()) {
+            act(*box);
+            return;
+        }
+        QTimer::singleShot(10, *poll);
+    };
+    QTimer::singleShot(0, *poll);
+}
+
+
+class MessageBoxCloses : public ::testing::TestWithParam<Qt::Key> {};
+
+TEST_P(MessageBoxCloses, ByItsKeyWhileTimersGoOn)
+{
+    ui::QtToolkit toolkit;
+    int ticks = 0;
+    const auto timer = toolkit.CreateTimer([&] { ++ticks; });
+    timer->Start(5);
+    bool sawTicks = false;
+    WhenBoxOpens([&](QMessageBox& box) {
+        // The nested loop goes on dispatching: ticks arrive while it is open.
+        const int before = ticks;
+        sawTicks = QTest::qWaitFor([&] { return ticks > before + 2; }, 2000);
+        QWidget* focused = QApplication::focusWidget();
+        QTest::keyClick(focused ? focused : &box, GetParam());
+        // Should the key not close it, the test fails instead of hanging.
+        QTimer::singleShot(2000, &box, [&box] {
+            ADD_FAILURE() << "the box did not close";
+            box.done(0);
+        });
+    });
+    toolkit.ShowMessageBox({"Wallturn", "Stream read error.", MessageIcon::Error});
+    EXPECT_TRUE(sawTicks);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, MessageBoxCloses, ::testing::Values(Qt::Key_Return, Qt::Key_Escape, Qt::Key_Space));
+
+TEST(MessageBox, HookReceivesTheRequestInsteadOfABox)
+{
+    ui::QtToolkit toolkit;
+    std::vector<controls::MessageBoxRequest> seen;
+    toolkit.messageBoxHook = [&](const controls::MessageBoxRequest& r) {
+        seen.push_back(r);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    };
+    toolkit.ShowMessageBox({"Error", "Unable to load a.bmp due to x", MessageIcon::Error});
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].caption, "Error");
+}
+
+// ---- the open dialog -------------------------------------------------------
+
+controls::OpenDialogRequest Request(const std::string& initial)
+{
+    return {"Windows Bitmaps", "*.BMP", initial};
+}
+
+TEST(OpenDialog, IsBuiltAsAnOpenDialogThatAcceptsAnyName)
+{
+    const auto dialog = ui::QtToolkit::MakeOpenDialog(Request("*.BMP"));
+    EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptOpen);
+    EXPECT_EQ(dialog->fileMode(), QFileDialog::AnyFile);
+    EXPECT_TRUE(dialog->testOption(QFileDialog::DontUseNativeDialog));
+    EXPECT_EQ(dialog->nameFilters(), QStringList{QStringLiteral("Windows Bitmaps (*.BMP)")});
+    EXPECT_FALSE(dialog->filter() & QDir::CaseSensitive);
+    // A pattern as the initial name selects nothing.
+    EXPECT_TRUE(dialog->findChild<QLineEdit*>("fileNameEdit")->text().isEmpty());
+}
+
+TEST(OpenDialog, StartsInTheFolderOfTheInitialPathWithItsName)
+{
+    test::TempDir dir;
+    dir.Write("sea.bmp", "x");
+    const auto dialog = ui::QtToolkit::MakeOpenDialog(Request(dir.WithSlash() + "sea.bmp"));
+    EXPECT_EQ(dialog->directory().absolutePath().toStdString(), dir.Path().string());
+    EXPECT_EQ(dialog->findChild<QLineEdit*>("fileNameEdit")->text().toStdString(), "sea.bmp");
+}
+
+TEST(OpenDialog, FilterMatchesBitmapsWithoutRegardToCase)
+{
+    test::TempDir dir;
+    for (const char* name : {"a.bmp", "B.BMP", "c.Bmp", "d.txt", "e.bmpx"}) dir.Write(name, "x");
+    const auto dialog = ui::QtToolkit::MakeOpenDialog(Request(dir.WithSlash() + "a.bmp"));
+    dialog->show();
+    auto* model = dialog->findChild<QFileSystemModel*>();
+    auto* view = dialog->findChild<QListView*>("listView");
+    ASSERT_NE(model, nullptr);
+    ASSERT_NE(view, nullptr);
+    std::set<std::string> shown;
+    const bool loaded = QTest::qWaitFor([&] {
+        shown.clear();
+        const QModelIndex root = view->rootIndex();
+        for (int row = 0; row < view->model()->rowCount(root); ++row)
+            shown.insert(view->model()->index(row, 0, root).data().toString().toStdString());
+        return shown.size() >= 3;
+    }, 5000);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(shown, (std::set<std::string>{"a.bmp", "B.BMP", "c.Bmp"}));
+}
+
+// Runs `act` on the open dialog once it is shown and lists its folder, as a
+// user would see it before typing.
+void WhenDialogOpens(std::function<void(QFileDialog&)> act)
+{
+    auto poll = std::make_shared<std::function<void()>>();
+    *poll = [act, poll] {
+        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget()); dialog && dialog->isVisible()) {
+            auto* view = dialog->findChild<QListView*>("listView");
+            const bool listed = QTest::qWaitFor([view] { return view->model()->rowCount(view->rootIndex()) > 0; }, 5000);
+            EXPECT_TRUE(listed);
+            // The user types into the name box, which has the focus.
+            EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
+            dialog->findChild<QLineEdit*>("fileNameEdit")->setFocus();
+            act(*dialog);
+            return;
+        }
+        QTimer::singleShot(10, *poll);
+    };
+    QTimer::singleShot(0, *poll);
+}
+
+TEST(OpenDialog, ATypedNameThatDoesNotExistIsAccepted)
+{
+    test::TempDir dir;
+    dir.Write("a.bmp", "x");
+    ui::QtToolkit toolkit;
+    WhenDialogOpens([](QFileDialog& dialog) {
+        auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
+        name->selectAll();
+        QTest::keyClicks(name, QStringLiteral("new picture"));
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    const std::optional<std::string> chosen = toolkit.RunOpenDialog(Request(dir.WithSlash() + "a.bmp"));
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_EQ(*chosen, dir.WithSlash() + "new picture");
+}
+
+TEST(OpenDialog, ChoosingAFileGivesItsFullPath)
+{
+    test::TempDir dir;
+    dir.Write("a.bmp", "x");
+    dir.Write("b.bmp", "x");
+    ui::QtToolkit toolkit;
+    WhenDialogOpens([](QFileDialog& dialog) {
+        auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
+        name->selectAll();
+        QTest::keyClicks(name, QStringLiteral("b.bmp"));
+        QMetaObject::invokeMethod(&dialog, "accept");
+    });
+    EXPECT_EQ(toolkit.RunOpenDialog(Request(dir.WithSlash() + "a.bmp")), dir.WithSlash() + "b.bmp");
+}
+
+TEST(OpenDialog, CancelGivesNothing)
+{
+    test::TempDir dir;
+    dir.Write("a.bmp", "x");
+    ui::QtToolkit toolkit;
+    WhenDialogOpens([](QFileDialog& dialog) { QTest::keyClick(&dialog, Qt::Key_Escape); });
+    EXPECT_EQ(toolkit.RunOpenDialog(Request(dir.WithSlash() + "a.bmp")), std::nullopt);
+}
+
+// ---- timers and the beep ---------------------------------------------------
+
+TEST(Timer, RepeatsUntilStoppedAndRestartsWithANewInterval)
+{
+    ui::QtToolkit toolkit;
+    int ticks = 0;
+    const auto timer = toolkit.CreateTimer([&] { ++ticks; });
+    timer->Start(10);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= 3; }, 2000));
+    timer->Stop();
+    const int stopped = ticks;
+    QTest::qWait(50);
+    EXPECT_EQ(ticks, stopped);
+    timer->Start(10);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ticks > stopped; }, 2000));
+}
+
+TEST(Timer, AFailingHandlerDoesNotEscapeIntoTheEventLoop)
+{
+    ui::QtToolkit toolkit;
+    int ticks = 0;
+    const auto timer = toolkit.CreateTimer([&] {
+        ++ticks;
+        throw std::runtime_error("tick failed");
+    });
+    timer->Start(5);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= 2; }, 2000));
+}
+
+TEST(Beep, IsCounted)
+{
+    ui::QtToolkit toolkit;
+    toolkit.Beep();
+    toolkit.Beep();
+    EXPECT_EQ(toolkit.BeepCount(), 2);
+}
+
+} // namespace

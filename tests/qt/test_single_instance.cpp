@@ -1,0 +1,194 @@
+// One Wallturn per user: the socket's folder, the first start listening, a
+// later start asking it for the window, a socket left behind by a program
+// that died, and the real program started twice.
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include <QLocalSocket>
+#include <QProcess>
+#include <QTest>
+
+#include "qt_program_fixture.h"
+#include "ui/qt/single_instance.h"
+
+namespace {
+
+using namespace wallturn;
+using ui::SingleInstance;
+using Role = SingleInstance::Role;
+
+mode_t ModeOf(const std::filesystem::path& path)
+{
+    struct stat info {};
+    EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
+    return info.st_mode & 07777;
+}
+
+class SocketFolder : public ::testing::Test {
+protected:
+    test::TempDir runtime;
+    test::TempDir temp;
+    test::ScopedEnvironment tmp{"TMPDIR", temp.Path().string()};
+};
+
+TEST_F(SocketFolder, IsTheRuntimeFolderWhenOnlyTheUserMayEnterIt)
+{
+    std::filesystem::permissions(runtime.Path(), std::filesystem::perms::owner_all);
+    const test::ScopedEnvironment xdg{"XDG_RUNTIME_DIR", runtime.Path().string()};
+    EXPECT_EQ(SingleInstance::DefaultSocketPath().toStdString(), runtime.WithSlash() + "wallturn.socket");
+}
+
+TEST_F(SocketFolder, IsAPrivateFolderInTheTemporaryFolderOtherwise)
+{
+    // A runtime folder others may enter is not used.
+    std::filesystem::permissions(runtime.Path(), std::filesystem::perms::owner_all | std::filesystem::perms::others_exec);
+    const test::ScopedEnvironment xdg{"XDG_RUNTIME_DIR", runtime.Path().string()};
+    const std::filesystem::path own = temp.Path() / ("wallturn-" + std::to_string(::geteuid()));
+    EXPECT_EQ(SingleInstance::DefaultSocketPath().toStdString(), (own / "wallturn.socket").string());
+    EXPECT_EQ(ModeOf(own), 0700u);
+}
+
+TEST_F(SocketFolder, RefusesAFolderThatOthersMayEnterOrThatIsALink)
+{
+    const test::ScopedEnvironment xdg{"XDG_RUNTIME_DIR", std::nullopt};
+    const std::filesystem::path own = temp.Path() / ("wallturn-" + std::to_string(::geteuid()));
+    std::filesystem::create_directory(own);
+    std::filesystem::permissions(own, std::filesystem::perms::all);
+    EXPECT_TRUE(SingleInstance::DefaultSocketPath().isEmpty());
+    std::filesystem::remove(own);
+    std::filesystem::create_directory_symlink(runtime.Path(), own);
+    EXPECT_TRUE(SingleInstance::DefaultSocketPath().isEmpty());
+}
+
+TEST(SingleInstanceClaim, WithoutASocketTheProgramRunsAlone)
+{
+    SingleInstance alone{QString()};
+    EXPECT_EQ(alone.Claim(), Role::Alone);
+}
+
+class Claims : public ::testing::Test {
+protected:
+    test::TempDir runtime;
+    QString path = QString::fromStdString(runtime.WithSlash() + "wallturn.socket");
+};
+
+TEST_F(Claims, ALaterStartAsksTheFirstForItsWindow)
+{
+    SingleInstance first(path);
+    int shown = 0;
+    first.ShowRequested = [&] { ++shown; };
+    ASSERT_EQ(first.Claim(), Role::First);
+    EXPECT_EQ(ModeOf(path.toStdString()) & 077, 0u);
+
+    SingleInstance second(path);
+    EXPECT_EQ(second.Claim(), Role::Second);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown == 1; }, 5000));
+    SingleInstance third(path);
+    EXPECT_EQ(third.Claim(), Role::Second);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown == 2; }, 5000));
+}
+
+TEST_F(Claims, ASocketLeftBehindIsTakenOver)
+{
+    // A socket file nobody listens on any more, as a program that died leaves it.
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string file = path.toStdString();
+    ASSERT_LT(file.size(), sizeof address.sun_path);
+    file.copy(address.sun_path, file.size());
+    ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ::close(fd);
+    ASSERT_TRUE(std::filesystem::exists(file));
+
+    SingleInstance first(path);
+    EXPECT_EQ(first.Claim(), Role::First);
+}
+
+TEST_F(Claims, OtherRequestsShowNothing)
+{
+    SingleInstance first(path);
+    int shown = 0;
+    first.ShowRequested = [&] { ++shown; };
+    ASSERT_EQ(first.Claim(), Role::First);
+    for (const QByteArray& request : {QByteArray("hello\n"), QByteArray(4096, 'x'), QByteArray("sho")}) {
+        QLocalSocket peer;
+        peer.connectToServer(path);
+        ASSERT_TRUE(peer.waitForConnected(2000));
+        peer.write(request);
+        peer.waitForBytesWritten(2000);
+        peer.disconnectFromServer();
+    }
+    QTest::qWait(200);
+    EXPECT_EQ(shown, 0);
+}
+
+// ---- the real program ------------------------------------------------------
+
+class TwoStarts : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::filesystem::permissions(runtime.Path(), std::filesystem::perms::owner_all);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime.Path().string()));
+        env.insert("XDG_CONFIG_HOME", QString::fromStdString(config.Path().string()));
+        for (QProcess* p : {&first, &second, &third}) {
+            p->setProcessEnvironment(env);
+            p->setProgram(QStringLiteral(WALLTURN_EXECUTABLE));
+        }
+    }
+    void TearDown() override
+    {
+        for (QProcess* p : {&first, &second, &third}) {
+            if (p->state() == QProcess::NotRunning) continue;
+            p->kill();
+            p->waitForFinished(5000);
+        }
+    }
+    bool Listening() const { return std::filesystem::exists(runtime.Path() / "wallturn.socket"); }
+    // Still running after a moment, as a program that took the socket is.
+    static bool Runs(QProcess& p) { return !p.waitForFinished(1500) && p.state() == QProcess::Running; }
+
+    test::TempDir runtime;
+    test::TempDir config;
+    QProcess first, second, third;
+};
+
+TEST_F(TwoStarts, TheSecondEndsWithZeroAndTheFirstRunsOn)
+{
+    first.start();
+    ASSERT_TRUE(first.waitForStarted(5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Listening(); }, 10000));
+
+    second.start();
+    ASSERT_TRUE(second.waitForFinished(10000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(first.state(), QProcess::Running);
+    // Neither wrote the settings file.
+    EXPECT_FALSE(std::filesystem::exists(config.Path() / "wallturn" / "wallturn.ini"));
+}
+
+TEST_F(TwoStarts, AfterTheFirstDiedTheNextStartRuns)
+{
+    first.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Listening(); }, 10000));
+    first.kill(); // no chance to remove its socket
+    ASSERT_TRUE(first.waitForFinished(5000));
+    ASSERT_TRUE(Listening());
+
+    third.start();
+    ASSERT_TRUE(third.waitForStarted(5000));
+    EXPECT_TRUE(Runs(third));
+}
+
+} // namespace
