@@ -13,7 +13,7 @@
 #include "controls/application.h"
 #include "ui/qt/qt_pictures.h"
 #include "ui/qt/qt_text.h"
-#include "ui/qt/taskbar_entry.h"
+#include "ui/qt/window_manager.h"
 
 namespace wallturn::ui {
 
@@ -193,8 +193,15 @@ void QtFormWindow::Centre()
     const QScreen* where = screen() ? screen() : QGuiApplication::primaryScreen();
     if (where == nullptr) return;
     const QRect area = where->availableGeometry();
-    const QSize size = sizeHint();
-    move(area.left() + (area.width() - size.width()) / 2, area.top() + (area.height() - size.height()) / 2);
+    // It is the frame that is centred. The window manager draws it, and
+    // before the first showing only the window manager knows how wide it is.
+    const QMargins frame = ExpectedFrame(*this).value_or(QMargins());
+    const QSize client = sizeHint();
+    const QSize whole = client.grownBy(frame);
+    const QPoint frameAt(area.left() + (area.width() - whole.width()) / 2,
+                         area.top() + (area.height() - whole.height()) / 2);
+    // Placed by the window's own area, which the frame then surrounds.
+    setGeometry(QRect(frameAt + QPoint(frame.left(), frame.top()), client));
 }
 
 void QtFormWindow::BringToFront()

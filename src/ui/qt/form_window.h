@@ -29,7 +29,7 @@ public:
     ControlView* ViewOf(const controls::TControl& control) const;
     QWidget* WidgetOf(const controls::TControl& control) const;
 
-    // Whether the window carries a taskbar entry (see taskbar_entry.h).
+    // Whether the window carries a taskbar entry (see window_manager.h).
     void SetTaskbarEntry(bool shown);
     bool TaskbarEntry() const { return taskbarEntry_; }
 

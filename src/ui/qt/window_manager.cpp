@@ -1,9 +1,11 @@
-#include "ui/qt/taskbar_entry.h"
+#include "ui/qt/window_manager.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include <QGuiApplication>
@@ -45,6 +47,27 @@ std::vector<xcb_atom_t> StateAtoms(xcb_connection_t* c, xcb_window_t window, xcb
     return {data, data + xcb_get_property_value_length(reply.get()) / 4};
 }
 
+xcb_window_t RootOf(xcb_connection_t* c, xcb_window_t window)
+{
+    const Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr));
+    return geometry ? geometry->root : xcb_window_t{XCB_WINDOW_NONE};
+}
+
+// A client message to the window manager about `window`.
+void SendToWindowManager(xcb_connection_t* c, xcb_window_t window, xcb_atom_t type, std::initializer_list<uint32_t> data)
+{
+    const xcb_window_t root = RootOf(c, window);
+    if (root == XCB_WINDOW_NONE) return;
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = type;
+    std::copy(data.begin(), data.end(), event.data.data32);
+    xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&event));
+}
+
 } // namespace
 
 bool SetTaskbarEntry(QWidget& window, bool shown)
@@ -57,20 +80,9 @@ bool SetTaskbarEntry(QWidget& window, bool shown)
     if (state == XCB_ATOM_NONE || skip == XCB_ATOM_NONE) return false;
 
     if (window.windowHandle() != nullptr && window.windowHandle()->isVisible()) {
-        // A mapped window's state belongs to the window manager: ask it.
-        const Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, xcb_get_geometry(c, id), nullptr));
-        if (!geometry) return false;
-        xcb_client_message_event_t event{};
-        event.response_type = XCB_CLIENT_MESSAGE;
-        event.format = 32;
-        event.window = id;
-        event.type = state;
-        event.data.data32[0] = shown ? 0 : 1; // remove, add
-        event.data.data32[1] = skip;
-        event.data.data32[3] = 1; // from an application
-        xcb_send_event(c, 0, geometry->root,
-                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                       reinterpret_cast<const char*>(&event));
+        // A mapped window's state belongs to the window manager: ask it
+        // (remove or add; the last 1 says an application asks).
+        SendToWindowManager(c, id, state, {shown ? 0u : 1u, skip, 0u, 1u});
     } else {
         // Before mapping, the property itself: the window manager reads it
         // when the window appears, and Qt keeps atoms it does not manage.
@@ -91,6 +103,33 @@ bool HasTaskbarEntry(QWidget& window)
     const std::vector<xcb_atom_t> atoms =
         StateAtoms(c, static_cast<xcb_window_t>(window.winId()), Atom(c, "_NET_WM_STATE"));
     return std::find(atoms.begin(), atoms.end(), Atom(c, "_NET_WM_STATE_SKIP_TASKBAR")) == atoms.end();
+}
+
+std::optional<QMargins> ExpectedFrame(QWidget& window)
+{
+    xcb_connection_t* c = X11Connection();
+    if (c == nullptr) return std::nullopt;
+    const auto id = static_cast<xcb_window_t>(window.winId());
+    const xcb_atom_t extents = Atom(c, "_NET_FRAME_EXTENTS");
+    const xcb_atom_t request = Atom(c, "_NET_REQUEST_FRAME_EXTENTS");
+    if (extents == XCB_ATOM_NONE || request == XCB_ATOM_NONE) return std::nullopt;
+    SendToWindowManager(c, id, request, {});
+    xcb_flush(c);
+    // The window manager answers by setting the property; one that does not
+    // know the request never does, so the wait is short.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
+    do {
+        const Reply<xcb_get_property_reply_t> reply(
+            xcb_get_property_reply(c, xcb_get_property(c, 0, id, extents, XCB_ATOM_CARDINAL, 0, 4), nullptr));
+        if (reply && reply->format == 32 && xcb_get_property_value_length(reply.get()) == 16) {
+            const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
+            // left, right, top, bottom
+            return QMargins(static_cast<int>(v[0]), static_cast<int>(v[2]), static_cast<int>(v[1]),
+                            static_cast<int>(v[3]));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    } while (std::chrono::steady_clock::now() < deadline);
+    return std::nullopt;
 }
 
 } // namespace wallturn::ui
