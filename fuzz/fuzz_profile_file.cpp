@@ -195,11 +195,7 @@ void EditOneKey(const std::string& text, const Entry& entry, const std::string& 
         }
     }
 
-    // Writing the same value again changes nothing. A value that starts with
-    // a blank is left out for now: each write adds the old blanks after the
-    // '=' in front of it, so the line grows by them at every write.
-    if (value.empty() || (value.front() != ' ' && value.front() != '\t'))
-        Require(SetProfileValue(*edited, entry.section, entry.key, value) == edited);
+    Require(SetProfileValue(*edited, entry.section, entry.key, value) == edited);
 }
 
 } // namespace

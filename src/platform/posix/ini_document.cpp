@@ -161,8 +161,11 @@ std::string_view FirstLineBreak(std::string_view text)
 
 std::string ReplaceValue(std::string_view text, const Location& at, std::string_view value)
 {
+    // The blanks after the '=' stay, unless the value brings blanks of its
+    // own: kept, they would add up at every write of that value.
     std::size_t from = at.valueBegin;
-    while (from < at.keyLine.end && IsBlank(text[from])) ++from;
+    const bool valueStartsBlank = !value.empty() && IsBlank(value.front());
+    while (!valueStartsBlank && from < at.keyLine.end && IsBlank(text[from])) ++from;
     std::string out;
     out.reserve(text.size() - (at.keyLine.end - from) + value.size());
     out.append(text.substr(0, from)).append(value).append(text.substr(at.keyLine.end));

@@ -42,8 +42,8 @@ std::optional<std::string> FindProfileValue(std::string_view text, std::string_v
 bool IsStorableEntry(std::string_view section, std::string_view key, std::string_view value);
 
 // `text` with `key` in `section` set to `value`, every other byte kept:
-// - an existing key keeps its name and the blanks after its '='; only what
-//   follows is replaced;
+// - an existing key keeps its name and the blanks after its '=' (unless the
+//   value starts with blanks of its own); only what follows is replaced;
 // - a missing key is added after the last line of its section that is
 //   neither blank nor a comment (so a comment that introduces the next
 //   section stays with it), ended like that line;

@@ -1,6 +1,8 @@
 #include "platform/posix/profile_service_posix.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -167,16 +169,62 @@ bool KeepAttributes(int fd, const struct stat& previous)
     return ::fchmod(fd, previous.st_mode & 07777) == 0;
 }
 
+constexpr std::string_view kTempPrefix = ".wallturn.";
+constexpr std::string_view kTempSuffix = ".tmp";
+
+std::string TempName(unsigned serial)
+{
+    return std::string(kTempPrefix) + std::to_string(::getpid()) + "." + std::to_string(serial) + std::string(kTempSuffix);
+}
+
+// The process that made a temporary file of ours, from its name
+// ".wallturn.<pid>.<serial>.tmp"; 0 for any other name.
+pid_t TempOwner(std::string_view name)
+{
+    if (!name.starts_with(kTempPrefix) || !name.ends_with(kTempSuffix)) return 0;
+    name.remove_prefix(kTempPrefix.size());
+    const std::size_t dot = name.find('.');
+    if (dot == 0 || dot == std::string_view::npos || dot > 9) return 0;
+    pid_t pid = 0;
+    for (const char c : name.substr(0, dot)) {
+        if (c < '0' || c > '9') return 0;
+        pid = pid * 10 + (c - '0');
+    }
+    return pid;
+}
+
+// A writer killed between creating its temporary file and renaming it
+// leaves the file behind; the next write removes those of processes that
+// no longer run, so they cannot pile up.
+void RemoveStaleTemporaries(int directoryFd)
+{
+    const int fd = ::openat(directoryFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        const pid_t owner = TempOwner(entry->d_name);
+        if (owner <= 0 || owner == ::getpid()) continue;
+        if (::kill(owner, 0) == 0 || errno != ESRCH) continue;
+        ::unlinkat(directoryFd, entry->d_name, 0);
+    }
+    ::closedir(dir);
+}
+
 // Puts `text` in place of `name` in one rename, so that readers and a crash
 // see either the old or the new content. `previous` is the old file's
 // status, or null when there was none.
 bool ReplaceFile(int directoryFd, const std::string& name, std::string_view text, const struct stat* previous,
                  unsigned& serial)
 {
+    RemoveStaleTemporaries(directoryFd);
     std::string tempName;
     Descriptor fd;
     for (int attempt = 0; attempt < 100 && !fd.Valid(); ++attempt) {
-        tempName = ".wallturn." + std::to_string(::getpid()) + "." + std::to_string(++serial) + ".tmp";
+        tempName = TempName(++serial);
         fd = Descriptor(
             ::openat(directoryFd, tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
         if (!fd.Valid() && errno != EEXIST) return false;

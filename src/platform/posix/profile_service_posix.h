@@ -33,7 +33,9 @@ public:
                            std::string_view fallback) override;
 
     // Replaces the file atomically (temporary file, fsync, rename), so that
-    // a crash leaves the old or the new file, never a torn one. The file's
+    // a crash leaves the old or the new file, never a torn one; the
+    // temporary file a killed writer leaves behind is removed by the next
+    // write that replaces a file in that directory. The file's
     // mode (and, where allowed, its owner) is kept. A symbolic link is
     // written through: its target is replaced and the link stays; a link to
     // nothing is refused rather than creating a file wherever it points.
