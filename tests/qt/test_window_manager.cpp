@@ -1,0 +1,101 @@
+// What a real window manager (openbox on a private X server) sees of the
+// program's windows: no taskbar entry after a successful start, one after a
+// failing start and after minimizing, none again for a window shown anew,
+// never one for the About window, and the frame centred on the screen.
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QMenuBar>
+#include <QScreen>
+
+#include "qt_program_fixture.h"
+#include "support/bitmap_files.h"
+#include "ui/qt/window_manager.h"
+
+namespace {
+
+using namespace wallturn;
+
+class WindowManager : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs Xvfb and openbox: " << qgetenv("WALLTURN_TEST_NO_X11").toStdString();
+        f.images.Write("a.bmp", test::MakeBitmap());
+        f.Wallpaper("a.bmp");
+    }
+    // The window manager's own record of the window, once it has one.
+    static bool EntryBecomes(QWidget& window, bool shown)
+    {
+        return QTest::qWaitFor([&] { return ui::HasTaskbarEntry(window) == shown; }, 5000);
+    }
+    test::QtProgramFixture f;
+};
+
+TEST_F(WindowManager, SuccessfulStartHasNoTaskbarEntry)
+{
+    f.Start();
+    EXPECT_TRUE(EntryBecomes(f.Window(), false));
+}
+
+TEST_F(WindowManager, FailingStartKeepsTheTaskbarEntry)
+{
+    f.SettingsIni("[Settings]\nImageDirectory=" + f.images.WithSlash() + "missing/\n");
+    f.Start();
+    ASSERT_EQ(f.boxes.size(), 1u);
+    QTest::qWait(200);
+    EXPECT_TRUE(ui::HasTaskbarEntry(f.Window()));
+}
+
+TEST_F(WindowManager, MinimizingGivesATaskbarEntryThatStaysAfterRestoring)
+{
+    f.Start();
+    ASSERT_TRUE(EntryBecomes(f.Window(), false));
+    f.Window().showMinimized();
+    EXPECT_TRUE(EntryBecomes(f.Window(), true));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.program->Application().Minimized(); }, 5000));
+    f.Window().showNormal();
+    f.Window().activateWindow();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !f.program->Application().Minimized(); }, 5000));
+    QTest::qWait(200);
+    EXPECT_TRUE(ui::HasTaskbarEntry(f.Window()));
+}
+
+TEST_F(WindowManager, WindowShownAgainFromTheTrayStillHasNoEntry)
+{
+    f.Start();
+    ASSERT_TRUE(EntryBecomes(f.Window(), false));
+    f.Click(f.Options().BitBtn2);
+    ASSERT_FALSE(f.Window().isVisible());
+    f.program->TrayIcon().Activated(QSystemTrayIcon::Trigger);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.Window()));
+    QTest::qWait(200);
+    EXPECT_FALSE(ui::HasTaskbarEntry(f.Window()));
+}
+
+TEST_F(WindowManager, AboutWindowNeverHasAnEntry)
+{
+    f.Start();
+    f.Window().menuBar()->actions()[1]->trigger();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.program->AboutWindow()));
+    EXPECT_TRUE(EntryBecomes(f.program->AboutWindow(), false));
+}
+
+TEST_F(WindowManager, FramesAreCentredAtTheFirstShowing)
+{
+    f.Start();
+    f.Window().menuBar()->actions()[1]->trigger();
+    for (QWidget* window : {static_cast<QWidget*>(&f.Window()), static_cast<QWidget*>(&f.program->AboutWindow())}) {
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        // The frame is the window manager's; wait until Qt has heard of it.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->frameGeometry() != window->geometry(); }, 5000));
+        const QRect screen = window->screen()->geometry();
+        const QRect frame = window->frameGeometry();
+        SCOPED_TRACE(window->objectName().toStdString());
+        EXPECT_LE(std::abs(2 * frame.left() + frame.width() - screen.width()), 2);
+        EXPECT_LE(std::abs(2 * frame.top() + frame.height() - screen.height()), 2);
+    }
+}
+
+} // namespace

@@ -1,0 +1,133 @@
+#include "x11_session.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <xcb/xcb.h>
+
+namespace wallturn::test {
+
+namespace {
+
+bool OnPath(const std::string& program)
+{
+    const char* path = std::getenv("PATH");
+    std::string rest = path ? path : "";
+    while (!rest.empty()) {
+        const auto colon = rest.find(':');
+        const std::string dir = rest.substr(0, colon);
+        if (!dir.empty() && ::access((dir + "/" + program).c_str(), X_OK) == 0) return true;
+        if (colon == std::string::npos) break;
+        rest.erase(0, colon + 1);
+    }
+    return false;
+}
+
+// Whether a window manager has taken the root window of `display`.
+bool WindowManagerRuns(const std::string& display)
+{
+    xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
+    if (xcb_connection_has_error(c)) {
+        xcb_disconnect(c);
+        return false;
+    }
+    const char name[] = "_NET_SUPPORTING_WM_CHECK";
+    xcb_intern_atom_reply_t* atom =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
+    bool found = false;
+    if (atom != nullptr) {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+        xcb_get_property_reply_t* reply =
+            xcb_get_property_reply(c, xcb_get_property(c, 0, root, atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr);
+        found = reply != nullptr && xcb_get_property_value_length(reply) == 4;
+        std::free(reply);
+        std::free(atom);
+    }
+    xcb_disconnect(c);
+    return found;
+}
+
+} // namespace
+
+X11Session::X11Session()
+{
+    for (const char* tool : {"Xvfb", "openbox"}) {
+        if (!OnPath(tool)) {
+            problem_ = std::string(tool) + " is not installed";
+            return;
+        }
+    }
+    int fds[2];
+    if (::pipe(fds) != 0) {
+        problem_ = "no pipe";
+        return;
+    }
+    Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, fds[1]);
+    ::close(fds[1]);
+    // Xvfb writes its display number once it takes connections.
+    char number[16] = {};
+    const ssize_t got = ::read(fds[0], number, sizeof number - 1);
+    ::close(fds[0]);
+    if (got <= 0) {
+        problem_ = "Xvfb did not start";
+        return;
+    }
+    const std::string display = ":" + std::string(number, std::strcspn(number, "\n"));
+
+    char home[] = "/tmp/wallturn-x11-home-XXXXXX";
+    if (::mkdtemp(home) == nullptr) {
+        problem_ = "no home for the window manager";
+        return;
+    }
+    home_ = home;
+    ::setenv("DISPLAY", display.c_str(), 1);
+    const std::string oldHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+    ::setenv("HOME", home_.c_str(), 1);
+    Spawn({"openbox", "--sm-disable"});
+    ::setenv("HOME", oldHome.c_str(), 1);
+    for (int i = 0; i < 500 && !WindowManagerRuns(display); ++i) ::usleep(10000);
+    if (!WindowManagerRuns(display)) {
+        problem_ = "openbox did not start";
+        return;
+    }
+    display_ = display;
+}
+
+X11Session::~X11Session()
+{
+    for (auto it = children_.rbegin(); it != children_.rend(); ++it) {
+        ::kill(*it, SIGTERM);
+        ::waitpid(*it, nullptr, 0);
+    }
+    if (!home_.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(home_, ignored);
+    }
+}
+
+pid_t X11Session::Spawn(const std::vector<std::string>& argv, int keepFd)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int quiet = ::open("/dev/null", O_RDWR);
+        ::dup2(quiet, STDOUT_FILENO);
+        ::dup2(quiet, STDERR_FILENO);
+        for (int fd = 3; fd < 1024; ++fd)
+            if (fd != keepFd) ::close(fd);
+        std::vector<char*> args;
+        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        ::execvp(args[0], args.data());
+        ::_exit(127);
+    }
+    if (pid > 0) children_.push_back(pid);
+    return pid;
+}
+
+} // namespace wallturn::test
