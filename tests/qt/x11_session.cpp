@@ -91,7 +91,7 @@ X11Session::X11Session()
     ::setenv("HOME", home_.c_str(), 1);
     Spawn({"openbox", "--sm-disable"});
     ::setenv("HOME", oldHome.c_str(), 1);
-    for (int i = 0; i < 500 && !WindowManagerRuns(display); ++i) ::usleep(10000);
+    for (int i = 0; i < 1000 && !WindowManagerRuns(display); ++i) ::usleep(10000);
     if (!WindowManagerRuns(display)) {
         problem_ = "openbox did not start";
         return;

@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QTimer>
 #include <QWindowStateChangeEvent>
 
 #include "controls/application.h"
@@ -221,7 +222,15 @@ void QtFormWindow::showEvent(QShowEvent* event)
 {
     // Before the window is mapped, so the window manager sees the state the
     // moment the window appears.
-    if (!event->spontaneous()) ui::SetTaskbarEntry(*this, taskbarEntry_);
+    if (!event->spontaneous()) {
+        ui::SetTaskbarEntry(*this, taskbarEntry_);
+        // A window manager still withdrawing the window from its last showing
+        // may drop that state; it handles requests in order, so asking again
+        // once the window is mapped settles it.
+        QTimer::singleShot(0, this, [this] {
+            if (isVisible()) ui::SetTaskbarEntry(*this, taskbarEntry_);
+        });
+    }
     QMainWindow::showEvent(event);
 }
 

@@ -107,6 +107,25 @@ private:
     qint64 growth_;
 };
 
+// Qt's reader gives an indexed picture the colour table the file holds, as
+// short as the file makes it, while the pixels may use any index their bits
+// can hold; drawing or scaling a pixel beyond the table reads past its end.
+// The indices the file's table leaves out are black.
+void CoverEveryIndex(QImage& image)
+{
+    int indices = 0;
+    if (image.format() == QImage::Format_Indexed8)
+        indices = 256;
+    else if (image.format() == QImage::Format_Mono || image.format() == QImage::Format_MonoLSB)
+        indices = 2;
+    const int given = image.colorCount();
+    if (given >= indices)
+        return;
+    image.setColorCount(indices);
+    for (int i = given; i < indices; ++i)
+        image.setColor(i, qRgb(0, 0, 0));
+}
+
 } // namespace
 
 std::unique_ptr<controls::ToolkitPicture> QtPictureDecoder::DecodeBitmap(controls::PictureSource& file,
@@ -120,6 +139,7 @@ std::unique_ptr<controls::ToolkitPicture> QtPictureDecoder::DecodeBitmap(control
     QImage image = reader.read();
     if (image.isNull())
         return nullptr;
+    CoverEveryIndex(image);
 
     if (target && target->width > 0 && target->height > 0 && image.size() != QSize(target->width, target->height)) {
         // Assigning the scaled copy frees the full-size image at once.

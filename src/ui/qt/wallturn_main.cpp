@@ -18,7 +18,10 @@ int main(int argc, char* argv[])
 {
     // The windows are laid out in pixels and are not scaled.
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
-    QApplication qt(argc, argv);
+    // No arguments are read, not even Qt's own (-style, -platform...).
+    int qtArgc = 1;
+    char* qtArgv[] = {argc > 0 && argv[0] != nullptr ? argv[0] : const_cast<char*>("wallturn"), nullptr};
+    QApplication qt(qtArgc, qtArgv);
     ui::PrepareApplication();
 
     ui::SingleInstance instance(ui::SingleInstance::DefaultSocketPath());
@@ -31,7 +34,7 @@ int main(int argc, char* argv[])
     ui::QtPictureDecoder pictures;
     ui::QtToolkit toolkit;
 
-    const std::string executable = argc > 0 && argv[0] != nullptr ? argv[0] : "wallturn";
+    const std::string executable = qtArgv[0];
     const std::string_view delimiters = platform::PathDelimiters();
     ui::QtProgram program(toolkit, controls::ApplicationTitle(executable, std::string(delimiters)),
                           ui::ProgramServices{*profiles, *directories, *wallpaper, *clock, pictures, delimiters});
