@@ -15,9 +15,12 @@
 #include <QRadioButton>
 #include <QStyleOptionButton>
 
+#include <set>
+
 #include "qt_program_fixture.h"
 #include "support/bitmap_files.h"
 #include "ui/qt/choice_views.h"
+#include "ui/qt/qt_pictures.h"
 
 namespace {
 
@@ -233,6 +236,54 @@ TEST_F(Window, ButtonsCarryTheirGlyphs)
     }
     EXPECT_TRUE(fixture_->As<QPushButton>(o.BitBtn1)->isDefault());
     EXPECT_FALSE(fixture_->As<QPushButton>(o.BitBtn2)->isDefault());
+}
+
+// ---- the program's pictures -----------------------------------------------
+
+struct PictureCase {
+    const char* name;
+    int width, height;
+    int maxColours; // 0: any number (24-bit)
+};
+
+std::ostream& operator<<(std::ostream& out, const PictureCase& c)
+{
+    return out << c.name;
+}
+
+class Pictures : public ::testing::TestWithParam<PictureCase> {};
+
+TEST_P(Pictures, HaveTheirSizeAndColourDepth)
+{
+    const PictureCase& c = GetParam();
+    const QImage image = ui::ResourcePixmap(c.name).toImage().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_FALSE(image.isNull()) << c.name;
+    EXPECT_EQ(image.size(), QSize(c.width, c.height));
+    std::set<QRgb> colours;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) colours.insert(image.pixel(x, y));
+    if (c.maxColours > 0) {
+        EXPECT_LE(static_cast<int>(colours.size()), c.maxColours);
+    }
+    // A picture, not a blank.
+    EXPECT_GE(colours.size(), 3u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Resources, Pictures, ::testing::Values(
+    PictureCase{"wallturn", 32, 32, 256},
+    PictureCase{"ok", 16, 16, 256},
+    PictureCase{"ok_disabled", 16, 16, 256},
+    PictureCase{"cancel", 16, 16, 256},
+    PictureCase{"cancel_disabled", 16, 16, 256},
+    PictureCase{"exit", 16, 16, 256},
+    PictureCase{"browse", 16, 16, 0},
+    PictureCase{"about", 124, 86, 256}));
+
+TEST(PicturesByName, AnUnknownNameGivesNoPicture)
+{
+    EXPECT_TRUE(ui::ResourcePixmap("no-such-picture").isNull());
+    EXPECT_TRUE(ui::GlyphIcon("no-such-picture").isNull());
+    EXPECT_TRUE(ui::ResourcePixmap("").isNull());
 }
 
 // ---- keyboard --------------------------------------------------------------

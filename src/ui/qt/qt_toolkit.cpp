@@ -35,6 +35,8 @@ class QtTimerHandle final : public controls::TimerHandle {
 public:
     explicit QtTimerHandle(std::function<void()> onFire) : onFire_(std::move(onFire))
     {
+        // A coarse timer may be 5 % off: three seconds on the minute's tick.
+        timer_.setTimerType(Qt::PreciseTimer);
         QObject::connect(&timer_, &QTimer::timeout, [this] {
             // Handlers reach the timer through the application's guard; an
             // exception must still never unwind through Qt's event loop.
