@@ -7,9 +7,11 @@
 // - the load succeeds or fails with one of the program's own errors (an
 //   invalid picture, a short file), never with anything else;
 // - a picture that loads has a sane size (and exactly the preview size when
-//   one was asked for); one that fails leaves the previous picture in place.
+//   one was asked for) and, when indexed, a colour for every pixel's index;
+//   one that fails leaves the previous picture in place.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -18,6 +20,7 @@
 #include <optional>
 #include <string>
 
+#include <QImage>
 #include <QtGlobal>
 
 #include "controls/picture.h"
@@ -118,6 +121,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else {
         Require(picture.Width() >= 1 && picture.Width() <= wallturn::controls::MaxPictureSide);
         Require(picture.Height() >= 1 && picture.Height() <= wallturn::controls::MaxPictureSide);
+        // An indexed picture has a colour for every index its pixels hold:
+        // drawing one beyond the palette reads past its end.
+        const QImage* image = wallturn::ui::QtImageOf(picture.Graphic());
+        Require(image != nullptr);
+        if (image->format() == QImage::Format_Indexed8) {
+            unsigned char highest = 0;
+            for (int y = 0; y < image->height(); ++y) {
+                const uchar* row = image->constScanLine(y);
+                highest = std::max(highest, *std::max_element(row, row + image->width()));
+            }
+            Require(image->colorCount() > highest);
+        } else if (image->colorCount() > 0) {
+            Require(image->colorCount() >= 2); // the 1-bit formats
+        }
     }
     return 0;
 }
