@@ -1,0 +1,127 @@
+#include <windows.h>
+
+#include <algorithm>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace wallturn::platform {
+
+namespace {
+
+// Attributes of the entries the image list leaves out; volume labels never
+// come from a directory search on these systems.
+constexpr DWORD NotListed = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DIRECTORY;
+
+bool HoldsNul(const std::string& text)
+{
+    return text.find('\0') != std::string::npos;
+}
+
+// A failure that reports no code must still not read as success.
+int FailureCode()
+{
+    const DWORD code = GetLastError();
+    return code != ERROR_SUCCESS ? static_cast<int>(code) : ERROR_GEN_FAILURE;
+}
+
+std::vector<std::string> Patterns(const std::string& mask)
+{
+    std::vector<std::string> patterns;
+    std::size_t start = 0;
+    while (start <= mask.size()) {
+        std::size_t end = mask.find(';', start);
+        if (end == std::string::npos) end = mask.size();
+        if (end > start) patterns.push_back(mask.substr(start, end - start));
+        start = end + 1;
+    }
+    return patterns;
+}
+
+class FindHandle {
+public:
+    explicit FindHandle(HANDLE handle) : handle_(handle) {}
+    ~FindHandle()
+    {
+        if (Valid()) FindClose(handle_);
+    }
+    FindHandle(const FindHandle&) = delete;
+    FindHandle& operator=(const FindHandle&) = delete;
+
+    bool Valid() const { return handle_ != INVALID_HANDLE_VALUE; }
+    HANDLE Get() const { return handle_; }
+
+private:
+    HANDLE handle_;
+};
+
+// Adds the normal files of the current directory that the system's own
+// wildcard search finds for `pattern`. Returns 0 or the error code; a search
+// that finds nothing is no error.
+int AddMatches(const std::string& pattern, std::vector<std::string>& names)
+{
+    WIN32_FIND_DATAA found{};
+    const FindHandle search(FindFirstFileA(pattern.c_str(), &found));
+    if (!search.Valid()) {
+        const DWORD code = GetLastError();
+        return code == ERROR_FILE_NOT_FOUND || code == ERROR_NO_MORE_FILES ? 0 : FailureCode();
+    }
+    do {
+        if ((found.dwFileAttributes & NotListed) == 0) names.emplace_back(found.cFileName);
+    } while (FindNextFileA(search.Get(), &found));
+    const DWORD code = GetLastError();
+    return code == ERROR_NO_MORE_FILES ? 0 : FailureCode();
+}
+
+// The user's locale decides the order, letter case aside. Names that
+// compare equal (a file found by two patterns, or names the locale does not
+// tell apart) are ordered by their bytes, so the order is always the same.
+bool ListedBefore(const std::string& a, const std::string& b)
+{
+    const int order = CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a.c_str(), -1, b.c_str(), -1);
+    if (order != CSTR_EQUAL && order != 0) return order == CSTR_LESS_THAN;
+    return a < b;
+}
+
+class SystemDirectoryService final : public DirectoryService {
+public:
+    int ChangeDirectory(const std::string& dir) override
+    {
+        if (dir.empty()) return 0;
+        // The system would stop reading at the NUL and enter another directory.
+        if (HoldsNul(dir)) return ERROR_PATH_NOT_FOUND;
+        return SetCurrentDirectoryA(dir.c_str()) ? 0 : FailureCode();
+    }
+
+    int ListFiles(const std::string& mask, std::vector<std::string>& names) override
+    {
+        std::vector<std::string> listed;
+        for (const std::string& pattern : Patterns(mask)) {
+            if (HoldsNul(pattern)) continue;
+            if (const int code = AddMatches(pattern, listed)) return code;
+        }
+        std::sort(listed.begin(), listed.end(), ListedBefore);
+        // A file that several patterns find is listed once.
+        listed.erase(std::unique(listed.begin(), listed.end()), listed.end());
+        names = std::move(listed);
+        return 0;
+    }
+
+    bool FileExists(const std::string& path) override
+    {
+        if (path.empty() || HoldsNul(path)) return false;
+        const DWORD attributes = GetFileAttributesA(path.c_str());
+        return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    }
+};
+
+} // namespace
+
+std::unique_ptr<DirectoryService> CreateDirectoryService()
+{
+    return std::make_unique<SystemDirectoryService>();
+}
+
+} // namespace wallturn::platform

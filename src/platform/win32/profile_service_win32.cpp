@@ -1,0 +1,53 @@
+#include <windows.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/platform.h"
+#include "platform/posix/ini_document.h"
+
+namespace wallturn::platform {
+
+namespace {
+
+bool HoldsNul(std::string_view text)
+{
+    return text.find('\0') != std::string_view::npos;
+}
+
+// The system's own profile service. Bare file names are resolved by it in
+// the Windows directory; each call opens and closes the file itself.
+class SystemProfileService final : public ProfileService {
+public:
+    std::string ReadString(std::string_view file, std::string_view section, std::string_view key,
+                           std::string_view fallback) override
+    {
+        // A name cut at a NUL would address some other file, section or key.
+        if (HoldsNul(file) || HoldsNul(section) || HoldsNul(key)) return std::string(fallback);
+        char buffer[MaxValueLength + 1];
+        const DWORD length = GetPrivateProfileStringA(std::string(section).c_str(), std::string(key).c_str(),
+                                                      std::string(fallback).c_str(), buffer, sizeof buffer,
+                                                      std::string(file).c_str());
+        return std::string(buffer, length);
+    }
+
+    bool WriteString(std::string_view file, std::string_view section, std::string_view key,
+                     std::string_view value) override
+    {
+        // The service would store a line break or a "]" as it is and so add
+        // or hide lines of the file; such an entry is refused instead. The
+        // rules are the ones of the service's own file syntax.
+        if (HoldsNul(file) || !posix::IsStorableEntry(section, key, value)) return false;
+        return WritePrivateProfileStringA(std::string(section).c_str(), std::string(key).c_str(),
+                                          std::string(value).c_str(), std::string(file).c_str()) != FALSE;
+    }
+};
+
+} // namespace
+
+std::unique_ptr<ProfileService> CreateProfileService()
+{
+    return std::make_unique<SystemProfileService>();
+}
+
+} // namespace wallturn::platform

@@ -1,0 +1,225 @@
+// The directory service on the system's own directory search, current
+// directory and file attributes.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <filesystem>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/win32/win32_test_support.h"
+#include "support/temp_dir.h"
+
+namespace fs = std::filesystem;
+using Names = std::vector<std::string>;
+using wallturn::test::CurrentDirectoryGuard;
+using wallturn::test::TempDir;
+using wallturn::test::win32::Backslashed;
+
+namespace {
+
+std::string CurrentDirectory()
+{
+    char buffer[MAX_PATH + 1] = {};
+    const DWORD length = GetCurrentDirectoryA(sizeof buffer, buffer);
+    return std::string(buffer, length);
+}
+
+class Win32DirectoryServiceTest : public ::testing::Test {
+protected:
+    Names List(const std::string& mask)
+    {
+        EXPECT_EQ(service->ChangeDirectory(Backslashed(dir)), 0);
+        Names names{"untouched"};
+        EXPECT_EQ(service->ListFiles(mask, names), 0);
+        return names;
+    }
+
+    void SetAttributes(const std::string& name, DWORD attributes) const
+    {
+        ASSERT_TRUE(SetFileAttributesA((Backslashed(dir) + name).c_str(), attributes)) << name;
+    }
+
+    TempDir dir;
+    CurrentDirectoryGuard guard;
+    std::unique_ptr<wallturn::platform::DirectoryService> service = wallturn::platform::CreateDirectoryService();
+};
+
+TEST_F(Win32DirectoryServiceTest, ListsNormalFilesAsStoredSortedWithoutRegardToCase)
+{
+    for (const char* name : {"b.bmp", "A.BMP", "c.txt", "Cave.Bmp", "x.bmp", "s.bmp", "z.bmp", "archived.bmp"})
+        dir.Write(name);
+    fs::create_directory(dir.Path() / "y.bmp");
+    SetAttributes("x.bmp", FILE_ATTRIBUTE_HIDDEN);
+    SetAttributes("s.bmp", FILE_ATTRIBUTE_SYSTEM);
+    SetAttributes("z.bmp", FILE_ATTRIBUTE_READONLY);
+    SetAttributes("archived.bmp", FILE_ATTRIBUTE_ARCHIVE);
+
+    EXPECT_EQ(List("*.bmp"), (Names{"A.BMP", "archived.bmp", "b.bmp", "Cave.Bmp", "z.bmp"}));
+}
+
+TEST_F(Win32DirectoryServiceTest, HiddenSubDirectoryIsLeftOutToo)
+{
+    dir.Write("a.bmp");
+    fs::create_directory(dir.Path() / "hidden.bmp");
+    SetAttributes("hidden.bmp", FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN);
+    EXPECT_EQ(List("*.bmp"), (Names{"a.bmp"}));
+}
+
+TEST_F(Win32DirectoryServiceTest, NamesThatDifferInCaseAloneKeepAFixedOrder)
+{
+    // One directory never holds such names on Windows, but two patterns can
+    // find one file twice; both end up in one fixed place, once.
+    dir.Write("a.bmp");
+    dir.Write("B.bmp");
+    EXPECT_EQ(List("*.bmp;a*;*.BMP"), (Names{"a.bmp", "B.bmp"}));
+}
+
+struct MaskCase {
+    const char* mask;
+    Names expected;
+};
+
+void PrintTo(const MaskCase& c, std::ostream* os) { *os << "mask \"" << c.mask << '"'; }
+
+class MaskMatching : public Win32DirectoryServiceTest, public ::testing::WithParamInterface<MaskCase> {};
+
+TEST_P(MaskMatching, ListsTheFilesOfAnyPattern)
+{
+    for (const char* name : {"a.bmp", "b.BMP", "c.txt", "ab.bmp", "README", "x.y.bmp"})
+        dir.Write(name);
+    EXPECT_EQ(List(GetParam().mask), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Patterns, MaskMatching, ::testing::Values(
+    MaskCase{"*.bmp", {"a.bmp", "ab.bmp", "b.BMP", "x.y.bmp"}},
+    MaskCase{"*.BMP", {"a.bmp", "ab.bmp", "b.BMP", "x.y.bmp"}},
+    MaskCase{"*.bmp;*.txt", {"a.bmp", "ab.bmp", "b.BMP", "c.txt", "x.y.bmp"}},
+    MaskCase{";;*.txt;", {"c.txt"}},
+    MaskCase{"?.bmp", {"a.bmp", "b.BMP"}},
+    MaskCase{"readme", {"README"}},
+    MaskCase{"", {}},
+    MaskCase{"*.gif", {}}));
+
+TEST_F(Win32DirectoryServiceTest, EmptyDirectoryListsNothing)
+{
+    EXPECT_EQ(List("*.bmp"), Names{});
+}
+
+// The codes SetCurrentDirectoryA leaves in GetLastError, each from a real
+// tree: the numbers the error box then shows.
+struct ChangeCase {
+    const char* label;
+    std::string path; // relative to the temp directory
+    int expected;
+};
+
+void PrintTo(const ChangeCase& c, std::ostream* os) { *os << c.label << " -> " << c.expected; }
+
+class ChangeDirectoryCodes : public Win32DirectoryServiceTest, public ::testing::WithParamInterface<ChangeCase> {};
+
+TEST_P(ChangeDirectoryCodes, ReportTheSystemsCode)
+{
+    dir.Write("file.txt");
+    fs::create_directory(dir.Path() / "sub");
+
+    const std::string before = CurrentDirectory();
+    const std::string target = Backslashed(dir) + GetParam().path;
+    EXPECT_EQ(service->ChangeDirectory(target), GetParam().expected);
+    if (GetParam().expected == 0)
+        EXPECT_TRUE(fs::equivalent(fs::current_path(), dir.Path() / "sub"));
+    else
+        EXPECT_EQ(CurrentDirectory(), before) << "a failed change stays where it was";
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, ChangeDirectoryCodes, ::testing::Values(
+    ChangeCase{"existing", "sub", 0},
+    ChangeCase{"existing_with_backslash", "sub\\", 0},
+    ChangeCase{"existing_with_slash", "sub/", 0},
+    ChangeCase{"missing", "nope\\", ERROR_FILE_NOT_FOUND},
+    ChangeCase{"missing_inside_missing", "nope\\deeper\\", ERROR_PATH_NOT_FOUND},
+    ChangeCase{"regular_file", "file.txt", ERROR_DIRECTORY},
+    ChangeCase{"regular_file_with_backslash", "file.txt\\", ERROR_INVALID_NAME},
+    ChangeCase{"through_a_file", "file.txt\\sub\\", ERROR_PATH_NOT_FOUND},
+    ChangeCase{"missing_inside_a_file", "file.txt\\nope\\", ERROR_PATH_NOT_FOUND},
+    ChangeCase{"name_too_long", std::string(300, 'n') + "\\", ERROR_FILENAME_EXCED_RANGE},
+    ChangeCase{"embedded_nul", std::string("sub\0\\x", 6), ERROR_PATH_NOT_FOUND}),
+    [](const auto& row) { return std::string(row.param.label); });
+
+TEST_F(Win32DirectoryServiceTest, MissingDriveIsNotFound)
+{
+    const DWORD drives = GetLogicalDrives();
+    char letter = 0;
+    for (char c = 'Q'; c <= 'Y' && !letter; ++c)
+        if (!(drives & (1u << (c - 'A')))) letter = c;
+    if (!letter) GTEST_SKIP() << "every drive letter from Q to Y is in use";
+    const std::string before = CurrentDirectory();
+    EXPECT_EQ(service->ChangeDirectory(std::string(1, letter) + ":\\Pictures\\"), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(CurrentDirectory(), before);
+}
+
+TEST_F(Win32DirectoryServiceTest, RelativeDirectoryIsTakenAgainstTheCurrentOne)
+{
+    fs::create_directory(dir.Path() / "sub");
+    ASSERT_EQ(service->ChangeDirectory(Backslashed(dir)), 0);
+    EXPECT_EQ(service->ChangeDirectory("nope"), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(service->ChangeDirectory("nope\\deeper"), ERROR_PATH_NOT_FOUND);
+    EXPECT_EQ(service->ChangeDirectory("sub\\"), 0);
+    EXPECT_TRUE(fs::equivalent(fs::current_path(), dir.Path() / "sub"));
+}
+
+TEST_F(Win32DirectoryServiceTest, EmptyDirectoryChangesNothing)
+{
+    const std::string before = CurrentDirectory();
+    EXPECT_EQ(service->ChangeDirectory(""), 0);
+    EXPECT_EQ(CurrentDirectory(), before);
+}
+
+// The path box's test: a literal name of something that exists and is no
+// directory. Wildcards are not expanded.
+struct ExistsCase {
+    const char* label;
+    std::string path; // relative to the temp directory, or to the current one when `relative`
+    bool expected;
+    bool relative = false;
+};
+
+void PrintTo(const ExistsCase& c, std::ostream* os) { *os << c.label << " -> " << c.expected; }
+
+class FileExistsCases : public Win32DirectoryServiceTest, public ::testing::WithParamInterface<ExistsCase> {};
+
+TEST_P(FileExistsCases, AnswerForTheLiteralName)
+{
+    dir.Write("sea.bmp");
+    dir.Write("hidden.bmp");
+    dir.Write("locked.bmp");
+    fs::create_directory(dir.Path() / "sub.bmp");
+    SetAttributes("hidden.bmp", FILE_ATTRIBUTE_HIDDEN);
+    SetAttributes("locked.bmp", FILE_ATTRIBUTE_READONLY);
+    ASSERT_EQ(service->ChangeDirectory(Backslashed(dir)), 0);
+
+    const std::string path = GetParam().relative ? GetParam().path : Backslashed(dir) + GetParam().path;
+    EXPECT_EQ(service->FileExists(path), GetParam().expected) << path;
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, FileExistsCases, ::testing::Values(
+    ExistsCase{"file", "sea.bmp", true},
+    ExistsCase{"other_case", "SEA.BMP", true},
+    ExistsCase{"hidden_file", "hidden.bmp", true},
+    ExistsCase{"read_only_file", "locked.bmp", true},
+    ExistsCase{"relative_name", "sea.bmp", true, true},
+    ExistsCase{"directory", "sub.bmp", false},
+    ExistsCase{"directory_with_backslash", "sub.bmp\\", false},
+    ExistsCase{"the_folder_itself", "", false},
+    ExistsCase{"missing", "gone.bmp", false},
+    ExistsCase{"wildcard_pattern", "*.bmp", false},
+    ExistsCase{"question_mark", "se?.bmp", false},
+    ExistsCase{"empty", "", false, true},
+    ExistsCase{"embedded_nul", std::string("sea.bmp\0x", 9), false}),
+    [](const auto& row) { return std::string(row.param.label); });
+
+} // namespace

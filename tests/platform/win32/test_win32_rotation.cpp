@@ -1,0 +1,267 @@
+// The rotation on the Windows services themselves: WIN.INI and wallturn.ini
+// in the Windows directory, the system's directory search behind the image
+// list, and the system's wallpaper call.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "controls/file_list_box.h"
+#include "core/errors.h"
+#include "core/rotation.h"
+#include "platform/platform.h"
+#include "platform/win32/win32_test_support.h"
+#include "support/fakes.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using wallturn::test::CurrentDirectoryGuard;
+using wallturn::test::TempDir;
+using wallturn::test::win32::Backslashed;
+using wallturn::test::win32::WindowsDirectory;
+
+// The settings file in the Windows directory, put back as it was when the
+// test ends.
+class SavedFile {
+public:
+    explicit SavedFile(const std::string& name) : path_(WindowsDirectory() + "\\" + name)
+    {
+        std::ifstream in(path_, std::ios::binary);
+        if (in) {
+            std::ostringstream bytes;
+            bytes << in.rdbuf();
+            saved_ = bytes.str();
+        }
+        DeleteFileA(path_.c_str());
+    }
+    ~SavedFile()
+    {
+        if (saved_)
+            std::ofstream(path_, std::ios::binary | std::ios::trunc) << *saved_;
+        else
+            DeleteFileA(path_.c_str());
+    }
+    SavedFile(const SavedFile&) = delete;
+    SavedFile& operator=(const SavedFile&) = delete;
+
+    void Write(const std::string& text) const { std::ofstream(path_, std::ios::binary | std::ios::trunc) << text; }
+
+private:
+    std::string path_;
+    std::optional<std::string> saved_;
+};
+
+// The two desktop keys of WIN.INI. The system keeps them in the user's
+// registry (the profile service maps that section there), so they are read
+// and put back through the service, and absent at the start of each test.
+class SavedDesktopKeys {
+public:
+    SavedDesktopKeys()
+    {
+        for (Key& key : keys_) {
+            key.saved = Get(key.name);
+            Set(key.name, std::nullopt);
+        }
+    }
+    ~SavedDesktopKeys()
+    {
+        for (const Key& key : keys_) Set(key.name, key.saved);
+    }
+    SavedDesktopKeys(const SavedDesktopKeys&) = delete;
+    SavedDesktopKeys& operator=(const SavedDesktopKeys&) = delete;
+
+    static std::optional<std::string> Get(const char* key)
+    {
+        constexpr const char* Absent = "\x01" "absent";
+        char buffer[1024] = {};
+        GetPrivateProfileStringA("Desktop", key, Absent, buffer, sizeof buffer, "WIN.INI");
+        if (std::string(buffer) == Absent) return std::nullopt;
+        return std::string(buffer);
+    }
+    static void Set(const char* key, const std::optional<std::string>& value)
+    {
+        WritePrivateProfileStringA("Desktop", key, value ? value->c_str() : nullptr, "WIN.INI");
+    }
+
+private:
+    struct Key {
+        const char* name;
+        std::optional<std::string> saved;
+    };
+    Key keys_[2] = {{"TileWallpaper", {}}, {"wallpaper", {}}};
+};
+
+std::string SystemWallpaper()
+{
+    char buffer[1024] = {};
+    SystemParametersInfoA(SPI_GETDESKWALLPAPER, sizeof buffer, buffer, 0);
+    return buffer;
+}
+
+std::string DesktopKey(const char* key)
+{
+    return SavedDesktopKeys::Get(key).value_or("<none>");
+}
+
+std::string SettingsKey(const char* key)
+{
+    char buffer[1024] = {};
+    GetPrivateProfileStringA("Settings", key, "<none>", buffer, sizeof buffer, "wallturn.ini");
+    return buffer;
+}
+
+class Win32RotationTest : public ::testing::Test {
+protected:
+    Win32RotationTest()
+    {
+        for (const char* name : {"c.bmp", "a.bmp", "B.bmp", "notes.txt"})
+            images.Write(name);
+    }
+
+    SavedDesktopKeys desktopKeys;
+    SavedFile settings{"wallturn.ini"};
+    TempDir images;
+    CurrentDirectoryGuard guard;
+    std::unique_ptr<wallturn::platform::ProfileService> profiles = wallturn::platform::CreateProfileService();
+    std::unique_ptr<wallturn::platform::DirectoryService> directories = wallturn::platform::CreateDirectoryService();
+    std::unique_ptr<wallturn::platform::WallpaperSetter> desktop = wallturn::platform::CreateWallpaperSetter(*profiles);
+    wallturn::test::FixedClock clock{0};
+    wallturn::controls::TFileListBox list{"FileListBox1", {296, 24, 193, 73}, *directories};
+    wallturn::core::Rotation rotation{
+        wallturn::core::RotationServices{*profiles, *desktop, clock, wallturn::platform::PathDelimiters()}, list};
+};
+
+TEST_F(Win32RotationTest, StartUpFindsTheDesktopWallpaperInItsDirectory)
+{
+    SavedDesktopKeys::Set("TileWallpaper", "1");
+    SavedDesktopKeys::Set("wallpaper", Backslashed(images) + "B.bmp");
+    rotation.FormCreate(nullptr);
+
+    EXPECT_EQ(rotation.FImageDirectory, Backslashed(images));
+    EXPECT_EQ(rotation.FCurrentFile, "B.bmp");
+    EXPECT_EQ(rotation.FTileWallpaper, 1);
+    EXPECT_EQ(rotation.FScrollTime, 15) << "no wallturn.ini";
+    EXPECT_EQ(rotation.FOrderMode, 1);
+    EXPECT_EQ(rotation.ImageFiles, (std::vector<std::string>{"a.bmp", "B.bmp", "c.bmp"}));
+    EXPECT_EQ(rotation.FPosition, 2);
+    EXPECT_EQ(list.ItemIndex(), 1);
+    EXPECT_TRUE(std::filesystem::equivalent(std::filesystem::current_path(), images.Path()));
+}
+
+TEST_F(Win32RotationTest, TickWritesTheDesktopKeysAndCallsTheSystem)
+{
+    SavedDesktopKeys::Set("wallpaper", Backslashed(images) + "a.bmp");
+    settings.Write("[Settings]\r\nScrollTime=1\r\nRandom=0\r\n");
+    rotation.FormCreate(nullptr);
+    rotation.FTileWallpaper = 1;
+
+    rotation.Timer1Timer(nullptr);
+    const std::string expected = Backslashed(images) + "B.bmp";
+    EXPECT_EQ(rotation.FCurrentFile, "B.bmp");
+    EXPECT_EQ(DesktopKey("wallpaper"), expected);
+    EXPECT_EQ(DesktopKey("TileWallpaper"), "1");
+    EXPECT_EQ(SystemWallpaper(), expected);
+    EXPECT_EQ(rotation.FMinutesLeft, 1);
+}
+
+TEST_F(Win32RotationTest, SettingsRoundTripThroughWallturnIni)
+{
+    rotation.FScrollTime = 0;
+    rotation.FOrderMode = 0;
+    rotation.FImageDirectory = "D:\\Art\\";
+    rotation.SaveSettings();
+    EXPECT_EQ(SettingsKey("ScrollTime"), "0");
+    EXPECT_EQ(SettingsKey("ImageDirectory"), "D:\\Art\\");
+
+    wallturn::core::Rotation again{
+        wallturn::core::RotationServices{*profiles, *desktop, clock, wallturn::platform::PathDelimiters()}, list};
+    again.FImageDirectory = "C:\\Desktop\\";
+    again.LoadSettings();
+    EXPECT_EQ(again.FScrollTime, 0);
+    EXPECT_EQ(again.FOrderMode, 0);
+    EXPECT_EQ(again.FImageDirectory, "D:\\Art\\");
+}
+
+// The registry behind the desktop keys does not refuse writes on demand, so
+// a refusing layer stands in front of the real service here.
+struct RefusedCase {
+    const char* key;
+    const char* tileAfter;
+    const char* wallpaperAfter;
+};
+
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << "refused " << c.key; }
+
+class RefusedDesktopWrite : public Win32RotationTest, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(RefusedDesktopWrite, StopsBeforeTheSystemCall)
+{
+    wallturn::test::RefusingProfileService refusing{*profiles};
+    refusing.refusedKeys = {GetParam().key};
+    wallturn::core::Rotation applying{
+        wallturn::core::RotationServices{refusing, *desktop, clock, wallturn::platform::PathDelimiters()}, list};
+    desktop->SetDesktopWallpaper("C:\\before.bmp");
+    applying.FImageDirectory = "C:\\Pictures\\";
+    applying.FCurrentFile = "a.bmp";
+    applying.FTileWallpaper = 1;
+    try {
+        applying.ApplyWallpaper();
+        FAIL() << "no error";
+    } catch (const wallturn::core::Exception& e) {
+        EXPECT_EQ(e.Message(), "Unable to write to WIN.INI");
+    }
+    EXPECT_EQ(DesktopKey("TileWallpaper"), GetParam().tileAfter);
+    EXPECT_EQ(DesktopKey("wallpaper"), GetParam().wallpaperAfter);
+    EXPECT_EQ(SystemWallpaper(), "C:\\before.bmp");
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, RefusedDesktopWrite, ::testing::Values(
+    RefusedCase{"TileWallpaper", "<none>", "<none>"},
+    RefusedCase{"wallpaper", "1", "<none>"}));
+
+struct FailedFillCase {
+    const char* label;
+    std::string path; // below the image folder
+    int code;
+    const char* message;
+};
+
+void PrintTo(const FailedFillCase& c, std::ostream* os) { *os << c.label; }
+
+class FailedFill : public Win32RotationTest, public ::testing::WithParamInterface<FailedFillCase> {};
+
+TEST_P(FailedFill, ReportsTheSystemsCodeAndIdles)
+{
+    rotation.FImageDirectory = Backslashed(images);
+    rotation.FCurrentFile = "a.bmp";
+    rotation.FillImageList();
+    ASSERT_EQ(rotation.FPosition, 1);
+
+    rotation.FImageDirectory = Backslashed(images) + GetParam().path;
+    try {
+        rotation.FillImageList();
+        FAIL() << "no error";
+    } catch (const wallturn::core::EInOutError& e) {
+        EXPECT_EQ(e.ErrorCode(), GetParam().code);
+        EXPECT_EQ(e.Message(), GetParam().message);
+    }
+    EXPECT_EQ(rotation.FPosition, -1);
+    EXPECT_EQ(rotation.FCurrentFile, "a.bmp");
+    EXPECT_EQ(rotation.ImageFiles.size(), 3u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Directories, FailedFill, ::testing::Values(
+    FailedFillCase{"missing", "gone\\", 2, "File not found"},
+    FailedFillCase{"missing_parent", "gone\\deeper\\", 3, "Invalid filename"},
+    FailedFillCase{"through_a_file", "notes.txt\\sub\\", 3, "Invalid filename"},
+    FailedFillCase{"a_file", "notes.txt", 267, "I/O error 267"}),
+    [](const auto& row) { return std::string(row.param.label); });
+
+} // namespace
