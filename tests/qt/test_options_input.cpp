@@ -274,6 +274,37 @@ TEST_F(Input, ABoxOpeningWhileAnArrowIsHeldStopsTheRepeat)
     EXPECT_FALSE(up->isDown());
 }
 
+// A box shown by the exit handler takes the mouse release with it, as a
+// modal box does: the press that moved the focus is over when it closes.
+TEST_F(Input, PressOnCancelWhoseFocusMoveShowsABoxClicksNothing)
+{
+    o().FocusControl(&o().SpinEdit1);
+    f.ClearFocusedText();
+    QGuiApplication::clipboard()->setText(QStringLiteral("abc"));
+    f.Press(Qt::Key_V, Qt::ControlModifier);
+    auto* cancel = f.As<QPushButton>(o().BitBtn2);
+    f.whileBoxOpen = [cancel](const controls::MessageBoxRequest&) { QTest::mouseRelease(cancel, Qt::LeftButton); };
+    QTest::mousePress(cancel, Qt::LeftButton);
+    ASSERT_EQ(f.boxes.size(), 1u);
+    EXPECT_EQ(f.LastBoxText(), "'abc' is not a valid integer value.");
+    EXPECT_FALSE(cancel->isDown());
+    EXPECT_TRUE(f.Window().isVisible());
+}
+
+TEST_F(Input, ArrowPressWhoseFocusMoveShowsABoxDoesNotStep)
+{
+    f.images.Write("short.bmp", "BM123");
+    TypeIntoPathBox(f.images.WithSlash() + "short.bmp");
+    QToolButton* up = SpinView().UpButton();
+    f.whileBoxOpen = [up](const controls::MessageBoxRequest&) { QTest::mouseRelease(up, Qt::LeftButton); };
+    QTest::mousePress(up, Qt::LeftButton);
+    ASSERT_EQ(f.boxes.size(), 1u);
+    EXPECT_EQ(f.LastBoxText(), "Stream read error.");
+    QTest::qWait(controls::TSpinEdit::FirstRepeatMs + 2 * controls::TSpinEdit::RepeatMs);
+    EXPECT_EQ(o().SpinEdit1.Text(), "15");
+    EXPECT_FALSE(up->isDown());
+}
+
 // ---- buttons, boxes and the list -------------------------------------------
 
 TEST_F(Input, CheckBoxByMouseAndSpaceSetsTheTiling)

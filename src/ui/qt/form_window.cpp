@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
@@ -294,6 +295,15 @@ bool QtFormWindow::eventFilter(QObject* watched, QEvent* event)
         return RouteKey(*view, *static_cast<QKeyEvent*>(event));
     case QEvent::InputMethod:
         return view->FilterInputMethod(*static_cast<QInputMethodEvent*>(event));
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        // The focus moved before this press reached the control; an exit
+        // handler that showed a box meanwhile took the release with it. Such
+        // a press is over already and must not leave the control pressed.
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton
+            && !(QGuiApplication::mouseButtons() & Qt::LeftButton))
+            return true;
+        break;
     case QEvent::FocusIn: {
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
         if (IsMoveBetweenControls(reason)) Run([this, view] { form_.FocusControl(&view->Model()); });

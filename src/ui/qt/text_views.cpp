@@ -1,5 +1,6 @@
 #include "ui/qt/text_views.h"
 
+#include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -96,6 +97,12 @@ void SpinEditView::Pressed(bool up)
     Run([this] {
         if (controls::TForm* form = spin_.Owner()) form->FocusControl(&spin_);
     });
+    // The exit handler that ran may have shown a box, which took the release
+    // of the button with it: then the press is over and nothing repeats.
+    if (!(QGuiApplication::mouseButtons() & Qt::LeftButton)) {
+        (up ? up_ : down_)->setDown(false);
+        return;
+    }
     Run([this, up] { spin_.ArrowPressed(up); });
 }
 
