@@ -4,13 +4,12 @@
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QTimer>
-#include <QWindowStateChangeEvent>
 
 #include "controls/application.h"
 #include "ui/qt/qt_pictures.h"
