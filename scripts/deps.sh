@@ -3,12 +3,13 @@
 # Usage: scripts/deps.sh [build|test]
 set -euo pipefail
 
-build_packages=(g++ cmake make pkg-config qt6-base-dev libgl-dev libx11-dev libxext-dev libxrandr-dev)
+build_packages=(g++ cmake make pkg-config qt6-base-dev libgl-dev libx11-dev libxext-dev libxrandr-dev fonts-dejavu-core)
 test_packages=(libgtest-dev libbenchmark-dev xvfb xdotool x11-utils x11-apps imagemagick
                libglib2.0-bin gsettings-desktop-schemas xfconf dbus dbus-x11 python3 python3-dbus feh
                clang libclang-rt-14-dev valgrind
                libxres-dev cinnamon-desktop-data mate-desktop-common python3-gi nodejs
-               openbox desktop-file-utils)
+               openbox desktop-file-utils
+               g++-mingw-w64-i686 googletest wine wine32:i386)
 
 wanted=("${build_packages[@]}")
 if [ "${1:-build}" = test ]; then wanted+=("${test_packages[@]}"); fi
@@ -29,5 +30,9 @@ else
   exit 1
 fi
 export DEBIAN_FRONTEND=noninteractive
+# The 32-bit Wine (wine32:i386) needs the i386 architecture.
+if [[ " ${missing[*]} " == *":i386 "* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+  "${sudo_cmd[@]}" dpkg --add-architecture i386
+fi
 "${sudo_cmd[@]}" apt-get update -qq
 "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
