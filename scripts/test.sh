@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: first the normal build, then the
 # same suite built with AddressSanitizer and UndefinedBehaviorSanitizer
-# (scripts/test-sanitized.sh). Fails when either fails; both always run.
+# (scripts/test-sanitized.sh), then the Windows build under Wine
+# (scripts/test-windows.sh). Fails when any fails; all always run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh test
@@ -10,4 +11,7 @@ cmake --build build-test -j"$(nproc)"
 status=0
 (cd build-test && ctest --output-on-failure -j"$(nproc)" --timeout 600) || status=1
 scripts/test-sanitized.sh || status=1
+# The 32-bit Windows build under Wine; it skips, without failing, where Wine
+# cannot start.
+scripts/test-windows.sh || status=1
 exit $status

@@ -162,18 +162,18 @@ TEST_F(Win32ProfileServiceTest, RefusedWriteIsReportedWithTheBareFileName)
     EXPECT_EQ(accessor.ReadInteger("Settings", "ScrollTime", 15), 15);
 }
 
-TEST_F(Win32ProfileServiceTest, ReadOnlyFileRefusesTheWriteAndKeepsItsBytes)
+// A file another program holds open without sharing it: the write is
+// refused and the file keeps its bytes. (A read-only attribute refuses the
+// write the same way, except to root under Wine, which ignores it.)
+TEST_F(Win32ProfileServiceTest, FileHeldOpenElsewhereRefusesTheWriteAndKeepsItsBytes)
 {
     ASSERT_TRUE(Write("Settings", "ScrollTime", "30"));
     const std::string before = FileBytes();
-    ASSERT_TRUE(SetFileAttributesA(file.FullPath().c_str(), FILE_ATTRIBUTE_READONLY));
-    const HANDLE probe = CreateFileA(file.FullPath().c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (probe != INVALID_HANDLE_VALUE) {
-        CloseHandle(probe);
-        // Wine run by root: the attribute becomes file permissions, which root ignores.
-        GTEST_SKIP() << "the read-only attribute does not stop this user from writing";
-    }
-    EXPECT_FALSE(Write("Settings", "ScrollTime", "5"));
+    const HANDLE held = CreateFileA(file.FullPath().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    const bool written = Write("Settings", "ScrollTime", "5");
+    CloseHandle(held);
+    EXPECT_FALSE(written);
     EXPECT_EQ(FileBytes(), before);
 }
 
