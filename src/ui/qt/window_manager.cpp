@@ -53,6 +53,23 @@ xcb_window_t RootOf(xcb_connection_t* c, xcb_window_t window)
     return geometry ? geometry->root : xcb_window_t{XCB_WINDOW_NONE};
 }
 
+// Whether a window manager that follows the desktop conventions runs: it
+// names a window of its own on the root, and that window names itself (a
+// window manager that died leaves the root's property behind).
+bool ConventionalWindowManagerRuns(xcb_connection_t* c, xcb_window_t root)
+{
+    const xcb_atom_t check = Atom(c, "_NET_SUPPORTING_WM_CHECK");
+    if (check == XCB_ATOM_NONE) return false;
+    const auto checkWindowOf = [c, check](xcb_window_t window) -> xcb_window_t {
+        const Reply<xcb_get_property_reply_t> reply(
+            xcb_get_property_reply(c, xcb_get_property(c, 0, window, check, XCB_ATOM_WINDOW, 0, 1), nullptr));
+        if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) != 4) return XCB_WINDOW_NONE;
+        return *static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
+    };
+    const xcb_window_t own = checkWindowOf(root);
+    return own != XCB_WINDOW_NONE && checkWindowOf(own) == own;
+}
+
 // A client message to the window manager about `window`.
 void SendToWindowManager(xcb_connection_t* c, xcb_window_t window, xcb_atom_t type, std::initializer_list<uint32_t> data)
 {
@@ -113,6 +130,9 @@ std::optional<QMargins> ExpectedFrame(QWidget& window)
     const xcb_atom_t extents = Atom(c, "_NET_FRAME_EXTENTS");
     const xcb_atom_t request = Atom(c, "_NET_REQUEST_FRAME_EXTENTS");
     if (extents == XCB_ATOM_NONE || request == XCB_ATOM_NONE) return std::nullopt;
+    // The request is one of those conventions: without such a window manager
+    // (none at all, or an older kind) nobody would ever answer it.
+    if (!ConventionalWindowManagerRuns(c, RootOf(c, id))) return std::nullopt;
     SendToWindowManager(c, id, request, {});
     xcb_flush(c);
     // The window manager answers by setting the property; one that does not
@@ -127,7 +147,7 @@ std::optional<QMargins> ExpectedFrame(QWidget& window)
             return QMargins(static_cast<int>(v[0]), static_cast<int>(v[2]), static_cast<int>(v[1]),
                             static_cast<int>(v[3]));
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     } while (std::chrono::steady_clock::now() < deadline);
     return std::nullopt;
 }
