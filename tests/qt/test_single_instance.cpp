@@ -9,6 +9,9 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include <QLocalSocket>
 #include <QProcess>
@@ -110,6 +113,92 @@ TEST_F(Claims, ASocketLeftBehindIsTakenOver)
 
     SingleInstance first(path);
     EXPECT_EQ(first.Claim(), Role::First);
+}
+
+TEST_F(Claims, ARequestMayArriveInPieces)
+{
+    SingleInstance first(path);
+    int shown = 0;
+    first.ShowRequested = [&] { ++shown; };
+    ASSERT_EQ(first.Claim(), Role::First);
+    QLocalSocket peer;
+    peer.connectToServer(path);
+    ASSERT_TRUE(peer.waitForConnected(2000));
+    peer.write("sh");
+    ASSERT_TRUE(peer.waitForBytesWritten(2000));
+    QTest::qWait(100);
+    EXPECT_EQ(shown, 0);
+    peer.write("ow\n");
+    ASSERT_TRUE(peer.waitForBytesWritten(2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown == 1; }, 5000));
+}
+
+TEST_F(Claims, TheSocketGoesWithItsInstanceAndNothingElseStays)
+{
+    {
+        SingleInstance first(path);
+        ASSERT_EQ(first.Claim(), Role::First);
+        // The socket was made elsewhere and moved in: nothing of that is left.
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(runtime.Path()))
+            names.push_back(entry.path().filename().string());
+        EXPECT_EQ(names, std::vector<std::string>{"wallturn.socket"});
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(runtime.Path()));
+}
+
+TEST_F(Claims, AnInstanceThatLostItsSocketLeavesTheNewOneAlone)
+{
+    auto stale = std::make_unique<SingleInstance>(path);
+    ASSERT_EQ(stale->Claim(), Role::First);
+    // As if it hung: its socket is replaced by a later start's.
+    std::filesystem::remove(path.toStdString());
+    SingleInstance later(path);
+    ASSERT_EQ(later.Claim(), Role::First);
+    stale.reset();
+    ASSERT_TRUE(std::filesystem::exists(path.toStdString()));
+    SingleInstance next(path);
+    EXPECT_EQ(next.Claim(), Role::Second);
+}
+
+TEST_F(Claims, ABusyInstanceKeepsItsSocket)
+{
+    // Listens but never accepts; its queue (one place with a backlog of
+    // none) is filled by one connection.
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string file = path.toStdString();
+    file.copy(address.sun_path, file.size());
+    ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(fd, 0), 0);
+    std::vector<int> queued;
+    for (int i = 0; i < 4; ++i) {
+        const int client = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        ASSERT_GE(client, 0);
+        if (::connect(client, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+            ::close(client);
+            break;
+        }
+        queued.push_back(client);
+    }
+    ASSERT_FALSE(queued.empty());
+
+    SingleInstance later(path);
+    EXPECT_EQ(later.Claim(), Role::Alone);
+    struct stat info {};
+    ASSERT_EQ(::lstat(file.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISSOCK(info.st_mode));
+    for (const int client : queued) ::close(client);
+    ::close(fd);
+}
+
+TEST(SingleInstanceClaim, ASocketPathTooLongForAnAddressRunsAlone)
+{
+    test::TempDir runtime;
+    SingleInstance alone(QString::fromStdString(runtime.WithSlash() + std::string(120, 'x')));
+    EXPECT_EQ(alone.Claim(), Role::Alone);
 }
 
 TEST_F(Claims, OtherRequestsShowNothing)
