@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <system_error>
 
 #include <QImage>
 #include <QtGlobal>
@@ -50,6 +51,7 @@ void Require(bool condition)
 void Quiet(QtMsgType, const QMessageLogContext&, const QString&) {}
 
 struct Files {
+    std::string folder;
     std::string previous;
     std::string input;
 };
@@ -71,10 +73,17 @@ const Files& WorkFiles()
             std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
         std::string folder = (base / "wallturn-fuzz-picture-XXXXXX").string();
         if (!mkdtemp(folder.data())) std::abort();
-        Files made{folder + "/previous.bmp", folder + "/input.bmp"};
+        Files made{folder, folder + "/previous.bmp", folder + "/input.bmp"};
         if (!WriteFile(made.previous, PreviousPicture, sizeof PreviousPicture)) std::abort();
         return made;
     }();
+    // libFuzzer ends a timed run with exit(); a crash leaves the folder for
+    // the inspection of the finding.
+    static const int cleanup = std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(WorkFiles().folder, ignored);
+    });
+    static_cast<void>(cleanup);
     return files;
 }
 

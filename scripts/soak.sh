@@ -2,11 +2,11 @@
 # The soak: simulated ticks over a few hundred bitmaps with previews in
 # between, printing the resident memory every 10,000 ticks.
 #
-#   scripts/soak.sh [ticks]               native build (build-soak), 100000 ticks
+#   scripts/soak.sh [ticks]               native build (build-soak)
 #   scripts/soak.sh --valgrind [ticks]    the same build under valgrind --leak-check=full
-#                                         (20000 ticks unless told: valgrind is slow)
 #   scripts/soak.sh --asan [ticks]        the sanitized build (build-asan), LeakSanitizer
 #                                         reporting any leak at the end
+# 100000 ticks unless told (about a minute even under valgrind).
 # Exit status 1 on a leak or any failure of the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,7 +16,7 @@ case "${1:-}" in
   --valgrind) mode=valgrind; shift ;;
   --asan) mode=asan; shift ;;
 esac
-ticks=${1:-$([ "$mode" = valgrind ] && echo 20000 || echo 100000)}
+ticks=${1:-100000}
 [[ "$ticks" =~ ^[0-9]+$ ]] || { echo "usage: $0 [--valgrind|--asan] [ticks]" >&2; exit 2; }
 
 scripts/deps.sh test

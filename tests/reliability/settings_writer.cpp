@@ -30,7 +30,8 @@
 
 namespace {
 
-class UncountedWallpaperSetter final : public wallturn::platform::WallpaperSetter {
+// The desktop is not what is tested here; only the files are.
+class IgnoredDesktop final : public wallturn::platform::WallpaperSetter {
 public:
     void SetDesktopWallpaper(const std::string&) override {}
 };
@@ -47,7 +48,7 @@ int main(int argc, char** argv)
 
     using namespace wallturn;
     platform::posix::PosixProfileService profiles(argv[1]);
-    UncountedWallpaperSetter desktop;
+    IgnoredDesktop desktop;
     test::FixedClock clock;
     const std::unique_ptr<platform::DirectoryService> directories = platform::CreateDirectoryService();
     controls::TFileListBox list("FileListBox1", {0, 0, 0, 0}, *directories);
