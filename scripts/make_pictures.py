@@ -6,6 +6,9 @@ Run from the repository root: scripts/make_pictures.py [output folder]
 anywhere: the program icon (a red toy letter block), the OK and Cancel glyphs
 with their greyed variants, the Exit and Browse... glyphs and the About
 window's picture. Also writes the scalable icon wallturn.svg for the menu entry.
+The XPM files are the pictures' one source: the Qt build turns them into ready
+pixels for the program (tools/pictures_to_source.cpp), the Windows build
+includes them as they are.
 """
 import math
 import os

@@ -269,6 +269,17 @@ TEST_P(Pictures, HaveTheirSizeAndColourDepth)
     EXPECT_GE(colours.size(), 3u);
 }
 
+TEST_P(Pictures, AreTheirXpmFilesPixelForPixel)
+{
+    const PictureCase& c = GetParam();
+    const QImage file(QStringLiteral(WALLTURN_RESOURCES_DIR "/%1.xpm").arg(QLatin1String(c.name)), "XPM");
+    ASSERT_FALSE(file.isNull()) << c.name;
+    const QPixmap shown = ui::ResourcePixmap(c.name);
+    EXPECT_EQ(shown.toImage().convertToFormat(QImage::Format_ARGB32), file.convertToFormat(QImage::Format_ARGB32))
+        << c.name;
+    EXPECT_EQ(shown.hasAlphaChannel(), file.hasAlphaChannel()) << c.name;
+}
+
 INSTANTIATE_TEST_SUITE_P(Resources, Pictures, ::testing::Values(
     PictureCase{"wallturn", 32, 32, 256},
     PictureCase{"ok", 16, 16, 256},

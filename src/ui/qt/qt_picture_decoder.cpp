@@ -135,6 +135,9 @@ std::unique_ptr<controls::ToolkitPicture> QtPictureDecoder::DecodeBitmap(control
     if (!device.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return nullptr;
     QImageReader reader(&device, "bmp");
+    // Qt's own bitmap reader, found by the format's name alone: the guessing
+    // would load every image format plugin first, to ask each one.
+    reader.setAutoDetectImageFormat(false);
     reader.setAllocationLimit(DecodeAllocationLimitMB);
     QImage image = reader.read();
     if (image.isNull())

@@ -1,36 +1,22 @@
 #include "ui/qt/qt_pictures.h"
 
-#include <QFile>
+#include <QImage>
 
-// Q_INIT_RESOURCE must be called outside any namespace.
-static void InitPictureResources()
-{
-    Q_INIT_RESOURCE(wallturn);
-}
+#include "ui/qt/embedded_pictures.h"
 
 namespace wallturn::ui {
 
-namespace {
-
-QString ResourcePath(const std::string& name)
-{
-    // The resources live in a static library, whose initialiser the linker
-    // would otherwise drop.
-    static const bool initialised = [] {
-        InitPictureResources();
-        return true;
-    }();
-    (void)initialised;
-    return QStringLiteral(":/pictures/") + QString::fromStdString(name) + QStringLiteral(".xpm");
-}
-
-} // namespace
-
 QPixmap ResourcePixmap(const std::string& name)
 {
-    if (name.empty()) return {};
-    const QString path = ResourcePath(name);
-    return QFile::exists(path) ? QPixmap(path) : QPixmap();
+    for (const EmbeddedPicture& picture : EmbeddedPictures()) {
+        if (name != picture.name) continue;
+        // The pixels are static: the image reads them where they are.
+        const QImage image(reinterpret_cast<const uchar*>(picture.pixels), picture.width, picture.height,
+                           static_cast<qsizetype>(picture.width) * 4,
+                           picture.alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+        return QPixmap::fromImage(image);
+    }
+    return {};
 }
 
 QIcon GlyphIcon(const std::string& name)
