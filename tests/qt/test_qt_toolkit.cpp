@@ -58,20 +58,27 @@ TEST(MessageBox, TextIsShownAsPlainText)
     EXPECT_EQ(box->textFormat(), Qt::PlainText);
 }
 
+// Waits until a visible modal widget of the given kind is open, then runs
+// `act` on it from inside its modal loop. Each poll schedules a copy of
+// itself, so nothing keeps itself alive once `act` has run.
+template <typename Widget>
+struct ModalPoller {
+    std::function<void(Widget&)> act;
+    void operator()() const
+    {
+        if (auto* widget = qobject_cast<Widget*>(QApplication::activeModalWidget()); widget && widget->isVisible()) {
+            act(*widget);
+            return;
+        }
+        QTimer::singleShot(10, *this);
+    }
+};
+
 // Runs `act` on the box once it is shown, from inside its modal loop.
 void WhenBoxOpens(std::function<void(QMessageBox&)> act)
 {
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [act, poll] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); box && box->isVisible()) {
-            act(*box);
-            return;
-        }
-        QTimer::singleShot(10, *poll);
-    };
-    QTimer::singleShot(0, *poll);
+    QTimer::singleShot(0, ModalPoller<QMessageBox>{std::move(act)});
 }
-
 
 class MessageBoxCloses : public ::testing::TestWithParam<Qt::Key> {};
 
@@ -168,21 +175,15 @@ TEST(OpenDialog, FilterMatchesBitmapsWithoutRegardToCase)
 // user would see it before typing.
 void WhenDialogOpens(std::function<void(QFileDialog&)> act)
 {
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [act, poll] {
-        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget()); dialog && dialog->isVisible()) {
-            auto* view = dialog->findChild<QListView*>("listView");
-            const bool listed = QTest::qWaitFor([view] { return view->model()->rowCount(view->rootIndex()) > 0; }, 5000);
-            EXPECT_TRUE(listed);
-            // The user types into the name box, which has the focus.
-            EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
-            dialog->findChild<QLineEdit*>("fileNameEdit")->setFocus();
-            act(*dialog);
-            return;
-        }
-        QTimer::singleShot(10, *poll);
-    };
-    QTimer::singleShot(0, *poll);
+    QTimer::singleShot(0, ModalPoller<QFileDialog>{[act = std::move(act)](QFileDialog& dialog) {
+        auto* view = dialog.findChild<QListView*>("listView");
+        const bool listed = QTest::qWaitFor([view] { return view->model()->rowCount(view->rootIndex()) > 0; }, 5000);
+        EXPECT_TRUE(listed);
+        // The user types into the name box, which has the focus.
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        dialog.findChild<QLineEdit*>("fileNameEdit")->setFocus();
+        act(dialog);
+    }});
 }
 
 TEST(OpenDialog, ATypedNameThatDoesNotExistIsAccepted)
