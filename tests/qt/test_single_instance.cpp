@@ -3,14 +3,20 @@
 // that died, and the real program started twice.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <QLocalSocket>
@@ -192,6 +198,54 @@ TEST_F(Claims, ABusyInstanceKeepsItsSocket)
     EXPECT_TRUE(S_ISSOCK(info.st_mode));
     for (const int client : queued) ::close(client);
     ::close(fd);
+}
+
+// ---- the lock held while claiming -------------------------------------------
+
+class ClaimLock : public Claims {
+protected:
+    std::string lockFile = path.toStdString() + ".lock";
+};
+
+TEST_F(ClaimLock, AClaimWaitsForTheOneBeforeIt)
+{
+    // Another start holds the lock, and lets go of it (removing the file, as
+    // a claim does) while this one waits.
+    const int held = ::open(lockFile.c_str(), O_RDWR | O_CREAT, 0600);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    std::atomic<bool> released{false};
+    std::thread other([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        released = true;
+        ::unlink(lockFile.c_str());
+        ::close(held);
+    });
+    SingleInstance later(path);
+    EXPECT_EQ(later.Claim(), Role::First);
+    EXPECT_TRUE(released);
+    other.join();
+    EXPECT_FALSE(std::filesystem::exists(lockFile));
+}
+
+TEST_F(ClaimLock, ALockFileLeftBehindStopsNobody)
+{
+    // What a start killed while claiming leaves: the file, without its lock.
+    std::ofstream(lockFile) << "";
+    SingleInstance first(path);
+    EXPECT_EQ(first.Claim(), Role::First);
+    EXPECT_FALSE(std::filesystem::exists(lockFile));
+}
+
+TEST_F(ClaimLock, ALinkInItsPlaceIsNotFollowed)
+{
+    test::TempDir elsewhere;
+    const std::filesystem::path target = elsewhere.Path() / "target";
+    std::filesystem::create_symlink(target, lockFile);
+    SingleInstance alone(path);
+    EXPECT_EQ(alone.Claim(), Role::Alone);
+    EXPECT_FALSE(std::filesystem::exists(target));
+    EXPECT_TRUE(std::filesystem::is_symlink(lockFile));
 }
 
 TEST(SingleInstanceClaim, ASocketPathTooLongForAnAddressRunsAlone)

@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <thread>
 #include <utility>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -12,7 +16,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QLockFile>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -66,6 +69,61 @@ public:
 
 private:
     int fd_;
+};
+
+// Held while a start claims the socket, so that two starts at the same
+// moment cannot both take it over. A lock on an open file: the system lets
+// it go with a process that dies, so none is ever left behind, and unlike a
+// lock file with the owner's details in it, nothing is written and synced
+// to disk on every start.
+class ClaimLock {
+public:
+    ClaimLock(const QByteArray& file, int timeoutMs) : file_(file)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        for (;;) {
+            fd_ = ::open(file_.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR);
+            if (fd_ < 0) return;
+            if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+                // The holder before removes the file as it lets go; a lock on
+                // that removed file guards nothing.
+                struct stat locked {}, named {};
+                if (::fstat(fd_, &locked) == 0 && ::lstat(file_.constData(), &named) == 0
+                    && locked.st_dev == named.st_dev && locked.st_ino == named.st_ino)
+                    return;
+            } else if (errno != EWOULDBLOCK && errno != EINTR) {
+                break;
+            }
+            ::close(fd_);
+            fd_ = -1;
+            if (std::chrono::steady_clock::now() >= deadline) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(LockRetryMs));
+        }
+        // Files that cannot be locked at all: no guard.
+        ::close(fd_);
+        fd_ = -1;
+    }
+    ~ClaimLock() { Release(); }
+    ClaimLock(const ClaimLock&) = delete;
+    ClaimLock& operator=(const ClaimLock&) = delete;
+
+    bool Held() const { return fd_ >= 0; }
+
+private:
+    static constexpr int LockRetryMs = 5;
+
+    void Release()
+    {
+        if (fd_ < 0) return;
+        // Removed while still locked: whoever waits for it sees that and
+        // opens the next one.
+        ::unlink(file_.constData());
+        ::close(fd_);
+        fd_ = -1;
+    }
+
+    QByteArray file_;
+    int fd_ = -1;
 };
 
 enum class Answer {
@@ -130,8 +188,8 @@ SingleInstance::Role SingleInstance::Claim()
 {
     if (path_.isEmpty()) return Role::Alone;
     // Two starts at the same moment must not both take the socket over.
-    QLockFile lock(path_ + QStringLiteral(".lock"));
-    if (!lock.tryLock(LockTimeoutMs)) return Role::Alone;
+    const ClaimLock lock(QFile::encodeName(path_) + ".lock", LockTimeoutMs);
+    if (!lock.Held()) return Role::Alone;
 
     switch (AskRunningInstance(QFile::encodeName(path_))) {
     case Answer::Asked:
