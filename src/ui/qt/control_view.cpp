@@ -33,7 +33,8 @@ void ControlView::Attach()
 {
     Widget()->setObjectName(QString::fromStdString(model_.Name()));
     model_.Changed = [this] { Sync(); };
-    Sync();
+    // No Sync here: the window places the widget in its parent and font
+    // first, so that a label is measured once, in the font it shows.
 }
 
 void ControlView::Sync()

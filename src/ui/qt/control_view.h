@@ -42,7 +42,8 @@ public:
     void Sync();
 
 protected:
-    // Called once the subclass has built its widget.
+    // Called once the subclass has built its widget: from now on the
+    // model's changes are drawn.
     void Attach();
     virtual void SyncContent() {}
     // Where the widget goes; a label sized to its text overrides it.
@@ -57,7 +58,8 @@ private:
 };
 
 // The view for `model`, by its kind, as a child of `parent`; null for a kind
-// this binding does not know.
+// this binding does not know. Nothing of the model is drawn yet: the caller
+// gives the widget its parent and font, then calls Sync.
 std::unique_ptr<ControlView> MakeControlView(controls::TControl& model, controls::TApplication& application,
                                              QWidget* parent);
 

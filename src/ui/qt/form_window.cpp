@@ -98,7 +98,8 @@ void QtFormWindow::BuildControls(const FormStyle& style)
         }
         if (const auto font = style.controlFonts.find(model.Name()); font != style.controlFonts.end())
             view->Widget()->setFont(font->second);
-        // Place and size again, now in the right parent and font.
+        // The first drawing, in the right parent and font: a label is
+        // measured once, and only in a font it shows.
         view->Sync();
         view->Widget()->show();
         for (QWidget* w : view->FocusWidgets()) {
