@@ -9,7 +9,7 @@ test_packages=(libgtest-dev libbenchmark-dev xvfb xdotool x11-utils x11-apps ima
                clang libclang-rt-14-dev valgrind
                libxres-dev cinnamon-desktop-data mate-desktop-common python3-gi nodejs
                openbox desktop-file-utils
-               g++-mingw-w64-i686 googletest wine wine32:i386)
+               g++-mingw-w64-i686 googletest wine wine32:i386 fonts-wine)
 
 wanted=("${build_packages[@]}")
 if [ "${1:-build}" = test ]; then wanted+=("${test_packages[@]}"); fi

@@ -43,6 +43,11 @@ trap cleanup EXIT
 if ! timeout 300 wineboot --init >"$prefix/wineboot.log" 2>&1; then
   skip "wine does not start a prefix here ($(tail -n 1 "$prefix/wineboot.log" 2>/dev/null))"
 fi
+# The front end's tests make real windows without a display: Wine's
+# display-less driver, taken up by a fresh server.
+timeout 120 wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >"$prefix/reg.log" 2>&1 ||
+  skip "wine cannot change its registry here ($(tail -n 1 "$prefix/reg.log" 2>/dev/null))"
+timeout 60 wineserver -k >/dev/null 2>&1 || true
 timeout 120 wineserver -w || true
 # One server for the whole run: each test program then starts in a fraction
 # of a second instead of bringing up a server of its own.

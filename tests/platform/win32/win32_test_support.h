@@ -1,9 +1,13 @@
 #pragma once
 // What the tests of the Windows services share: the Windows directory where
-// bare profile names land, profile files of their own there, and paths
+// bare profile names land, profile files of their own there, the settings
+// file and the desktop keys put back as they were after a test, and paths
 // spelled with backslashes as the program holds them on Windows.
 #include <windows.h>
 
+#include <fstream>
+#include <optional>
+#include <sstream>
 #include <string>
 
 #include "support/temp_dir.h"
@@ -50,6 +54,77 @@ private:
     }
 
     std::string name_;
+};
+
+// The settings file in the Windows directory, put back as it was when the
+// test ends.
+class SavedFile {
+public:
+    explicit SavedFile(const std::string& name) : path_(WindowsDirectory() + "\\" + name)
+    {
+        std::ifstream in(path_, std::ios::binary);
+        if (in) {
+            std::ostringstream bytes;
+            bytes << in.rdbuf();
+            saved_ = bytes.str();
+        }
+        DeleteFileA(path_.c_str());
+    }
+    ~SavedFile()
+    {
+        if (saved_)
+            std::ofstream(path_, std::ios::binary | std::ios::trunc) << *saved_;
+        else
+            DeleteFileA(path_.c_str());
+    }
+    SavedFile(const SavedFile&) = delete;
+    SavedFile& operator=(const SavedFile&) = delete;
+
+    void Write(const std::string& text) const { std::ofstream(path_, std::ios::binary | std::ios::trunc) << text; }
+
+private:
+    std::string path_;
+    std::optional<std::string> saved_;
+};
+
+// The two desktop keys of WIN.INI. The system keeps them in the user's
+// registry (the profile service maps that section there), so they are read
+// and put back through the service, and absent at the start of each test.
+class SavedDesktopKeys {
+public:
+    SavedDesktopKeys()
+    {
+        for (Key& key : keys_) {
+            key.saved = Get(key.name);
+            Set(key.name, std::nullopt);
+        }
+    }
+    ~SavedDesktopKeys()
+    {
+        for (const Key& key : keys_) Set(key.name, key.saved);
+    }
+    SavedDesktopKeys(const SavedDesktopKeys&) = delete;
+    SavedDesktopKeys& operator=(const SavedDesktopKeys&) = delete;
+
+    static std::optional<std::string> Get(const char* key)
+    {
+        constexpr const char* Absent = "\x01" "absent";
+        char buffer[1024] = {};
+        GetPrivateProfileStringA("Desktop", key, Absent, buffer, sizeof buffer, "WIN.INI");
+        if (std::string(buffer) == Absent) return std::nullopt;
+        return std::string(buffer);
+    }
+    static void Set(const char* key, const std::optional<std::string>& value)
+    {
+        WritePrivateProfileStringA("Desktop", key, value ? value->c_str() : nullptr, "WIN.INI");
+    }
+
+private:
+    struct Key {
+        const char* name;
+        std::optional<std::string> saved;
+    };
+    Key keys_[2] = {{"TileWallpaper", {}}, {"wallpaper", {}}};
 };
 
 } // namespace wallturn::test::win32

@@ -1,0 +1,134 @@
+#include "ui/win32/application_window.h"
+
+#include <algorithm>
+
+#include "ui/win32/form_window.h"
+#include "ui/win32/win32_pictures.h"
+
+namespace wallturn::ui {
+
+namespace {
+constexpr const char* ApplicationClass = "WallturnApplication";
+} // namespace
+
+Win32ApplicationWindow::Win32ApplicationWindow(controls::TApplication& application) : application_(application)
+{
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = WindowProc;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.hIcon = ProgramIcon();
+    windowClass.lpszClassName = ApplicationClass;
+    RegisterClassA(&windowClass);
+
+    const int x = GetSystemMetrics(SM_CXSCREEN) / 2;
+    const int y = GetSystemMetrics(SM_CYSCREEN) / 2;
+    window_ = CreateWindowExA(0, ApplicationClass, application.Title().c_str(),
+                              WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPSIBLINGS, x, y, 0, 0,
+                              nullptr, nullptr, windowClass.hInstance, this);
+    application_.TerminateRequested = [] { PostQuitMessage(ExitCode); };
+    application_.Changed = [this] { Sync(); };
+    Sync();
+}
+
+Win32ApplicationWindow::~Win32ApplicationWindow()
+{
+    application_.TerminateRequested = nullptr;
+    application_.Changed = nullptr;
+    SetWindowLongPtrA(window_, GWLP_USERDATA, 0);
+    DestroyWindow(window_);
+}
+
+void Win32ApplicationWindow::Add(Win32FormWindow& form)
+{
+    if (std::find(forms_.begin(), forms_.end(), &form) == forms_.end()) forms_.push_back(&form);
+}
+
+void Win32ApplicationWindow::Remove(Win32FormWindow& form)
+{
+    std::erase(forms_, &form);
+}
+
+void Win32ApplicationWindow::Sync()
+{
+    const bool button = application_.TaskbarButtonVisible() || application_.Minimized();
+    const bool shown = IsWindowVisible(window_) != FALSE;
+    if (button && !shown) ShowWindow(window_, SW_SHOWNOACTIVATE);
+    else if (!button && shown) ShowWindow(window_, SW_HIDE);
+    // The system hides the windows an owner has while the owner is
+    // minimized, and shows them again when it is restored.
+    if (application_.Minimized() && !IsIconic(window_)) ShowWindow(window_, SW_MINIMIZE);
+    else if (!application_.Minimized() && IsIconic(window_)) ShowWindow(window_, SW_RESTORE);
+}
+
+void Win32ApplicationWindow::ActivateMainForm() const
+{
+    for (const Win32FormWindow* form : forms_) {
+        if (&form->Form() != application_.MainForm() || !IsWindowVisible(form->Handle())) continue;
+        SetActiveWindow(form->Handle());
+        return;
+    }
+}
+
+LRESULT CALLBACK Win32ApplicationWindow::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_NCCREATE) {
+        const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
+        SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    }
+    auto* self = reinterpret_cast<Win32ApplicationWindow*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+    if (self == nullptr) return DefWindowProcA(window, message, wParam, lParam);
+    self->window_ = window;
+    try {
+        return self->Receive(message, wParam, lParam);
+    } catch (...) {
+        return 0;
+    }
+}
+
+LRESULT Win32ApplicationWindow::Receive(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_GETMINMAXINFO: {
+        // The window keeps no size at all; only its taskbar button shows.
+        auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
+        limits->ptMinTrackSize = POINT{0, 0};
+        return 0;
+    }
+    case WM_SYSCOMMAND:
+        switch (wParam & 0xFFF0) {
+        case SC_MINIMIZE:
+            application_.Dispatch([this] { application_.Minimize(); });
+            return 0;
+        case SC_RESTORE:
+            application_.Dispatch([this] { application_.Restore(); });
+            ActivateMainForm();
+            return 0;
+        case SC_CLOSE:
+            if (controls::TForm* main = application_.MainForm())
+                application_.Dispatch([main] { main->Close(); });
+            return 0;
+        default:
+            break;
+        }
+        break;
+    case WM_ACTIVATE:
+        // The taskbar button activates this window; the main form takes over.
+        if (LOWORD(wParam) != WA_INACTIVE && HIWORD(wParam) == 0) {
+            ActivateMainForm();
+            return 0;
+        }
+        break;
+    case WM_CLOSE:
+        if (controls::TForm* main = application_.MainForm()) application_.Dispatch([main] { main->Close(); });
+        return 0;
+    case WM_ENDSESSION:
+        // Windows is ending: the program halts at once, with its clean-up.
+        if (wParam) application_.Dispatch([this] { application_.Terminate(); });
+        return 0;
+    default:
+        break;
+    }
+    return DefWindowProcA(window_, message, wParam, lParam);
+}
+
+} // namespace wallturn::ui

@@ -1,0 +1,43 @@
+#pragma once
+// The application object on Win32: a top-level window of its own, as the
+// application's, that owns every form's window and carries the program's
+// taskbar button. It has no size and sits at the screen's centre; it is
+// visible (a taskbar button) until start-up hides it, and minimizing the
+// application minimizes it, which hides the forms' windows with it. When
+// the model terminates, the message loop is told to end.
+#include <windows.h>
+
+#include <vector>
+
+#include "controls/application.h"
+
+namespace wallturn::ui {
+
+class Win32FormWindow;
+
+class Win32ApplicationWindow {
+public:
+    explicit Win32ApplicationWindow(controls::TApplication& application);
+    ~Win32ApplicationWindow();
+    Win32ApplicationWindow(const Win32ApplicationWindow&) = delete;
+    Win32ApplicationWindow& operator=(const Win32ApplicationWindow&) = delete;
+
+    HWND Handle() const { return window_; }
+    void Add(Win32FormWindow& form);
+    void Remove(Win32FormWindow& form);
+
+    // The exit code the message loop ends with when the model terminates.
+    static constexpr int ExitCode = 0;
+
+private:
+    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT Receive(UINT message, WPARAM wParam, LPARAM lParam);
+    void Sync();
+    void ActivateMainForm() const;
+
+    controls::TApplication& application_;
+    HWND window_ = nullptr;
+    std::vector<Win32FormWindow*> forms_;
+};
+
+} // namespace wallturn::ui

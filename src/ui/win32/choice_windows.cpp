@@ -1,0 +1,182 @@
+#include <string>
+
+#include "ui/win32/control_windows.h"
+#include "ui/win32/win32_pictures.h"
+
+namespace wallturn::ui {
+
+namespace {
+
+constexpr int GlyphSize = 16;
+constexpr int GlyphSpacing = 4;
+
+void ShowCaption(HWND window, const std::string& caption)
+{
+    char shown[256] = {};
+    GetWindowTextA(window, shown, sizeof shown);
+    if (caption != shown) SetWindowTextA(window, caption.c_str());
+}
+
+} // namespace
+
+// ---- BitBtnWindow -----------------------------------------------------------
+
+BitBtnWindow::BitBtnWindow(controls::TBitBtn& model, controls::TApplication& application, HWND parent, HFONT font)
+    : Win32ControlWindow(model, application), button_(model)
+{
+    CreateMain("BUTTON", model.Caption().c_str(), WS_TABSTOP | WS_CLIPSIBLINGS | BS_OWNERDRAW, 0, parent, font);
+}
+
+bool BitBtnWindow::Command(HWND, UINT code)
+{
+    if (code != BN_CLICKED) return false;
+    Run([this] { button_.Click(); });
+    return true;
+}
+
+void BitBtnWindow::SyncContent()
+{
+    ShowCaption(Handle(), button_.Caption());
+    InvalidateRect(Handle(), nullptr, FALSE);
+}
+
+bool BitBtnWindow::DrawItem(const DRAWITEMSTRUCT& item)
+{
+    HDC dc = item.hDC;
+    RECT area = item.rcItem;
+    const bool pushed = (item.itemState & ODS_SELECTED) != 0;
+    // The default button wears a dark outline, as the system draws it.
+    if (button_.Default) {
+        FrameRect(dc, &area, GetSysColorBrush(COLOR_WINDOWFRAME));
+        InflateRect(&area, -1, -1);
+    }
+    DrawFrameControl(dc, &area, DFC_BUTTON, DFCS_BUTTONPUSH | (pushed ? DFCS_PUSHED : 0));
+
+    // Glyph and caption side by side, centred together.
+    const std::string& caption = button_.Caption();
+    SIZE text{};
+    GetTextExtentPoint32A(dc, caption.c_str(), static_cast<int>(caption.size()), &text);
+    const bool disabled = (item.itemState & ODS_DISABLED) != 0;
+    const std::string glyph = disabled ? button_.Glyph + "_disabled" : button_.Glyph;
+    const bool hasGlyph = ResourcePicture(glyph) != nullptr;
+    const int total = (hasGlyph ? GlyphSize + GlyphSpacing : 0) + text.cx;
+    const int shift = pushed ? 1 : 0;
+    int x = area.left + (area.right - area.left - total) / 2 + shift;
+    const int middle = (area.top + area.bottom) / 2 + shift;
+    if (hasGlyph) {
+        DrawResourcePicture(dc, x, middle - GlyphSize / 2, glyph);
+        x += GlyphSize + GlyphSpacing;
+    }
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(disabled ? COLOR_GRAYTEXT : COLOR_BTNTEXT));
+    TextOutA(dc, x, middle - text.cy / 2, caption.c_str(), static_cast<int>(caption.size()));
+    if (item.itemState & ODS_FOCUS) {
+        RECT focus = area;
+        InflateRect(&focus, -3, -3);
+        DrawFocusRect(dc, &focus);
+    }
+    return true;
+}
+
+// ---- CheckBoxWindow ---------------------------------------------------------
+
+CheckBoxWindow::CheckBoxWindow(controls::TCheckBox& model, controls::TApplication& application, HWND parent,
+                               HFONT font)
+    : Win32ControlWindow(model, application), box_(model)
+{
+    CreateMain("BUTTON", model.Caption().c_str(), WS_TABSTOP | WS_CLIPSIBLINGS | BS_CHECKBOX, 0, parent, font);
+}
+
+bool CheckBoxWindow::Command(HWND, UINT code)
+{
+    if (code != BN_CLICKED) return false;
+    Run([this] { box_.UserToggle(); });
+    // The model decides what the box shows.
+    SyncContent();
+    return true;
+}
+
+void CheckBoxWindow::SyncContent()
+{
+    ShowCaption(Handle(), box_.Caption());
+    SendMessageA(Handle(), BM_SETCHECK, box_.Checked() ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+// ---- RadioGroupWindow -------------------------------------------------------
+
+RadioGroupWindow::RadioGroupWindow(controls::TRadioGroup& model, controls::TApplication& application, HWND parent,
+                                   HFONT font)
+    : Win32ControlWindow(model, application), group_(model), parent_(parent), font_(font)
+{
+    CreateMain("BUTTON", model.Caption().c_str(), WS_CLIPSIBLINGS | BS_GROUPBOX, 0, parent, font);
+    for (const std::string& item : model.Items) {
+        HWND radio = CreateChild("BUTTON", item.c_str(), WS_TABSTOP | WS_CLIPSIBLINGS | BS_RADIOBUTTON, 0, parent_,
+                                 font_);
+        SetWindowPos(radio, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        radios_.push_back(radio);
+    }
+}
+
+HWND RadioGroupWindow::Button(int index) const
+{
+    return index >= 0 && index < static_cast<int>(radios_.size()) ? radios_[static_cast<std::size_t>(index)] : nullptr;
+}
+
+HWND RadioGroupWindow::FocusTarget() const
+{
+    if (HWND selected = Button(group_.ItemIndex())) return selected;
+    return radios_.empty() ? Handle() : radios_.front();
+}
+
+std::vector<HWND> RadioGroupWindow::FocusWindows() const
+{
+    return radios_;
+}
+
+bool RadioGroupWindow::Command(HWND from, UINT code)
+{
+    for (std::size_t i = 0; i < radios_.size(); ++i) {
+        if (radios_[i] != from) continue;
+        if (code == BN_CLICKED) {
+            Run([this, i] { group_.UserSelect(static_cast<int>(i)); });
+            SyncContent();
+        }
+        return true;
+    }
+    return false;
+}
+
+void RadioGroupWindow::SyncContent()
+{
+    ShowCaption(Handle(), group_.Caption());
+    for (std::size_t i = 0; i < radios_.size(); ++i) {
+        if (i < group_.Items.size()) ShowCaption(radios_[i], group_.Items[i]);
+        SendMessageA(radios_[i], BM_SETCHECK, static_cast<int>(i) == group_.ItemIndex() ? BST_CHECKED : BST_UNCHECKED,
+                     0);
+    }
+}
+
+void RadioGroupWindow::SyncGeometry()
+{
+    Win32ControlWindow::SyncGeometry();
+    if (radios_.empty()) return;
+    // One column under the caption: the height left after the caption's text
+    // and a small margin is shared evenly, the remainder split above.
+    HDC dc = GetDC(Handle());
+    const HGDIOBJ old = SelectObject(dc, font_);
+    TEXTMETRICA metrics{};
+    GetTextMetricsA(dc, &metrics);
+    SelectObject(dc, old);
+    ReleaseDC(Handle(), dc);
+    const controls::Bounds& b = group_.BoundsRect();
+    const int textHeight = metrics.tmHeight;
+    const int count = static_cast<int>(radios_.size());
+    const int free = b.height - textHeight - 5;
+    const int rowHeight = free / count;
+    const int top = textHeight + 1 + (free % count) / 2;
+    for (int i = 0; i < count; ++i)
+        SetWindowPos(radios_[static_cast<std::size_t>(i)], HWND_TOP, b.left + 8, b.top + top + i * rowHeight,
+                     b.width - 10, rowHeight, SWP_NOACTIVATE);
+}
+
+} // namespace wallturn::ui

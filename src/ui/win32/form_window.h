@@ -1,0 +1,66 @@
+#pragma once
+// A form drawn as a Win32 top-level window: a client area of the model's
+// size holding a window per control, its menu bar, and the routing of the
+// keyboard and the focus to the model. Tab, Shift+Tab, Enter and Escape go
+// to the form from every control; a control's window gaining the focus
+// (by Tab, mouse or menu) becomes the form's FocusControl, so the exit
+// event comes only for a move between controls, never for a window switch.
+#include <windows.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "controls/components.h"
+#include "controls/form.h"
+#include "ui/win32/control_window.h"
+#include "ui/win32/window_style.h"
+
+namespace wallturn::ui {
+
+class Win32FormWindow final : public FormInput {
+public:
+    // `owner` is the application window, which owns every form's window,
+    // so that a form has no taskbar button of its own.
+    Win32FormWindow(controls::TForm& form, const Win32FormStyle& style, HWND owner,
+                    const controls::TMenuItem* menu = nullptr);
+    ~Win32FormWindow() override;
+    Win32FormWindow(const Win32FormWindow&) = delete;
+    Win32FormWindow& operator=(const Win32FormWindow&) = delete;
+
+    static void RegisterWindowClass();
+
+    controls::TForm& Form() const { return form_; }
+    HWND Handle() const { return window_; }
+    HMENU Menu() const { return menu_; }
+    Win32ControlWindow* ViewOf(const controls::TControl& control) const;
+    HWND WindowOf(const controls::TControl& control) const;
+    // The menu command id of a menu item, 0 for none.
+    UINT CommandOf(const controls::TMenuItem& item) const;
+
+    void FocusArrived(Win32ControlWindow& control) override;
+    void FormKey(Win32ControlWindow& control, WPARAM key) override;
+
+private:
+    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT Receive(UINT message, WPARAM wParam, LPARAM lParam);
+    void BuildControls(const Win32FormStyle& style);
+    void BuildMenu(const controls::TMenuItem& menu);
+    void FitClientArea();
+    void Sync();
+    void SyncFocus();
+    void Centre();
+    void BringToFront();
+    Win32ControlWindow* ViewHolding(HWND window) const;
+    void Run(const std::function<void()>& input) const;
+
+    controls::TForm& form_;
+    HWND window_ = nullptr;
+    HMENU menu_ = nullptr;
+    std::vector<std::unique_ptr<Win32ControlWindow>> views_;
+    std::map<UINT, controls::TMenuItem*> commands_;
+    std::map<HMENU, controls::TMenuItem*> dropDowns_;
+};
+
+} // namespace wallturn::ui

@@ -1,0 +1,118 @@
+#include "ui/win32/tray_icon_window.h"
+
+#include <shellapi.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "ui/win32/win32_pictures.h"
+
+namespace wallturn::ui {
+
+namespace {
+constexpr const char* TrayClass = "WallturnTray";
+} // namespace
+
+Win32TrayIconWindow::Win32TrayIconWindow(controls::TTrayIcon& model, controls::TApplication& application)
+    : model_(model), application_(application)
+{
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = WindowProc;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = TrayClass;
+    RegisterClassA(&windowClass);
+    // A top-level window, never shown: message-only windows miss the
+    // taskbar's broadcast when it restarts.
+    window_ = CreateWindowExA(0, TrayClass, "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, windowClass.hInstance, nullptr);
+    SetWindowLongPtrA(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    taskbarCreated_ = RegisterWindowMessageA("TaskbarCreated");
+    model_.Changed = [this] { Sync(); };
+    Sync();
+}
+
+Win32TrayIconWindow::~Win32TrayIconWindow()
+{
+    model_.Changed = nullptr;
+    // Leaves the notification area with the program.
+    if (added_) {
+        NOTIFYICONDATAA record = Record();
+        Shell_NotifyIconA(NIM_DELETE, &record);
+    }
+    SetWindowLongPtrA(window_, GWLP_USERDATA, 0);
+    DestroyWindow(window_);
+    if (icon_) DestroyIcon(icon_);
+}
+
+NOTIFYICONDATAA Win32TrayIconWindow::Record() const
+{
+    NOTIFYICONDATAA record{};
+    // The first version of the record, which every shell knows.
+    record.cbSize = NOTIFYICONDATAA_V1_SIZE;
+    record.hWnd = window_;
+    record.uID = IconId;
+    record.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+    record.uCallbackMessage = CallbackMessage;
+    record.hIcon = icon_;
+    // The system's tip holds 63 characters; a longer one is cut.
+    const std::size_t length = std::min(model_.Hint.size(), static_cast<std::size_t>(63));
+    std::memcpy(record.szTip, model_.Hint.data(), length);
+    record.szTip[length] = '\0';
+    return record;
+}
+
+void Win32TrayIconWindow::Sync()
+{
+    if (icon_) DestroyIcon(icon_);
+    const XpmPicture* picture = ResourcePicture(model_.Icon);
+    icon_ = picture ? MakeIcon(*picture) : nullptr;
+    NOTIFYICONDATAA record = Record();
+    if (model_.Visible()) {
+        if (!added_ || !Shell_NotifyIconA(NIM_MODIFY, &record)) Shell_NotifyIconA(NIM_ADD, &record);
+        added_ = true;
+    } else if (added_) {
+        Shell_NotifyIconA(NIM_DELETE, &record);
+        added_ = false;
+    }
+}
+
+void Win32TrayIconWindow::MouseMessage(UINT mouse)
+{
+    using controls::TrayMouse;
+    switch (mouse) {
+    case WM_LBUTTONUP:
+        application_.Dispatch([this] { model_.MouseReport(TrayMouse::LeftClick); });
+        break;
+    case WM_LBUTTONDBLCLK:
+        application_.Dispatch([this] { model_.MouseReport(TrayMouse::LeftDoubleClick); });
+        break;
+    case WM_RBUTTONUP:
+        application_.Dispatch([this] { model_.MouseReport(TrayMouse::RightClick); });
+        break;
+    default:
+        break; // presses, moves and the middle button raise nothing
+    }
+}
+
+LRESULT CALLBACK Win32TrayIconWindow::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    auto* self = reinterpret_cast<Win32TrayIconWindow*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+    if (self != nullptr) {
+        try {
+            if (message == CallbackMessage && wParam == IconId) {
+                self->MouseMessage(static_cast<UINT>(lParam));
+                return 0;
+            }
+            if (message == self->taskbarCreated_ && self->taskbarCreated_ != 0) {
+                // A new taskbar knows no icons: add it again.
+                self->added_ = false;
+                self->Sync();
+                return 0;
+            }
+        } catch (...) {
+            return 0;
+        }
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+} // namespace wallturn::ui

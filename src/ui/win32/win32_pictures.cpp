@@ -1,0 +1,124 @@
+#include "ui/win32/win32_pictures.h"
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <span>
+
+// The XPM files are C arrays; each defines one static array of lines.
+#include "resources/about.xpm"
+#include "resources/browse.xpm"
+#include "resources/cancel.xpm"
+#include "resources/cancel_disabled.xpm"
+#include "resources/exit.xpm"
+#include "resources/ok.xpm"
+#include "resources/ok_disabled.xpm"
+#include "resources/wallturn.xpm"
+
+namespace wallturn::ui {
+
+namespace {
+
+template <std::size_t N>
+std::span<const char* const> Lines(const char* (&xpm)[N])
+{
+    return {xpm, N};
+}
+
+const std::map<std::string, std::optional<XpmPicture>>& Pictures()
+{
+    static const std::map<std::string, std::optional<XpmPicture>> pictures{
+        {"about", ReadXpm(Lines(about_xpm))},
+        {"browse", ReadXpm(Lines(browse_xpm))},
+        {"cancel", ReadXpm(Lines(cancel_xpm))},
+        {"cancel_disabled", ReadXpm(Lines(cancel_disabled_xpm))},
+        {"exit", ReadXpm(Lines(exit_xpm))},
+        {"ok", ReadXpm(Lines(ok_xpm))},
+        {"ok_disabled", ReadXpm(Lines(ok_disabled_xpm))},
+        {"wallturn", ReadXpm(Lines(wallturn_xpm))},
+    };
+    return pictures;
+}
+
+// A top-down 32-bit section holding the picture's pixels, premultiplied for
+// AlphaBlend, or the pixels' mask as a monochrome bitmap.
+HBITMAP MakeColourBitmap(const XpmPicture& picture, bool premultiplied)
+{
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = picture.width;
+    info.bmiHeader.biHeight = -picture.height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (bitmap == nullptr || bits == nullptr) return bitmap;
+    auto* out = static_cast<std::uint32_t*>(bits);
+    for (std::size_t i = 0; i < picture.pixels.size(); ++i) {
+        const std::uint32_t pixel = picture.pixels[i];
+        // Transparent pixels are all zero when premultiplied; an icon's
+        // colour bitmap keeps black there and lets the mask cut them out.
+        out[i] = (pixel >> 24) == 0 ? 0 : (premultiplied ? pixel : (pixel & 0x00FFFFFFu));
+    }
+    return bitmap;
+}
+
+HBITMAP MakeMaskBitmap(const XpmPicture& picture)
+{
+    // Monochrome rows are padded to 16 bits; a set bit is transparent.
+    const int stride = (picture.width + 15) / 16 * 2;
+    std::vector<unsigned char> rows(static_cast<std::size_t>(stride) * static_cast<std::size_t>(picture.height), 0);
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x)
+            if ((picture.pixels[static_cast<std::size_t>(y * picture.width + x)] >> 24) == 0)
+                rows[static_cast<std::size_t>(y * stride + x / 8)] |= static_cast<unsigned char>(0x80 >> (x % 8));
+    return CreateBitmap(picture.width, picture.height, 1, 1, rows.data());
+}
+
+} // namespace
+
+const XpmPicture* ResourcePicture(const std::string& name)
+{
+    const auto& pictures = Pictures();
+    const auto found = pictures.find(name);
+    return found != pictures.end() && found->second ? &*found->second : nullptr;
+}
+
+void DrawResourcePicture(HDC dc, int x, int y, const std::string& name)
+{
+    const XpmPicture* picture = ResourcePicture(name);
+    if (picture == nullptr) return;
+    HBITMAP bitmap = MakeColourBitmap(*picture, true);
+    if (bitmap == nullptr) return;
+    HDC source = CreateCompatibleDC(dc);
+    const HGDIOBJ old = SelectObject(source, bitmap);
+    const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    AlphaBlend(dc, x, y, picture->width, picture->height, source, 0, 0, picture->width, picture->height, blend);
+    SelectObject(source, old);
+    DeleteDC(source);
+    DeleteObject(bitmap);
+}
+
+HICON MakeIcon(const XpmPicture& picture)
+{
+    ICONINFO info{};
+    info.fIcon = TRUE;
+    info.hbmColor = MakeColourBitmap(picture, false);
+    info.hbmMask = MakeMaskBitmap(picture);
+    HICON icon = info.hbmColor && info.hbmMask ? CreateIconIndirect(&info) : nullptr;
+    if (info.hbmColor) DeleteObject(info.hbmColor);
+    if (info.hbmMask) DeleteObject(info.hbmMask);
+    return icon;
+}
+
+HICON ProgramIcon()
+{
+    static const HICON icon = [] {
+        const XpmPicture* picture = ResourcePicture("wallturn");
+        return picture ? MakeIcon(*picture) : nullptr;
+    }();
+    return icon;
+}
+
+} // namespace wallturn::ui

@@ -1,0 +1,157 @@
+#include "ui/win32/win32_toolkit.h"
+
+#include <commdlg.h>
+
+#include <vector>
+
+namespace wallturn::ui {
+
+namespace {
+
+constexpr const char* TimerWindowClass = "WallturnTimers";
+// The system's limit for the path the dialog returns, as the program asks for it.
+constexpr std::size_t DialogPathChars = 260;
+
+UINT IconStyle(controls::MessageIcon icon)
+{
+    switch (icon) {
+    case controls::MessageIcon::Information: return MB_ICONINFORMATION;
+    case controls::MessageIcon::Warning: return MB_ICONWARNING;
+    case controls::MessageIcon::Error: return MB_ICONSTOP;
+    case controls::MessageIcon::None: break;
+    }
+    return 0;
+}
+
+} // namespace
+
+// One SetTimer id on the toolkit's hidden window; WM_TIMER runs the handler.
+class Win32TimerHandle final : public controls::TimerHandle {
+public:
+    Win32TimerHandle(Win32Toolkit& toolkit, std::function<void()> onFire) : toolkit_(toolkit), id_(toolkit.nextTimerId_++)
+    {
+        toolkit_.timers_[id_] = std::move(onFire);
+    }
+    ~Win32TimerHandle() override
+    {
+        Stop();
+        toolkit_.timers_.erase(id_);
+    }
+    Win32TimerHandle(const Win32TimerHandle&) = delete;
+    Win32TimerHandle& operator=(const Win32TimerHandle&) = delete;
+
+    void Start(int intervalMs) override
+    {
+        // SetTimer on a running id starts its count afresh.
+        SetTimer(toolkit_.timerWindow_, id_, static_cast<UINT>(intervalMs > 0 ? intervalMs : 1), nullptr);
+    }
+    void Stop() override { KillTimer(toolkit_.timerWindow_, id_); }
+
+private:
+    Win32Toolkit& toolkit_;
+    UINT_PTR id_;
+};
+
+Win32Toolkit::Win32Toolkit()
+{
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = TimerWindowProc;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = TimerWindowClass;
+    RegisterClassA(&windowClass); // fails harmlessly when registered before
+    timerWindow_ = CreateWindowExA(0, TimerWindowClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                   windowClass.hInstance, nullptr);
+    SetWindowLongPtrA(timerWindow_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+}
+
+Win32Toolkit::~Win32Toolkit()
+{
+    if (timerWindow_) {
+        SetWindowLongPtrA(timerWindow_, GWLP_USERDATA, 0);
+        DestroyWindow(timerWindow_);
+    }
+}
+
+LRESULT CALLBACK Win32Toolkit::TimerWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_TIMER) {
+        auto* toolkit = reinterpret_cast<Win32Toolkit*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+        if (toolkit == nullptr) return 0;
+        const auto found = toolkit->timers_.find(static_cast<UINT_PTR>(wParam));
+        if (found == toolkit->timers_.end()) return 0;
+        // A copy: the handler may stop and delete its own timer.
+        const std::function<void()> onFire = found->second;
+        // Handlers reach the timer through the application's guard; still, no
+        // exception may unwind into the system's dispatcher.
+        try {
+            if (onFire) onFire();
+        } catch (...) {
+        }
+        return 0;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+void Win32Toolkit::Beep()
+{
+    ++beeps_;
+    MessageBeep(MB_OK);
+}
+
+UINT Win32Toolkit::MessageBoxStyle(const controls::MessageBoxRequest& request)
+{
+    // Task-modal: every window of the program is disabled while it is open.
+    return MB_OK | IconStyle(request.icon) | MB_TASKMODAL | MB_SETFOREGROUND;
+}
+
+void Win32Toolkit::ShowMessageBox(const controls::MessageBoxRequest& request)
+{
+    if (messageBoxHook) {
+        messageBoxHook(request);
+        return;
+    }
+    MessageBoxA(nullptr, request.text.c_str(), request.caption.c_str(), MessageBoxStyle(request));
+}
+
+std::string Win32Toolkit::DialogFilter(const controls::OpenDialogRequest& request)
+{
+    std::string filter = request.filterName;
+    filter.push_back('\0');
+    filter += request.filterPattern;
+    filter.push_back('\0');
+    filter.push_back('\0');
+    return filter;
+}
+
+std::optional<std::string> Win32Toolkit::RunOpenDialog(const controls::OpenDialogRequest& request)
+{
+    if (openDialogHook) return openDialogHook(request);
+    const std::string filter = DialogFilter(request);
+    std::vector<char> path(DialogPathChars, '\0');
+    // An initial name that does not fit is left out rather than cut.
+    if (request.initialFileName.size() < path.size())
+        std::copy(request.initialFileName.begin(), request.initialFileName.end(), path.begin());
+
+    OPENFILENAMEA dialog{};
+    dialog.lStructSize = sizeof dialog;
+    dialog.hwndOwner = dialogOwner_;
+    dialog.lpstrFilter = filter.c_str();
+    dialog.nFilterIndex = 1;
+    dialog.lpstrFile = path.data();
+    dialog.nMaxFile = static_cast<DWORD>(path.size());
+    // No options of the program's own: neither the file nor its path has to
+    // exist, and the read-only box is shown. The default extension is the
+    // control layer's to add.
+    dialog.Flags = OFN_EXPLORER;
+    if (!GetOpenFileNameA(&dialog)) return std::nullopt;
+    const std::string chosen(path.data());
+    if (chosen.empty()) return std::nullopt;
+    return chosen;
+}
+
+std::unique_ptr<controls::TimerHandle> Win32Toolkit::CreateTimer(std::function<void()> onFire)
+{
+    return std::make_unique<Win32TimerHandle>(*this, std::move(onFire));
+}
+
+} // namespace wallturn::ui

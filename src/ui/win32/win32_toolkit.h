@@ -1,0 +1,56 @@
+#pragma once
+// The control layer's toolkit on Win32: MessageBeep, MessageBoxA, the
+// common open dialog and SetTimer. The boxes and the dialog run the
+// system's own modal loops, which go on dispatching the timers' and the
+// tray icon's messages.
+#include <windows.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "controls/toolkit.h"
+
+namespace wallturn::ui {
+
+class Win32Toolkit final : public controls::Toolkit {
+public:
+    Win32Toolkit();
+    ~Win32Toolkit() override;
+    Win32Toolkit(const Win32Toolkit&) = delete;
+    Win32Toolkit& operator=(const Win32Toolkit&) = delete;
+
+    void Beep() override;
+    void ShowMessageBox(const controls::MessageBoxRequest& request) override;
+    std::optional<std::string> RunOpenDialog(const controls::OpenDialogRequest& request) override;
+    std::unique_ptr<controls::TimerHandle> CreateTimer(std::function<void()> onFire) override;
+
+    // The window that owns the open dialog (the application window).
+    void SetDialogOwner(HWND owner) { dialogOwner_ = owner; }
+
+    // The settings the box and the dialog are shown with, apart from
+    // showing them, so that tests can check them.
+    static UINT MessageBoxStyle(const controls::MessageBoxRequest& request);
+    // The filter in the dialog's form: name, NUL, pattern, NUL, NUL.
+    static std::string DialogFilter(const controls::OpenDialogRequest& request);
+
+    // Seams for tests that must not block in a modal loop: when set, a hook
+    // receives the request in place of the real box or dialog.
+    std::function<void(const controls::MessageBoxRequest&)> messageBoxHook;
+    std::function<std::optional<std::string>(const controls::OpenDialogRequest&)> openDialogHook;
+    int BeepCount() const { return beeps_; }
+
+private:
+    friend class Win32TimerHandle;
+    static LRESULT CALLBACK TimerWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+    HWND timerWindow_ = nullptr;
+    HWND dialogOwner_ = nullptr;
+    UINT_PTR nextTimerId_ = 1;
+    std::map<UINT_PTR, std::function<void()>> timers_;
+    int beeps_ = 0;
+};
+
+} // namespace wallturn::ui

@@ -1,0 +1,24 @@
+#pragma once
+// The program's pictures are XPM texts (resources/*.xpm), compiled into the
+// program. This reads one into plain pixels, so that the Windows front end
+// can make bitmaps and icons of it without an image library.
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace wallturn::ui {
+
+struct XpmPicture {
+    int width = 0;
+    int height = 0;
+    // Row by row from the top, 0xAARRGGBB; alpha is 0 for "None", else 255.
+    std::vector<std::uint32_t> pixels;
+};
+
+// The picture that the XPM lines describe (the strings of the XPM array),
+// or nothing when they do not describe one. Colours are "#RRGGBB" or
+// "None"; any other colour name reads as black.
+std::optional<XpmPicture> ReadXpm(std::span<const char* const> lines);
+
+} // namespace wallturn::ui

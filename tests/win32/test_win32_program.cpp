@@ -1,0 +1,292 @@
+// The program's windows on Win32: the options window's layout and start-up
+// state, its keys and focus, the menu, the tray icon, the About window and
+// the application window, all on real windows (Wine's display-less driver
+// when cross-built).
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <ostream>
+#include <string>
+
+#include "app/about_box.h"
+#include "win32/win32_program_fixture.h"
+
+namespace {
+
+using wallturn::test::win32::Backslashed;
+using wallturn::test::win32::Win32ProgramTest;
+using wallturn::ui::Win32TrayIconWindow;
+
+// Where a window lies in its parent's client area.
+RECT PlaceInParent(HWND window)
+{
+    RECT place;
+    GetWindowRect(window, &place);
+    MapWindowPoints(HWND_DESKTOP, GetParent(window), reinterpret_cast<POINT*>(&place), 2);
+    return place;
+}
+
+struct PlaceCase {
+    const char* control;
+    int left, top, width, height; // width 0: sized to its text
+};
+
+void PrintTo(const PlaceCase& c, std::ostream* os) { *os << c.control; }
+
+class OptionsLayout : public Win32ProgramTest, public ::testing::WithParamInterface<PlaceCase> {};
+
+TEST_P(OptionsLayout, PutsEveryControlAtItsPixelPlace)
+{
+    Start();
+    const wallturn::controls::TControl* control = nullptr;
+    for (const wallturn::controls::TControl* candidate : Options().Controls())
+        if (candidate->Name() == GetParam().control) control = candidate;
+    ASSERT_NE(control, nullptr);
+    HWND window = Window(*control);
+    ASSERT_NE(window, nullptr);
+    const RECT place = PlaceInParent(window);
+    EXPECT_EQ(place.left, GetParam().left);
+    EXPECT_EQ(place.top, GetParam().top);
+    if (GetParam().width == 0) return;
+    EXPECT_EQ(place.right - place.left, GetParam().width);
+    EXPECT_EQ(place.bottom - place.top, GetParam().height);
+}
+
+INSTANTIATE_TEST_SUITE_P(Controls, OptionsLayout, ::testing::Values(
+    PlaceCase{"Label3", 8, 232, 105, 17}, PlaceCase{"Label4", 296, 192, 81, 17},
+    PlaceCase{"Label1", 296, 8, 0, 0}, PlaceCase{"Label2", 440, 192, 0, 0},
+    PlaceCase{"BitBtn1", 232, 264, 81, 25}, PlaceCase{"BitBtn2", 320, 264, 81, 25},
+    PlaceCase{"Edit1", 120, 227, 281, 21}, PlaceCase{"CheckBox1", 296, 168, 113, 17},
+    PlaceCase{"SpinEdit1", 384, 188, 49, 22}, PlaceCase{"RadioGroup1", 296, 104, 193, 57},
+    PlaceCase{"BitBtn3", 408, 264, 81, 25}, PlaceCase{"FileListBox1", 296, 24, 193, 73},
+    PlaceCase{"Button1", 408, 224, 81, 25}, PlaceCase{"Panel1", 8, 8, 271, 204},
+    PlaceCase{"Image1", 2, 2, 267, 200}),
+    [](const auto& row) { return std::string(row.param.control); });
+
+TEST_F(Win32ProgramTest, OptionsWindowHasItsDesignedClientAreaAndCaption)
+{
+    Start();
+    HWND window = program->OptionsWindow().Handle();
+    RECT client;
+    GetClientRect(window, &client);
+    EXPECT_EQ(client.right - client.left, 500);
+    EXPECT_EQ(client.bottom - client.top, 297);
+    EXPECT_EQ(Text(window), "Wallturn");
+    const LONG style = GetWindowLongA(window, GWL_STYLE);
+    EXPECT_TRUE(style & WS_MINIMIZEBOX);
+    EXPECT_FALSE(style & WS_MAXIMIZEBOX);
+    EXPECT_FALSE(style & WS_THICKFRAME) << "fixed size";
+    EXPECT_TRUE(IsWindowVisible(window));
+}
+
+TEST_F(Win32ProgramTest, StartUpShowsTheStateAndHidesTheTaskbarButton)
+{
+    Start();
+    EXPECT_EQ(Text(Window(Options().Edit1)), Backslashed(images));
+    EXPECT_EQ(Text(Window(Options().SpinEdit1)), "5");
+    HWND list = Window(Options().FileListBox1);
+    ASSERT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), 2);
+    EXPECT_EQ(SendMessageA(list, LB_GETCURSEL, 0, 0), 1) << "b.bmp, the desktop's wallpaper";
+    EXPECT_FALSE(Options().Image1.Picture().Empty()) << "the preview shows b.bmp";
+    EXPECT_FALSE(IsWindowVisible(program->ApplicationWindow().Handle()));
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(Win32ProgramTest, MenuHoldsFileWithExitAndAbout)
+{
+    Start();
+    HMENU bar = GetMenu(program->OptionsWindow().Handle());
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(GetMenuItemCount(bar), 2);
+    char text[64];
+    GetMenuStringA(bar, 0, text, sizeof text, MF_BYPOSITION);
+    EXPECT_STREQ(text, "&File");
+    GetMenuStringA(bar, 1, text, sizeof text, MF_BYPOSITION);
+    EXPECT_STREQ(text, "&About");
+    HMENU file = GetSubMenu(bar, 0);
+    ASSERT_NE(file, nullptr);
+    GetMenuStringA(file, 0, text, sizeof text, MF_BYPOSITION);
+    EXPECT_STREQ(text, "&Exit");
+}
+
+TEST_F(Win32ProgramTest, AboutCommandShowsOneAboutWindowThatEnterCloses)
+{
+    Start();
+    HWND options = program->OptionsWindow().Handle();
+    HWND about = program->AboutWindow().Handle();
+    const UINT command = program->OptionsWindow().CommandOf(*Options().About1);
+    ASSERT_NE(command, 0u);
+    SendMessageA(options, WM_COMMAND, command, 0);
+    SendMessageA(options, WM_COMMAND, command, 0);
+    Pump();
+    EXPECT_TRUE(IsWindowVisible(about));
+    EXPECT_EQ(Text(about), "About R.T.K.");
+    RECT client;
+    GetClientRect(about, &client);
+    EXPECT_EQ(client.right, 298);
+    EXPECT_EQ(client.bottom, 283);
+    EXPECT_FALSE(GetWindowLongA(about, GWL_STYLE) & WS_SYSMENU) << "no border icons";
+
+    Key(program->AboutWindow().WindowOf(program->About().OKButton), VK_RETURN);
+    EXPECT_FALSE(IsWindowVisible(about));
+    EXPECT_TRUE(IsWindowVisible(options));
+}
+
+TEST_F(Win32ProgramTest, TrayIconCarriesTheTipAndItsClicksBringTheWindowBack)
+{
+    Start();
+    const NOTIFYICONDATAA record = program->TrayIcon().Record();
+    EXPECT_STREQ(record.szTip, "Wallturn");
+    EXPECT_EQ(record.uCallbackMessage, Win32TrayIconWindow::CallbackMessage);
+    EXPECT_EQ(record.uFlags, static_cast<UINT>(NIF_MESSAGE | NIF_ICON | NIF_TIP));
+    EXPECT_NE(record.hIcon, nullptr);
+
+    HWND options = program->OptionsWindow().Handle();
+    HWND tray = program->TrayIcon().Handle();
+    const auto report = [&](UINT mouse) {
+        SendMessageA(tray, Win32TrayIconWindow::CallbackMessage, Win32TrayIconWindow::IconId, mouse);
+        Pump();
+    };
+    for (const UINT shows : {WM_LBUTTONUP, WM_LBUTTONDBLCLK}) {
+        Key(Window(Options().BitBtn2), VK_SPACE);
+        SendMessageA(Window(Options().BitBtn2), BM_CLICK, 0, 0);
+        Pump();
+        ASSERT_FALSE(IsWindowVisible(options)) << "Cancel hides the window";
+        report(shows);
+        EXPECT_TRUE(IsWindowVisible(options)) << "mouse report " << shows;
+    }
+    SendMessageA(Window(Options().BitBtn2), BM_CLICK, 0, 0);
+    Pump();
+    for (const UINT nothing : {WM_RBUTTONUP, WM_LBUTTONDOWN, WM_MOUSEMOVE}) report(nothing);
+    EXPECT_FALSE(IsWindowVisible(options));
+}
+
+TEST_F(Win32ProgramTest, EscapePressesCancelAndEnterInThePathBoxPressesOk)
+{
+    Start();
+    HWND options = program->OptionsWindow().Handle();
+    SetFocus(Window(Options().Edit1));
+    Pump();
+    ASSERT_EQ(Options().ActiveControl(), &Options().Edit1);
+    Key(Window(Options().Edit1), VK_ESCAPE);
+    EXPECT_FALSE(IsWindowVisible(options));
+    EXPECT_TRUE(desktop.calls.empty());
+
+    Options().Show();
+    Pump();
+    ASSERT_EQ(GetFocus(), Window(Options().Edit1)) << "showing again keeps the focus where it was";
+    Key(Window(Options().Edit1), VK_RETURN);
+    EXPECT_FALSE(IsWindowVisible(options));
+    ASSERT_EQ(desktop.calls.size(), 1u);
+    EXPECT_EQ(desktop.calls[0], Backslashed(images) + "b.bmp");
+}
+
+TEST_F(Win32ProgramTest, SpinBoxKeepsEnterAndEscapeAndFiltersWhatIsTyped)
+{
+    Start();
+    HWND spin = Window(Options().SpinEdit1);
+    HWND options = program->OptionsWindow().Handle();
+    SetFocus(spin);
+    Pump();
+    ASSERT_EQ(Options().ActiveControl(), &Options().SpinEdit1);
+    const int beeps = toolkit.BeepCount();
+    Key(spin, VK_RETURN);
+    Key(spin, VK_ESCAPE);
+    EXPECT_TRUE(IsWindowVisible(options));
+    EXPECT_EQ(toolkit.BeepCount(), beeps + 1) << "Enter is refused with a beep";
+
+    SendMessageA(spin, EM_SETSEL, 0, -1);
+    SendMessageA(spin, WM_CHAR, 'x', 1);
+    Pump();
+    EXPECT_EQ(Text(spin), "5");
+    EXPECT_EQ(toolkit.BeepCount(), beeps + 2);
+    SendMessageA(spin, WM_CHAR, '7', 1);
+    Pump();
+    EXPECT_EQ(Text(spin), "7");
+    EXPECT_TRUE(Options().SpinEdit1.Modified());
+    Key(spin, VK_UP);
+    EXPECT_EQ(Text(spin), "8");
+    EXPECT_EQ(Options().SpinEdit1.Text(), "8");
+}
+
+TEST_F(Win32ProgramTest, LeavingThePathBoxTakesTheTypedFile)
+{
+    images.Write("sub\\c.bmp", wallturn::test::MakeBitmap());
+    Start();
+    HWND edit = Window(Options().Edit1);
+    SetFocus(edit);
+    Pump();
+    ASSERT_EQ(Options().ActiveControl(), &Options().Edit1);
+    // What the user types or pastes reaches the box as its new text.
+    SendMessageA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>((Backslashed(images) + "sub\\c.bmp").c_str()));
+    Pump();
+    ASSERT_TRUE(Options().Edit1.Modified());
+
+    SetFocus(Window(Options().FileListBox1));
+    Pump();
+    EXPECT_EQ(Options().ActiveControl(), &Options().FileListBox1);
+    EXPECT_EQ(Options().FImageDirectory, Backslashed(images) + "sub\\");
+    EXPECT_EQ(Options().FCurrentFile, "c.bmp");
+    HWND list = Window(Options().FileListBox1);
+    EXPECT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), 1);
+    EXPECT_EQ(SendMessageA(list, LB_GETCURSEL, 0, 0), 0);
+}
+
+TEST_F(Win32ProgramTest, FailingHandlerShowsTheDefaultErrorBox)
+{
+    Start();
+    HWND spin = Window(Options().SpinEdit1);
+    SetFocus(spin);
+    Pump();
+    SendMessageA(spin, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("abc"));
+    Pump();
+    SetFocus(Window(Options().Edit1));
+    Pump();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "Wallturn");
+    EXPECT_EQ(boxes[0].text, "'abc' is not a valid integer value.");
+    EXPECT_EQ(boxes[0].icon, wallturn::controls::MessageIcon::Error);
+    EXPECT_EQ(Options().FScrollTime, 5);
+}
+
+TEST_F(Win32ProgramTest, ListClickChangesTheCurrentImage)
+{
+    Start();
+    HWND list = Window(Options().FileListBox1);
+    SendMessageA(list, LB_SETCURSEL, 0, 0);
+    SendMessageA(program->OptionsWindow().Handle(), WM_COMMAND, MAKEWPARAM(0, LBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(list));
+    Pump();
+    EXPECT_EQ(Options().FCurrentFile, "a.bmp");
+    EXPECT_EQ(Options().FPosition, 2) << "picking an image does not move the rotation";
+}
+
+TEST_F(Win32ProgramTest, MinimizingShowsTheApplicationsTaskbarButton)
+{
+    Start();
+    HWND application = program->ApplicationWindow().Handle();
+    SendMessageA(program->OptionsWindow().Handle(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    Pump();
+    EXPECT_TRUE(program->Application().Minimized());
+    EXPECT_TRUE(IsWindowVisible(application));
+    EXPECT_TRUE(IsIconic(application));
+
+    SendMessageA(application, WM_SYSCOMMAND, SC_RESTORE, 0);
+    Pump();
+    EXPECT_FALSE(program->Application().Minimized());
+    EXPECT_FALSE(IsIconic(application));
+    EXPECT_TRUE(IsWindowVisible(application)) << "the button stays once shown";
+}
+
+TEST_F(Win32ProgramTest, ClosingTheOptionsWindowEndsTheMessageLoop)
+{
+    Start();
+    quitPosted = false;
+    SendMessageA(program->OptionsWindow().Handle(), WM_CLOSE, 0, 0);
+    Pump();
+    EXPECT_TRUE(program->Application().Terminated());
+    EXPECT_TRUE(quitPosted);
+}
+
+} // namespace

@@ -1,0 +1,87 @@
+// Reading the program's XPM pictures, and the pictures the program carries.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "ui/win32/win32_pictures.h"
+#include "ui/win32/xpm_picture.h"
+
+namespace {
+
+using wallturn::ui::ReadXpm;
+using wallturn::ui::ResourcePicture;
+
+TEST(XpmPicture, ReadsColoursAndTransparency)
+{
+    const std::array<const char*, 5> lines{"3 2 2 1", "  c None", "# c #1EAA28", "# #", " # "};
+    const auto picture = ReadXpm(lines);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->width, 3);
+    EXPECT_EQ(picture->height, 2);
+    EXPECT_EQ(picture->pixels, (std::vector<std::uint32_t>{0xFF1EAA28, 0, 0xFF1EAA28, 0, 0xFF1EAA28, 0}));
+}
+
+TEST(XpmPicture, TwoCharactersPerPixel)
+{
+    const std::array<const char*, 4> lines{"2 1 2 2", "ab c #FF0000", "cd c #0000ff", "cdab"};
+    const auto picture = ReadXpm(lines);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->pixels, (std::vector<std::uint32_t>{0xFF0000FF, 0xFFFF0000}));
+}
+
+struct BrokenCase {
+    const char* label;
+    std::vector<const char*> lines;
+};
+
+void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.label; }
+
+class BrokenXpm : public ::testing::TestWithParam<BrokenCase> {};
+
+TEST_P(BrokenXpm, ReadsAsNothing)
+{
+    EXPECT_FALSE(ReadXpm(GetParam().lines));
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, BrokenXpm, ::testing::Values(
+    BrokenCase{"empty", {}},
+    BrokenCase{"no_header", {"x"}},
+    BrokenCase{"rows_missing", {"2 2 1 1", "a c #000000", "aa"}},
+    BrokenCase{"row_too_short", {"2 1 1 1", "a c #000000", "a"}},
+    BrokenCase{"unknown_pixel", {"1 1 1 1", "a c #000000", "b"}},
+    BrokenCase{"huge", {"100000 1 1 1", "a c #000000", "a"}},
+    BrokenCase{"null_row", {"1 1 1 1", "a c #000000", nullptr}}),
+    [](const auto& row) { return std::string(row.param.label); });
+
+struct ResourceCase {
+    const char* name;
+    int width, height;
+};
+
+void PrintTo(const ResourceCase& c, std::ostream* os) { *os << c.name; }
+
+class ProgramPictures : public ::testing::TestWithParam<ResourceCase> {};
+
+TEST_P(ProgramPictures, HaveTheirDesignedSizes)
+{
+    const auto* picture = ResourcePicture(GetParam().name);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->width, GetParam().width);
+    EXPECT_EQ(picture->height, GetParam().height);
+}
+
+INSTANTIATE_TEST_SUITE_P(Resources, ProgramPictures, ::testing::Values(
+    ResourceCase{"wallturn", 32, 32}, ResourceCase{"about", 124, 86}, ResourceCase{"ok", 16, 16},
+    ResourceCase{"cancel", 16, 16}, ResourceCase{"exit", 16, 16}, ResourceCase{"browse", 16, 16}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST(ProgramPictures, UnknownNameHasNone)
+{
+    EXPECT_EQ(ResourcePicture("nothing"), nullptr);
+}
+
+} // namespace

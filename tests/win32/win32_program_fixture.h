@@ -1,0 +1,109 @@
+#pragma once
+// The program's windows on Win32, built as the program entry builds them:
+// the system's profile service (on the test run's own Wine prefix, with the
+// desktop keys and wallturn.ini put back afterwards), the real directory
+// listing and picture decoder, and the Win32 toolkit with its modal seam,
+// so message boxes and the open dialog are recorded and answered instead
+// of blocking. Only the desktop's wallpaper call is recorded.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/win32/win32_test_support.h"
+#include "support/bitmap_files.h"
+#include "support/fakes.h"
+#include "support/temp_dir.h"
+#include "ui/win32/program.h"
+#include "ui/win32/win32_picture_decoder.h"
+#include "ui/win32/win32_toolkit.h"
+
+namespace wallturn::test::win32 {
+
+class Win32ProgramTest : public ::testing::Test {
+protected:
+    Win32ProgramTest()
+    {
+        images.Write("a.bmp", MakeBitmap());
+        images.Write("b.bmp", MakeBitmap());
+        images.Write("notes.txt", "not a picture");
+        settings.Write("[Settings]\r\nScrollTime=5\r\nRandom=0\r\nImageDirectory=" + Backslashed(images) + "\r\n");
+        SavedDesktopKeys::Set("wallpaper", Backslashed(images) + "b.bmp");
+        toolkit.messageBoxHook = [this](const controls::MessageBoxRequest& request) { boxes.push_back(request); };
+        toolkit.openDialogHook = [this](const controls::OpenDialogRequest&) -> std::optional<std::string> {
+            if (dialogAnswers.empty()) return std::nullopt;
+            std::optional<std::string> answer = dialogAnswers.front();
+            dialogAnswers.pop_front();
+            return answer;
+        };
+    }
+    ~Win32ProgramTest() override
+    {
+        program.reset();
+        Pump();
+    }
+
+    void Start()
+    {
+        program = std::make_unique<ui::Win32Program>(
+            toolkit, "Wallturn",
+            ui::Win32ProgramServices{*profiles, *directories, desktop, clock, pictures, platform::PathDelimiters()});
+        program->Show();
+        Pump();
+    }
+
+    // Delivers what is waiting in the thread's queue, as the message loop would.
+    static void Pump()
+    {
+        MSG message;
+        for (int i = 0; i < 1000 && PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE); ++i) {
+            if (message.message == WM_QUIT) {
+                quitPosted = true;
+                continue;
+            }
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+        }
+    }
+
+    HWND Window(const controls::TControl& control) const { return program->OptionsWindow().WindowOf(control); }
+    app::TWallturnOptions& Options() const { return program->Options(); }
+
+    void Key(HWND window, WPARAM key) const
+    {
+        SendMessageA(window, WM_KEYDOWN, key, 1);
+        SendMessageA(window, WM_KEYUP, key, 0xC0000001);
+        Pump();
+    }
+
+    static std::string Text(HWND window)
+    {
+        char text[1024] = {};
+        GetWindowTextA(window, text, sizeof text);
+        return text;
+    }
+
+    inline static bool quitPosted = false;
+
+    SavedDesktopKeys desktopKeys;
+    SavedFile settings{"wallturn.ini"};
+    TempDir images;
+    CurrentDirectoryGuard guard;
+    std::unique_ptr<platform::ProfileService> profiles = platform::CreateProfileService();
+    std::unique_ptr<platform::DirectoryService> directories = platform::CreateDirectoryService();
+    RecordingWallpaperSetter desktop;
+    FixedClock clock{0};
+    ui::Win32PictureDecoder pictures;
+    ui::Win32Toolkit toolkit;
+    std::vector<controls::MessageBoxRequest> boxes;
+    std::deque<std::optional<std::string>> dialogAnswers;
+    std::unique_ptr<ui::Win32Program> program;
+};
+
+} // namespace wallturn::test::win32
