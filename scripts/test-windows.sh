@@ -30,8 +30,12 @@ built=$(date +%s)
 
 prefix=$(mktemp -d "${TMPDIR:-/tmp}/wallturn-wine.XXXXXX")
 export WINEPREFIX="$prefix/prefix" WINEARCH=win32 WINEDEBUG=-all
-# No Mono or Gecko installer dialogs in a fresh prefix.
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# No Mono or Gecko installer dialogs in a fresh prefix, and no menu entries
+# or file types of the prefix in the user's desktop; the prefix's user
+# folders link to a home of its own.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+mkdir -p "$prefix/home"
+export HOME="$prefix/home"
 # The tests need no display; without one Wine cannot touch the user's desktop.
 unset DISPLAY WAYLAND_DISPLAY
 cleanup() {
