@@ -7,6 +7,7 @@
 
 #include "controls/application.h"
 #include "platform/platform.h"
+#include "ui/qt/font_warm_up.h"
 #include "ui/qt/program.h"
 #include "ui/qt/qt_picture_decoder.h"
 #include "ui/qt/qt_toolkit.h"
@@ -16,6 +17,8 @@ using namespace wallturn;
 
 int main(int argc, char* argv[])
 {
+    // Under way while the display is connected and the program is built.
+    const ui::FontconfigWarmUp fontconfig;
     // The windows are laid out in pixels and are not scaled.
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     // No arguments are read, not even Qt's own (-style, -platform...).
@@ -26,6 +29,7 @@ int main(int argc, char* argv[])
 
     ui::SingleInstance instance(ui::SingleInstance::DefaultSocketPath());
     if (instance.Claim() == ui::SingleInstance::Role::Second) return 0;
+    const ui::FontDatabaseWarmUp fontDatabase(fontconfig);
 
     const std::unique_ptr<platform::ProfileService> profiles = platform::CreateProfileService();
     const std::unique_ptr<platform::DirectoryService> directories = platform::CreateDirectoryService();
@@ -33,6 +37,7 @@ int main(int argc, char* argv[])
     const std::unique_ptr<platform::Clock> clock = platform::CreateClock();
     ui::QtPictureDecoder pictures;
     ui::QtToolkit toolkit;
+    fontconfig.Wait();
 
     const std::string executable = qtArgv[0];
     const std::string_view delimiters = platform::PathDelimiters();
