@@ -1,6 +1,7 @@
 #include "ui/qt/window_manager.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -31,11 +32,24 @@ xcb_connection_t* X11Connection()
     return x11 ? x11->connection() : nullptr;
 }
 
-xcb_atom_t Atom(xcb_connection_t* c, const char* name)
+// The atoms of `names`, asked for together: one round trip to the server for
+// all of them, not one each.
+template <std::size_t N> std::array<xcb_atom_t, N> Atoms(xcb_connection_t* c, const char* const (&names)[N])
 {
-    const Reply<xcb_intern_atom_reply_t> reply(
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr));
-    return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    std::array<xcb_intern_atom_cookie_t, N> cookies{};
+    for (std::size_t i = 0; i < N; ++i)
+        cookies[i] = xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(names[i])), names[i]);
+    std::array<xcb_atom_t, N> atoms{};
+    for (std::size_t i = 0; i < N; ++i) {
+        const Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(c, cookies[i], nullptr));
+        atoms[i] = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    }
+    return atoms;
+}
+
+template <std::size_t N> bool AllKnown(const std::array<xcb_atom_t, N>& atoms)
+{
+    return std::find(atoms.begin(), atoms.end(), xcb_atom_t{XCB_ATOM_NONE}) == atoms.end();
 }
 
 std::vector<xcb_atom_t> StateAtoms(xcb_connection_t* c, xcb_window_t window, xcb_atom_t state)
@@ -47,19 +61,19 @@ std::vector<xcb_atom_t> StateAtoms(xcb_connection_t* c, xcb_window_t window, xcb
     return {data, data + xcb_get_property_value_length(reply.get()) / 4};
 }
 
-xcb_window_t RootOf(xcb_connection_t* c, xcb_window_t window)
+// The root of a window whose geometry was asked for (sent along with other
+// requests, so that the answers come back together).
+xcb_window_t RootFrom(xcb_connection_t* c, xcb_get_geometry_cookie_t geometry)
 {
-    const Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr));
-    return geometry ? geometry->root : xcb_window_t{XCB_WINDOW_NONE};
+    const Reply<xcb_get_geometry_reply_t> reply(xcb_get_geometry_reply(c, geometry, nullptr));
+    return reply ? reply->root : xcb_window_t{XCB_WINDOW_NONE};
 }
 
 // Whether a window manager that follows the desktop conventions runs: it
 // names a window of its own on the root, and that window names itself (a
 // window manager that died leaves the root's property behind).
-bool ConventionalWindowManagerRuns(xcb_connection_t* c, xcb_window_t root)
+bool ConventionalWindowManagerRuns(xcb_connection_t* c, xcb_window_t root, xcb_atom_t check)
 {
-    const xcb_atom_t check = Atom(c, "_NET_SUPPORTING_WM_CHECK");
-    if (check == XCB_ATOM_NONE) return false;
     const auto checkWindowOf = [c, check](xcb_window_t window) -> xcb_window_t {
         const Reply<xcb_get_property_reply_t> reply(
             xcb_get_property_reply(c, xcb_get_property(c, 0, window, check, XCB_ATOM_WINDOW, 0, 1), nullptr));
@@ -71,9 +85,9 @@ bool ConventionalWindowManagerRuns(xcb_connection_t* c, xcb_window_t root)
 }
 
 // A client message to the window manager about `window`.
-void SendToWindowManager(xcb_connection_t* c, xcb_window_t window, xcb_atom_t type, std::initializer_list<uint32_t> data)
+void SendToWindowManager(xcb_connection_t* c, xcb_window_t root, xcb_window_t window, xcb_atom_t type,
+                         std::initializer_list<uint32_t> data)
 {
-    const xcb_window_t root = RootOf(c, window);
     if (root == XCB_WINDOW_NONE) return;
     xcb_client_message_event_t event{};
     event.response_type = XCB_CLIENT_MESSAGE;
@@ -92,22 +106,25 @@ bool SetTaskbarEntry(QWidget& window, bool shown)
     xcb_connection_t* c = X11Connection();
     if (c == nullptr) return false;
     const auto id = static_cast<xcb_window_t>(window.winId());
-    const xcb_atom_t state = Atom(c, "_NET_WM_STATE");
-    const xcb_atom_t skip = Atom(c, "_NET_WM_STATE_SKIP_TASKBAR");
-    if (state == XCB_ATOM_NONE || skip == XCB_ATOM_NONE) return false;
+    const bool mapped = window.windowHandle() != nullptr && window.windowHandle()->isVisible();
+    const xcb_get_geometry_cookie_t geometry = xcb_get_geometry(c, id);
+    const auto atoms = Atoms(c, {"_NET_WM_STATE", "_NET_WM_STATE_SKIP_TASKBAR"});
+    const xcb_window_t root = RootFrom(c, geometry);
+    if (!AllKnown(atoms)) return false;
+    const auto [state, skip] = atoms;
 
-    if (window.windowHandle() != nullptr && window.windowHandle()->isVisible()) {
+    if (mapped) {
         // A mapped window's state belongs to the window manager: ask it
         // (remove or add; the last 1 says an application asks).
-        SendToWindowManager(c, id, state, {shown ? 0u : 1u, skip, 0u, 1u});
+        SendToWindowManager(c, root, id, state, {shown ? 0u : 1u, skip, 0u, 1u});
     } else {
         // Before mapping, the property itself: the window manager reads it
         // when the window appears, and Qt keeps atoms it does not manage.
-        std::vector<xcb_atom_t> atoms = StateAtoms(c, id, state);
-        std::erase(atoms, skip);
-        if (!shown) atoms.push_back(skip);
+        std::vector<xcb_atom_t> stateAtoms = StateAtoms(c, id, state);
+        std::erase(stateAtoms, skip);
+        if (!shown) stateAtoms.push_back(skip);
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, state, XCB_ATOM_ATOM, 32,
-                            static_cast<uint32_t>(atoms.size()), atoms.data());
+                            static_cast<uint32_t>(stateAtoms.size()), stateAtoms.data());
     }
     xcb_flush(c);
     return true;
@@ -117,9 +134,9 @@ bool HasTaskbarEntry(QWidget& window)
 {
     xcb_connection_t* c = X11Connection();
     if (c == nullptr) return true;
-    const std::vector<xcb_atom_t> atoms =
-        StateAtoms(c, static_cast<xcb_window_t>(window.winId()), Atom(c, "_NET_WM_STATE"));
-    return std::find(atoms.begin(), atoms.end(), Atom(c, "_NET_WM_STATE_SKIP_TASKBAR")) == atoms.end();
+    const auto [state, skip] = Atoms(c, {"_NET_WM_STATE", "_NET_WM_STATE_SKIP_TASKBAR"});
+    const std::vector<xcb_atom_t> atoms = StateAtoms(c, static_cast<xcb_window_t>(window.winId()), state);
+    return std::find(atoms.begin(), atoms.end(), skip) == atoms.end();
 }
 
 std::optional<QMargins> ExpectedFrame(QWidget& window)
@@ -127,13 +144,15 @@ std::optional<QMargins> ExpectedFrame(QWidget& window)
     xcb_connection_t* c = X11Connection();
     if (c == nullptr) return std::nullopt;
     const auto id = static_cast<xcb_window_t>(window.winId());
-    const xcb_atom_t extents = Atom(c, "_NET_FRAME_EXTENTS");
-    const xcb_atom_t request = Atom(c, "_NET_REQUEST_FRAME_EXTENTS");
-    if (extents == XCB_ATOM_NONE || request == XCB_ATOM_NONE) return std::nullopt;
+    const xcb_get_geometry_cookie_t geometry = xcb_get_geometry(c, id);
+    const auto atoms = Atoms(c, {"_NET_FRAME_EXTENTS", "_NET_REQUEST_FRAME_EXTENTS", "_NET_SUPPORTING_WM_CHECK"});
+    const xcb_window_t root = RootFrom(c, geometry);
+    if (!AllKnown(atoms) || root == XCB_WINDOW_NONE) return std::nullopt;
+    const auto [extents, request, check] = atoms;
     // The request is one of those conventions: without such a window manager
     // (none at all, or an older kind) nobody would ever answer it.
-    if (!ConventionalWindowManagerRuns(c, RootOf(c, id))) return std::nullopt;
-    SendToWindowManager(c, id, request, {});
+    if (!ConventionalWindowManagerRuns(c, root, check)) return std::nullopt;
+    SendToWindowManager(c, root, id, request, {});
     xcb_flush(c);
     // The window manager answers by setting the property; one that does not
     // know the request never does, so the wait is short.
