@@ -71,6 +71,7 @@ for t in "${targets[@]}"; do
     status=1
     detail="${#found[@]}: ${found[*]}"
   fi
-  printf '%-20s %14s %10s %8s  %s\n' "$t" "${runs:-?}" "${secs:-?}" "$corpus" "$detail"
+  # A run that stopped at a finding prints no "Done" line.
+  printf '%-20s %14s %10s %8s  %s\n' "$t" "${runs:-?}" "${secs:-stopped}" "$corpus" "$detail"
 done
 exit $status
