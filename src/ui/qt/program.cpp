@@ -1,8 +1,8 @@
 #include "ui/qt/program.h"
 
 #include <QApplication>
-#include <QStyleFactory>
 
+#include "ui/qt/program_style.h"
 #include "ui/qt/qt_pictures.h"
 #include "ui/qt/window_style.h"
 
@@ -10,7 +10,7 @@ namespace wallturn::ui {
 
 void PrepareApplication()
 {
-    if (QStyle* style = QStyleFactory::create(QStringLiteral("Fusion"))) QApplication::setStyle(style);
+    QApplication::setStyle(new ProgramStyle);
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(ProgramIcon());
 }

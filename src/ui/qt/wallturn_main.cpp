@@ -25,11 +25,11 @@ int main(int argc, char* argv[])
     int qtArgc = 1;
     char* qtArgv[] = {argc > 0 && argv[0] != nullptr ? argv[0] : const_cast<char*>("wallturn"), nullptr};
     QApplication qt(qtArgc, qtArgv);
+    const ui::FontDatabaseWarmUp fontDatabase(fontconfig);
     ui::PrepareApplication();
 
     ui::SingleInstance instance(ui::SingleInstance::DefaultSocketPath());
     if (instance.Claim() == ui::SingleInstance::Role::Second) return 0;
-    const ui::FontDatabaseWarmUp fontDatabase(fontconfig);
 
     const std::unique_ptr<platform::ProfileService> profiles = platform::CreateProfileService();
     const std::unique_ptr<platform::DirectoryService> directories = platform::CreateDirectoryService();
