@@ -1,5 +1,8 @@
 #include "ui/qt/font_warm_up.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <fontconfig/fontconfig.h>
 
 #include <QFontDatabase>
@@ -12,6 +15,10 @@ FontconfigWarmUp::FontconfigWarmUp()
     std::promise<void> loaded;
     loaded_ = loaded.get_future().share();
     thread_ = std::thread([done = std::move(loaded)]() mutable {
+        // The lowest priority (on Linux, of this thread alone): it is only
+        // meant to get ahead of the main thread, never to take the processor
+        // from it or from the display server that answers it.
+        ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 19);
         // Loads fontconfig's current configuration, the one Qt then uses.
         FcInit();
         done.set_value();

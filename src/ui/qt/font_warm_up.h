@@ -10,7 +10,11 @@
 
 namespace wallturn::ui {
 
-// fontconfig's configuration. Needs nothing of Qt, so it starts first.
+// fontconfig's configuration. Needs nothing of Qt, so it starts first. The
+// main thread never waits for it: should this thread not be done when the
+// first text is measured (a machine busy with other work gives it little
+// time), Qt reads the configuration itself, and whichever is done first is
+// the one kept.
 class FontconfigWarmUp {
 public:
     FontconfigWarmUp();
@@ -18,8 +22,6 @@ public:
     FontconfigWarmUp(const FontconfigWarmUp&) = delete;
     FontconfigWarmUp& operator=(const FontconfigWarmUp&) = delete;
 
-    // Before the first text is measured: Qt would otherwise read the
-    // configuration itself, a second time, while this is still at it.
     void Wait() const { loaded_.wait(); }
 
 private:
@@ -27,8 +29,9 @@ private:
     std::thread thread_;
 };
 
-// Qt's font database, once the configuration is loaded. Needs the application
-// object, and must go before it.
+// Qt's font database, once the configuration is loaded (a database the main
+// thread has begun meanwhile is finished there, and this waits for it).
+// Needs the application object, and must go before it.
 class FontDatabaseWarmUp {
 public:
     explicit FontDatabaseWarmUp(const FontconfigWarmUp& configuration);

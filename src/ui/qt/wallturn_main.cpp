@@ -37,7 +37,6 @@ int main(int argc, char* argv[])
     const std::unique_ptr<platform::Clock> clock = platform::CreateClock();
     ui::QtPictureDecoder pictures;
     ui::QtToolkit toolkit;
-    fontconfig.Wait();
 
     const std::string executable = qtArgv[0];
     const std::string_view delimiters = platform::PathDelimiters();
