@@ -167,6 +167,27 @@ TEST_F(Windows, AboutOpensOnceWithOkFocusedAndEnterHidesIt)
     EXPECT_EQ(About().pos(), place);
 }
 
+TEST_F(Windows, AboutWindowIsBuiltWhenFirstChosenCentredAndInFront)
+{
+    f.Start();
+    // Start-up leaves it to the first showing.
+    EXPECT_EQ(AboutWindowCount(), 0);
+    f.Window().menuBar()->actions()[1]->trigger();
+    ASSERT_EQ(AboutWindowCount(), 1);
+    QWidget* shown = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("AboutBox")) shown = w;
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown, &About());
+    EXPECT_TRUE(shown->isVisible());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(shown));
+    EXPECT_EQ(QApplication::focusWidget()->objectName().toStdString(), "OKButton");
+    // Placed before it appeared, as a window built at start-up is.
+    const QRect screen = shown->screen()->availableGeometry();
+    EXPECT_LE(std::abs(shown->geometry().center().x() - screen.center().x()), 1);
+    EXPECT_LE(std::abs(shown->geometry().center().y() - screen.center().y()), 1);
+}
+
 TEST_F(Windows, AboutOkButtonClickHidesIt)
 {
     f.Start();

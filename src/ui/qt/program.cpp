@@ -32,18 +32,38 @@ QtProgram::QtProgram(controls::Toolkit& toolkit, std::string title, const Progra
     about_ = std::make_unique<app::TAboutBox>(application_);
     app::AboutBox = about_.get();
     options_.AboutBox = about_.get();
-    aboutWindow_ = std::make_unique<QtFormWindow>(*about_, AboutBoxStyle());
-    binding_.Add(*aboutWindow_);
+    // Until its window exists, the first thing the form asks of it (to be
+    // placed, drawn or raised, as it is first shown) builds the window.
+    for (const auto hook :
+         {&controls::TForm::CentreRequested, &controls::TForm::Changed, &controls::TForm::BringToFrontRequested})
+        (*about_).*hook = [this, hook] { BuildAboutWindowFor(hook); };
 }
 
 QtProgram::~QtProgram()
 {
     // The About window goes first, then the options window.
-    binding_.Remove(*aboutWindow_);
+    if (aboutWindow_) binding_.Remove(*aboutWindow_);
     binding_.Remove(optionsWindow_);
     options_.AboutBox = nullptr;
     aboutWindow_.reset();
     about_.reset();
+}
+
+QtFormWindow& QtProgram::AboutWindow()
+{
+    if (!aboutWindow_) {
+        aboutWindow_ = std::make_unique<QtFormWindow>(*about_, AboutBoxStyle());
+        binding_.Add(*aboutWindow_);
+    }
+    return *aboutWindow_;
+}
+
+void QtProgram::BuildAboutWindowFor(std::function<void()> controls::TForm::*hook)
+{
+    // The window takes the form's hooks over, the one that called here among
+    // them: from now on only this function's own arguments are used.
+    AboutWindow();
+    if (const std::function<void()>& request = (*about_).*hook) request();
 }
 
 void QtProgram::Show()

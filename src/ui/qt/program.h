@@ -3,6 +3,7 @@
 // options window (its loading starts the timer and shows the tray icon), its
 // creation handler, then the About window. The program entry builds one on
 // the real services; the tests build one on temporary folders.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -53,10 +54,14 @@ public:
     app::TWallturnOptions& Options() { return options_; }
     app::TAboutBox& About() { return *about_; }
     QtFormWindow& OptionsWindow() { return optionsWindow_; }
-    QtFormWindow& AboutWindow() { return *aboutWindow_; }
+    // Built the first time it is needed: asked for here, or by its form as it
+    // is first shown. Nobody sees it before, and start-up need not build it.
+    QtFormWindow& AboutWindow();
     QtTrayIconView& TrayIcon() { return trayIcon_; }
 
 private:
+    void BuildAboutWindowFor(std::function<void()> controls::TForm::*hook);
+
     controls::TApplication application_;
     QtApplicationBinding binding_;
     app::TWallturnOptions options_;
@@ -64,7 +69,7 @@ private:
     QtTrayIconView trayIcon_;
     // Created after the options window's start-up, destroyed before it.
     std::unique_ptr<app::TAboutBox> about_;
-    std::unique_ptr<QtFormWindow> aboutWindow_;
+    std::unique_ptr<QtFormWindow> aboutWindow_; // null until needed
 };
 
 } // namespace wallturn::ui
