@@ -321,8 +321,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, BitmapHeaderTest,
 // The double: what the decoder was asked, and a decoder out of memory.
 class RecordingDecoder final : public controls::PictureDecoder {
 public:
-    std::unique_ptr<controls::ToolkitPicture> DecodeBitmap(controls::PictureSource&,
-                                                           std::optional<controls::PictureSize>) override
+    std::unique_ptr<controls::ToolkitPicture> FromPixels(picture::Pixels) override
     {
         ++calls;
         throw std::bad_alloc();

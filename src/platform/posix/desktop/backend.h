@@ -3,8 +3,6 @@
 #include <memory>
 #include <string>
 
-#include <QImage>
-
 #include "platform/posix/desktop/session.h"
 
 namespace wallturn::platform::desktop {
@@ -12,10 +10,10 @@ namespace wallturn::platform::desktop {
 // An untiled picture is shown centred, as the classic desktop shows it.
 enum class Placement { Tiled, Centred };
 
-// A file checked to hold a picture, with that picture decoded.
+// A file the picture reader has read through and found a picture. A
+// backend that draws it reads it again at the size it draws.
 struct Picture {
     std::string path; // absolute
-    QImage image;     // never null
 };
 
 class Backend {
