@@ -1,5 +1,6 @@
-// The preview's decoder on GDI: what it makes of real bitmap files, built
-// byte by byte and from the shared bitmap corpus.
+// The preview's pictures on GDI: what the picture reader and the GDI
+// bitmaps made of its rows show of real bitmap files, built byte by byte and
+// from the shared bitmap corpus.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -28,7 +29,7 @@ using wallturn::ui::Win32PictureDecoder;
 
 namespace {
 
-class MemorySource final : public wallturn::controls::PictureSource {
+class MemorySource final : public wallturn::picture::ByteSource {
 public:
     explicit MemorySource(std::string bytes) : bytes_(std::move(bytes)) {}
     std::uint64_t Size() const override { return bytes_.size(); }
@@ -58,8 +59,12 @@ std::unique_ptr<wallturn::controls::ToolkitPicture> Decode(const std::string& by
                                                            std::optional<PictureSize> target = std::nullopt)
 {
     MemorySource source(bytes);
+    wallturn::picture::Reading reading = wallturn::picture::Read(source, [target](wallturn::picture::Size own) {
+        return std::optional(wallturn::picture::WholeAt(target ? wallturn::picture::Size{target->width, target->height} : own));
+    });
+    if (reading.verdict != wallturn::picture::Verdict::Picture) return nullptr;
     Win32PictureDecoder decoder;
-    return decoder.DecodeBitmap(source, target);
+    return decoder.FromPixels(std::move(reading.pixels));
 }
 
 struct LayoutCase {
@@ -121,7 +126,7 @@ TEST(Win32PictureDecoder, ScalesToTheTargetWithoutKeepingProportions)
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(picture->Width(), 267);
     EXPECT_EQ(picture->Height(), 200);
-    // One colour stays that colour, halftoning or not, in every corner.
+    // One colour stays that colour in every corner.
     for (const auto& [x, y] : {std::pair{0, 0}, std::pair{266, 0}, std::pair{0, 199}, std::pair{266, 199}})
         EXPECT_EQ(PixelAt(*picture, x, y), 0x2040C0u) << x << "," << y;
 }

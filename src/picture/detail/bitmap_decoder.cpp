@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <optional>
 #include <vector>
 
 #include "picture/detail/byte_stream.h"
@@ -263,14 +264,14 @@ bool KnownHeaderSize(std::uint32_t size)
 }
 
 // The colour table: as many entries as the header says (all an index can
-// reach when it says 0), as many of them as the file holds before its
-// pixels, and of those as many as it holds at all.
+// reach when it says 0), as many of them as fit before the pixels where the
+// file says where those are, and of those as many as it holds at all.
 std::vector<std::uint32_t> ReadPalette(ByteSource& file, std::uint64_t at, std::size_t entrySize, std::uint32_t declared,
-                                       unsigned bitsPerPixel, std::uint64_t pixelsAt)
+                                       unsigned bitsPerPixel, std::optional<std::uint64_t> pixelsAt)
 {
     const std::uint32_t full = 1u << bitsPerPixel;
     std::uint64_t count = declared == 0 || declared > full ? full : declared;
-    if (pixelsAt > at) count = std::min<std::uint64_t>(count, (pixelsAt - at) / entrySize);
+    if (pixelsAt) count = std::min<std::uint64_t>(count, (*pixelsAt - at) / entrySize);
     std::vector<unsigned char> bytes(static_cast<std::size_t>(count) * entrySize);
     const std::size_t got = file.ReadAt(at, bytes);
     std::vector<std::uint32_t> palette(got / entrySize);
@@ -367,7 +368,8 @@ OpenedFormat OpenBitmap(ByteSource& file)
     const std::uint64_t stated = U32(&head[10]);
     const std::uint64_t fullTable = indexed ? (std::uint64_t{1} << bits) * entrySize : 0;
     if (indexed) {
-        header.palette = ReadPalette(file, tableAt, entrySize, declaredColours, bits, stated >= tableAt ? stated : 0);
+        header.palette = ReadPalette(file, tableAt, entrySize, declaredColours, bits,
+                                     stated >= tableAt ? std::optional(stated) : std::nullopt);
         if (header.palette.empty()) return Refuse();
     }
     // Where the file does not say where its pixels are, they follow the table.
