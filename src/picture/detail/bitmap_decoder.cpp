@@ -126,10 +126,6 @@ private:
             }
             break;
         }
-        case 24:
-            for (int x = 0; x < width; ++x, in += 3)
-                out[x] = Opaque | static_cast<std::uint32_t>(in[2]) << 16 | static_cast<std::uint32_t>(in[1]) << 8 | in[0];
-            break;
         case 16:
             for (int x = 0; x < width; ++x) out[x] = Masked(U16(in + 2 * x));
             break;
@@ -171,10 +167,18 @@ private:
             // The padding of the last row is often left out: it reads as
             // zeros. Less than that, the file shrank or failed since it was
             // checked.
-            const std::size_t got = stream.Read(bytes);
-            if (got < used) return false;
-            std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(got), bytes.end(), 0);
-            ConvertRow(bytes.data(), row.data());
+            const std::span<const unsigned char> got = stream.Next(bytes);
+            if (got.size() < used) return false;
+            const unsigned char* in = got.data();
+            if (got.size() < bytes.size()) {
+                std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(got.size()), bytes.end(), 0);
+                in = bytes.data();
+            }
+            if (header_.bitsPerPixel == 24) {
+                sink.RowBgr(y, in, row.data(), header_.width);
+                continue;
+            }
+            ConvertRow(in, row.data());
             sink.Row(y, row.data());
         }
         return true;

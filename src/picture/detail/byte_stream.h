@@ -35,6 +35,20 @@ public:
         return copied;
     }
 
+    // The next `count` bytes where they lie in the stream's own buffer when
+    // they do (no copy), or copied into `spare`, as far as the file goes;
+    // returns where they are and how many there are.
+    std::span<const unsigned char> Next(std::span<unsigned char> spare)
+    {
+        if (at_ == buffer_.size()) Refill();
+        if (buffer_.size() - at_ >= spare.size()) {
+            const std::span<const unsigned char> inPlace(buffer_.data() + at_, spare.size());
+            at_ += spare.size();
+            return inPlace;
+        }
+        return spare.first(Read(spare));
+    }
+
     void Skip(std::uint64_t count)
     {
         const std::uint64_t buffered = buffer_.size() - at_;

@@ -36,7 +36,12 @@ Resampler::Resampler(Size source, const Request& request, bool hasAlpha)
             column.firstWeight = column.lastWeight = 1;
         }
     }
-    if (!shrinkY_) {
+    firstColumn_ = columns_.front().first;
+    endColumn_ = columns_.back().last + 1;
+    if (shrinkY_) {
+        bands_.resize(2);
+        for (Band& band : bands_) band.sums.resize(static_cast<std::size_t>(source.width) * Channels);
+    } else {
         const std::int64_t sh = source.height;
         const std::int64_t oh = request.scaledTo.height;
         sourceRowOfRow_.resize(static_cast<std::size_t>(request.keep.height));
@@ -44,7 +49,7 @@ Resampler::Resampler(Size source, const Request& request, bool hasAlpha)
             sourceRowOfRow_[static_cast<std::size_t>(k)] =
                 static_cast<int>((2 * (request.keep.y + static_cast<std::int64_t>(k)) + 1) * sh / (2 * oh));
     }
-    rowSums_.resize(columns_.size() * Channels);
+    sums_.resize(columns_.size() * Channels);
     out_.width = request.keep.width;
     out_.height = request.keep.height;
     out_.hasAlpha = hasAlpha;
@@ -62,94 +67,122 @@ bool Resampler::Wants(int y) const
         const std::int64_t end = ((request_.keep.y + static_cast<std::int64_t>(request_.keep.height)) * sh + oh - 1) / oh;
         return y >= begin && y < end;
     }
-    return !sourceRowOfRow_.empty() && y >= sourceRowOfRow_.front() && y <= sourceRowOfRow_.back();
-}
-
-void Resampler::SumRow(const std::uint32_t* argb)
-{
-    std::uint32_t* sums = rowSums_.data();
-    const auto ow = static_cast<std::uint32_t>(request_.scaledTo.width);
-    for (const Column& column : columns_) {
-        std::uint32_t s[Channels] = {};
-        if (column.first == column.last) {
-            const std::uint32_t p = argb[column.first];
-            for (int c = 0; c < Channels; ++c) s[c] = Channel(p, c) * column.firstWeight;
-        } else {
-            std::uint32_t inner[Channels] = {};
-            for (int x = column.first + 1; x < column.last; ++x) {
-                const std::uint32_t p = argb[x];
-                inner[0] += p & 0xFF;
-                inner[1] += p >> 8 & 0xFF;
-                inner[2] += p >> 16 & 0xFF;
-                inner[3] += p >> 24;
-            }
-            const std::uint32_t a = argb[column.first];
-            const std::uint32_t b = argb[column.last];
-            for (int c = 0; c < Channels; ++c)
-                s[c] = Channel(a, c) * column.firstWeight + inner[c] * ow + Channel(b, c) * column.lastWeight;
-        }
-        std::copy(s, s + Channels, sums);
-        sums += Channels;
-    }
-}
-
-void Resampler::SumConstant(std::uint32_t argb)
-{
-    // Every column's weights add up to the same total.
-    const std::uint32_t total = shrinkX_ ? static_cast<std::uint32_t>(source_.width) : 1;
-    for (std::size_t k = 0; k < columns_.size(); ++k)
-        for (int c = 0; c < Channels; ++c) rowSums_[k * Channels + static_cast<std::size_t>(c)] = Channel(argb, c) * total;
+    return y >= sourceRowOfRow_.front() && y <= sourceRowOfRow_.back();
 }
 
 void Resampler::Row(int y, const std::uint32_t* argb)
 {
     if (!Wants(y)) return;
-    SumRow(argb);
-    Spread(y);
+    if (!shrinkY_) {
+        WriteNearestRows(y, argb, 0);
+        return;
+    }
+    const int first = firstColumn_;
+    const int end = endColumn_;
+    AddToBands(y, [argb, first, end](std::uint32_t* sums, std::uint32_t weight) {
+        for (int x = first; x < end; ++x) {
+            const std::uint32_t p = argb[x];
+            sums[4 * x] += (p & 0xFF) * weight;
+            sums[4 * x + 1] += (p >> 8 & 0xFF) * weight;
+            sums[4 * x + 2] += (p >> 16 & 0xFF) * weight;
+            sums[4 * x + 3] += (p >> 24) * weight;
+        }
+    }, 0);
+}
+
+void Resampler::RowBgr(int y, const unsigned char* bgr, std::uint32_t* scratch, int width)
+{
+    if (!Wants(y)) return;
+    if (!shrinkY_) {
+        RowSink::RowBgr(y, bgr, scratch, width);
+        return;
+    }
+    // The commonest large picture: summed straight from the file's bytes,
+    // its alpha (always full) with the rows of one colour.
+    const int first = firstColumn_;
+    const int end = endColumn_;
+    AddToBands(y, [bgr, first, end](std::uint32_t* sums, std::uint32_t weight) {
+        const unsigned char* in = bgr + 3 * first;
+        for (int x = first; x < end; ++x, in += 3) {
+            sums[4 * x] += in[0] * weight;
+            sums[4 * x + 1] += in[1] * weight;
+            sums[4 * x + 2] += in[2] * weight;
+        }
+    }, 0xFF000000u);
 }
 
 void Resampler::ConstantRow(int y, std::uint32_t argb)
 {
     if (!Wants(y)) return;
-    SumConstant(argb);
-    Spread(y);
+    if (shrinkY_)
+        AddToBands(y, [](std::uint32_t*, std::uint32_t) {}, argb);
+    else
+        WriteNearestRows(y, nullptr, argb);
 }
 
-template <typename Sum>
-void Resampler::WriteRow(int outputRow, const Sum* sums, std::uint64_t total)
+// Sums the kept columns of one output row from `value(x, channel)`, the
+// source column sums, and writes the row divided by what its weights add
+// up to: `rowTotal` times the columns' own total.
+template <typename Value>
+void Resampler::WriteColumns(int outputRow, Value value, std::uint64_t rowTotal)
 {
+    const std::uint64_t ow = static_cast<std::uint64_t>(request_.scaledTo.width);
+    std::uint64_t* sums = sums_.data();
+    for (const Column& column : columns_) {
+        for (int c = 0; c < Channels; ++c) {
+            std::uint64_t s = static_cast<std::uint64_t>(value(column.first, c)) * column.firstWeight;
+            if (column.last != column.first) {
+                std::uint64_t inner = 0;
+                for (int x = column.first + 1; x < column.last; ++x) inner += value(x, c);
+                s += inner * ow + static_cast<std::uint64_t>(value(column.last, c)) * column.lastWeight;
+            }
+            sums[c] = s;
+        }
+        sums += Channels;
+    }
+    const std::uint64_t total = rowTotal * (shrinkX_ ? static_cast<std::uint64_t>(source_.width) : 1);
     std::uint32_t* out = out_.argb.data() + static_cast<std::size_t>(outputRow) * static_cast<std::size_t>(out_.width);
     for (int k = 0; k < out_.width; ++k) {
         std::uint32_t p = 0;
         for (int c = 0; c < Channels; ++c)
-            p |= static_cast<std::uint32_t>((sums[k * Channels + c] + total / 2) / total) << (8 * c);
+            p |= static_cast<std::uint32_t>((sums_[static_cast<std::size_t>(k * Channels + c)] + total / 2) / total)
+                << (8 * c);
         out[k] = out_.hasAlpha ? p : (p | 0xFF000000u);
     }
 }
 
-Resampler::OpenRow& Resampler::Open(int outputRow)
+void Resampler::WriteNearestRows(int y, const std::uint32_t* argb, std::uint32_t constant)
 {
-    for (OpenRow& open : open_)
-        if (open.row == outputRow) return open;
-    for (OpenRow& open : open_)
-        if (open.row < 0) {
-            open.row = outputRow;
-            open.received = 0;
-            std::fill(open.sums.begin(), open.sums.end(), 0);
-            return open;
-        }
-    open_.push_back({outputRow, 0, std::vector<std::uint64_t>(rowSums_.size(), 0)});
-    return open_.back();
+    const auto rows = std::equal_range(sourceRowOfRow_.begin(), sourceRowOfRow_.end(), y);
+    if (rows.first == rows.second) return;
+    const auto first = static_cast<int>(rows.first - sourceRowOfRow_.begin());
+    if (argb)
+        WriteColumns(first, [argb](int x, int c) { return Channel(argb[x], c); }, 1);
+    else
+        WriteColumns(first, [constant](int, int c) { return Channel(constant, c); }, 1);
+    const std::uint32_t* written = out_.argb.data() + static_cast<std::size_t>(first) * static_cast<std::size_t>(out_.width);
+    for (auto row = rows.first + 1; row != rows.second; ++row)
+        std::copy_n(written, out_.width,
+                    out_.argb.data() + static_cast<std::size_t>(row - sourceRowOfRow_.begin()) * static_cast<std::size_t>(out_.width));
 }
 
-void Resampler::Spread(int y)
+Resampler::Band& Resampler::BandFor(int outputRow)
 {
-    const std::uint32_t columnTotal = shrinkX_ ? static_cast<std::uint32_t>(source_.width) : 1;
-    if (!shrinkY_) {
-        for (std::size_t k = 0; k < sourceRowOfRow_.size(); ++k)
-            if (sourceRowOfRow_[k] == y) WriteRow(static_cast<int>(k), rowSums_.data(), columnTotal);
-        return;
-    }
+    for (Band& band : bands_)
+        if (band.row == outputRow) return band;
+    // Rows arrive in order, so a shrunk output row has at most one
+    // neighbour open; a free band is always there.
+    Band& band = bands_[0].row < 0 ? bands_[0] : bands_[1];
+    band.row = outputRow;
+    band.received = 0;
+    std::fill(band.sums.begin() + firstColumn_ * Channels, band.sums.begin() + endColumn_ * Channels, 0u);
+    std::fill(std::begin(band.constant), std::end(band.constant), 0u);
+    return band;
+}
+
+template <typename Add>
+void Resampler::AddToBands(int y, Add add, std::uint32_t constant)
+{
     // In units of 1/oh of a source row, source row y covers [y*oh, (y+1)*oh)
     // and output row j covers [j*sh, (j+1)*sh).
     const std::int64_t sh = source_.height;
@@ -159,14 +192,18 @@ void Resampler::Spread(int y)
     const std::int64_t firstRow = std::max<std::int64_t>(begin / sh, request_.keep.y);
     const std::int64_t lastRow = std::min<std::int64_t>((end - 1) / sh, request_.keep.y + request_.keep.height - 1);
     for (std::int64_t j = firstRow; j <= lastRow; ++j) {
-        const auto weight = static_cast<std::uint64_t>(std::min(end, (j + 1) * sh) - std::max(begin, j * sh));
-        OpenRow& open = Open(static_cast<int>(j - request_.keep.y));
-        for (std::size_t i = 0; i < rowSums_.size(); ++i) open.sums[i] += rowSums_[i] * weight;
-        open.received += weight;
-        if (open.received == static_cast<std::uint64_t>(sh)) {
+        const auto weight = static_cast<std::uint32_t>(std::min(end, (j + 1) * sh) - std::max(begin, j * sh));
+        Band& band = BandFor(static_cast<int>(j - request_.keep.y));
+        add(band.sums.data(), weight);
+        for (int c = 0; c < Channels; ++c) band.constant[c] += Channel(constant, c) * weight;
+        band.received += weight;
+        if (band.received == static_cast<std::uint32_t>(sh)) {
             // Complete: every source row under it has been added.
-            WriteRow(open.row, open.sums.data(), static_cast<std::uint64_t>(columnTotal) * static_cast<std::uint64_t>(sh));
-            open.row = -1;
+            const std::uint32_t* sums = band.sums.data();
+            const std::uint32_t* uniform = band.constant;
+            WriteColumns(band.row, [sums, uniform](int x, int c) { return sums[4 * x + c] + uniform[c]; },
+                         static_cast<std::uint64_t>(sh));
+            band.row = -1;
         }
     }
 }

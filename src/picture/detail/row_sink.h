@@ -13,6 +13,15 @@ public:
     virtual bool Wants(int y) const = 0;
     // `argb` holds the picture's width of pixels.
     virtual void Row(int y, const std::uint32_t* argb) = 0;
+    // The same for opaque pixels as 24-bit files store them (blue, green,
+    // red), for a sink that can take them without a conversion first;
+    // `scratch` holds the picture's width of pixels.
+    virtual void RowBgr(int y, const unsigned char* bgr, std::uint32_t* scratch, int width)
+    {
+        for (int x = 0; x < width; ++x, bgr += 3)
+            scratch[x] = 0xFF000000u | static_cast<std::uint32_t>(bgr[2]) << 16 | static_cast<std::uint32_t>(bgr[1]) << 8 | bgr[0];
+        Row(y, scratch);
+    }
     // A row of one colour, without spelling it out (the rest of a run-length
     // picture that ended early, a skipped row).
     virtual void ConstantRow(int y, std::uint32_t argb) = 0;
