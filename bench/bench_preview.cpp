@@ -207,9 +207,10 @@ void ReportMemory(const char* self)
     std::printf("peak resident memory (VmHWM) of a process previewing once:\n");
     std::printf("  %d x %d 24-bit (%.1f MB file): %.1f MB before, %.1f MB after: +%.1f MB (goal: at most 8 MB)\n",
                 BitmapWidth, BitmapHeight, static_cast<double>(std::filesystem::file_size(TheFiles().Large())) / 1048576.0,
-                large.before / 1024.0, large.after / 1024.0, (large.after - large.before) / 1024.0);
+                static_cast<double>(large.before) / 1024.0, static_cast<double>(large.after) / 1024.0,
+                static_cast<double>(large.after - large.before) / 1024.0);
     std::printf("  10000 x 10000 run lengths (%ju bytes): %.1f MB for the whole process (goal: at most 64 MB)\n",
-                static_cast<std::uintmax_t>(std::filesystem::file_size(TheFiles().Bomb())), bomb.after / 1024.0);
+                static_cast<std::uintmax_t>(std::filesystem::file_size(TheFiles().Bomb())), static_cast<double>(bomb.after) / 1024.0);
 }
 
 } // namespace

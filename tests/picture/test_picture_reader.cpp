@@ -363,6 +363,21 @@ TEST(Bombs, RunLengthsClaimingAHugePictureEndWhereTheirDataEnds)
     EXPECT_EQ(at(0, 0), Black);
 }
 
+// A photograph's size is no reason to refuse: 8688 x 5792 is read through
+// for the desktop check and read at a screen's part for the root window.
+TEST(Bombs, PhotoSizedPictureIsAPictureEverywhere)
+{
+    const std::string photo = Build(Rle8(8688, 5792, std::string("\x10\x02\x00\x01", 4)));
+    MemoryFile file(photo);
+    EXPECT_EQ(Read(file, nullptr).verdict, Verdict::Picture);
+    const Reading part = ReadBytes(photo, Request{{8688, 5792}, {0, 5792 - 1080, 1920, 1080}});
+    ASSERT_EQ(part.verdict, Verdict::Picture);
+    ASSERT_EQ(part.pixels.argb.size(), 1920u * 1080u);
+    // The bottom row's run of 16 pixels of colour 2, the rest black.
+    EXPECT_EQ(part.pixels.argb[1079 * 1920 + 15], Opaque(0xAAAAAA));
+    EXPECT_EQ(part.pixels.argb[1079 * 1920 + 16], Black);
+}
+
 TEST(Bombs, TopDownRunLengthsAreRefused)
 {
     EXPECT_EQ(ReadBytes(Build(Rle8(10000, -10000, std::string(1000, '\x01'))), WholeAt({267, 200})).verdict,

@@ -156,10 +156,15 @@ void Resampler::WriteNearestRows(int y, const std::uint32_t* argb, std::uint32_t
     const auto rows = std::equal_range(sourceRowOfRow_.begin(), sourceRowOfRow_.end(), y);
     if (rows.first == rows.second) return;
     const auto first = static_cast<int>(rows.first - sourceRowOfRow_.begin());
-    if (argb)
+    if (!shrinkX_) {
+        // Nearest both ways: the pixels as they are.
+        std::uint32_t* out = out_.argb.data() + static_cast<std::size_t>(first) * static_cast<std::size_t>(out_.width);
+        for (const Column& column : columns_) *out++ = argb ? argb[column.first] : constant;
+    } else if (argb) {
         WriteColumns(first, [argb](int x, int c) { return Channel(argb[x], c); }, 1);
-    else
+    } else {
         WriteColumns(first, [constant](int, int c) { return Channel(constant, c); }, 1);
+    }
     const std::uint32_t* written = out_.argb.data() + static_cast<std::size_t>(first) * static_cast<std::size_t>(out_.width);
     for (auto row = rows.first + 1; row != rows.second; ++row)
         std::copy_n(written, out_.width,
