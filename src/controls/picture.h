@@ -42,16 +42,33 @@ public:
     // Asked at each load for the size to read the picture at; unset, or
     // returning nothing, keeps the file's own size.
     std::function<std::optional<PictureSize>()> TargetSize;
+    // Where the pixels of a large picture are read. Unset, at once. Set,
+    // it is handed the reading to run later, once (after the window in
+    // front of the user has been drawn), so that a large picture does not
+    // hold up what is on screen: the file and its headers are judged at
+    // once all the same, so every failure above but a file that turns out
+    // broken in its pixels comes from LoadFromFile itself. The reading
+    // throws EInvalidGraphic "Bitmap image is not valid" for that one; a
+    // reading overtaken by a later load, or outlived by this picture, does
+    // nothing.
+    std::function<void(std::function<void()> read)> ReadLater;
+    // Pictures of more pixels than this are read later when ReadLater is set.
+    static constexpr std::int64_t ReadLaterAbovePixels = 4'000'000;
     // Runs after every change of the picture.
     std::function<void()> Changed;
 
 private:
     void Assign(std::unique_ptr<ToolkitPicture> graphic);
+    void Finish(picture::PictureFile& file);
     picture::Request RequestFor(picture::Size own) const;
 
     PictureDecoder& decoder_;
     std::string delimiters_;
     std::unique_ptr<ToolkitPicture> graphic_;
+    // Which load a later reading belongs to, and whether this picture
+    // still exists when it runs.
+    unsigned loads_ = 0;
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 } // namespace wallturn::controls

@@ -52,52 +52,86 @@ std::string LowerExtension(std::string_view path, std::string_view delimiters)
     return extension;
 }
 
-Reading Read(ByteSource& file, const Sizing& sizing)
+namespace {
+
+// Judges the headers of `file` (its size is known) and readies its decoding.
+Verdict Judge(ByteSource& file, Reading& reading, std::unique_ptr<detail::FormatDecoder>& decoder)
 {
-    Reading reading;
-    if (file.Size() == 0) {
-        reading.verdict = Verdict::Empty;
-        return reading;
-    }
+    if (file.Size() == 0) return Verdict::Empty;
     detail::OpenedFormat format = detail::OpenBitmap(file);
-    if (!format.decoder) {
-        reading.verdict = format.refusal;
-        return reading;
-    }
-    detail::FormatDecoder& decoder = *format.decoder;
-    reading.size = {decoder.Width(), decoder.Height()};
+    if (!format.decoder) return format.refusal;
+    decoder = std::move(format.decoder);
+    reading.size = {decoder->Width(), decoder->Height()};
+    return Verdict::Picture;
+}
+
+// Reads the pixels of a judged picture and gives the final verdict.
+void Decode(detail::FormatDecoder& decoder, Reading& reading, const Sizing& sizing)
+{
+    reading.verdict = Verdict::NotAPicture;
     const std::optional<Request> request = Sane(sizing ? sizing(reading.size) : std::nullopt);
     if (request) {
         detail::Resampler resampler(reading.size, *request, decoder.HasAlpha());
-        if (!decoder.Decode(resampler)) return reading;
+        if (!decoder.Decode(resampler)) return;
         reading.pixels = resampler.Take();
     } else {
         DiscardingSink discard;
-        if (!decoder.Decode(discard)) return reading;
+        if (!decoder.Decode(discard)) return;
     }
     reading.verdict = Verdict::Picture;
+}
+
+} // namespace
+
+Reading Read(ByteSource& file, const Sizing& sizing)
+{
+    Reading reading;
+    std::unique_ptr<detail::FormatDecoder> decoder;
+    reading.verdict = Judge(file, reading, decoder);
+    if (reading.verdict == Verdict::Picture) Decode(*decoder, reading, sizing);
     return reading;
 }
 
-Reading Read(const std::string& path, std::string_view delimiters, const Sizing& sizing)
+PictureFile::PictureFile() = default;
+PictureFile::PictureFile(PictureFile&&) noexcept = default;
+PictureFile& PictureFile::operator=(PictureFile&&) noexcept = default;
+PictureFile::~PictureFile() = default;
+
+PictureFile PictureFile::Open(const std::string& path, std::string_view delimiters)
 {
-    Reading reading;
+    PictureFile opened;
+    Reading& reading = opened.reading_;
     // Only bitmaps are shown; the name says so before the file is opened.
     reading.extension = LowerExtension(path, delimiters);
     if (reading.extension != "bmp") {
         reading.verdict = Verdict::UnknownExtension;
-        return reading;
+        return opened;
     }
-    OpenedFile opened = OpenFile(path);
-    switch (opened.failure) {
+    OpenedFile file = OpenFile(path);
+    switch (file.failure) {
     case OpenFailure::None: break;
     case OpenFailure::CannotOpen:
-    case OpenFailure::NotRegularFile: reading.verdict = Verdict::CannotOpen; return reading;
-    case OpenFailure::TooLarge: reading.verdict = Verdict::NotAPicture; return reading;
+    case OpenFailure::NotRegularFile: reading.verdict = Verdict::CannotOpen; return opened;
+    case OpenFailure::TooLarge: reading.verdict = Verdict::NotAPicture; return opened;
     }
-    Reading read = Read(*opened.file, sizing);
-    read.extension = std::move(reading.extension);
-    return read;
+    opened.file_ = std::move(file.file);
+    reading.verdict = Judge(*opened.file_, reading, opened.decoder_);
+    return opened;
+}
+
+Reading PictureFile::Read(const Sizing& sizing)
+{
+    if (reading_.verdict == Verdict::Picture && decoder_) {
+        Decode(*decoder_, reading_, sizing);
+        decoder_.reset();
+        file_.reset();
+    }
+    return std::move(reading_);
+}
+
+Reading Read(const std::string& path, std::string_view delimiters, const Sizing& sizing)
+{
+    return PictureFile::Open(path, delimiters).Read(sizing);
 }
 
 } // namespace wallturn::picture

@@ -11,6 +11,7 @@
 // whatever the file's header claims.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -71,6 +72,36 @@ struct Reading {
 // Chooses what to write once the picture's own size is known; nothing
 // reads the picture through without writing any pixel.
 using Sizing = std::function<std::optional<Request>(Size own)>;
+
+namespace detail {
+class FormatDecoder;
+}
+
+// A picture file opened and its headers judged, its pixels not yet read:
+// for a caller that reads them later (the verdict is final only once they
+// are read, see Read).
+class PictureFile {
+public:
+    // Opens `path` as Read does and judges what is there before the pixels.
+    static PictureFile Open(const std::string& path, std::string_view delimiters);
+    PictureFile(PictureFile&&) noexcept;
+    PictureFile& operator=(PictureFile&&) noexcept;
+    ~PictureFile();
+
+    // Picture unless the name, the file or its headers already say no.
+    Verdict Judged() const { return reading_.verdict; }
+    const std::string& Extension() const { return reading_.extension; }
+    Size OwnSize() const { return reading_.size; }
+    // Reads the pixels (once) and gives the final verdict.
+    Reading Read(const Sizing& sizing);
+
+private:
+    PictureFile();
+
+    Reading reading_;
+    std::unique_ptr<ByteSource> file_;
+    std::unique_ptr<detail::FormatDecoder> decoder_;
+};
 
 // The verdict. Opens `path` without blocking, refuses anything but a regular
 // file before reading a byte, reads the picture through and writes what

@@ -26,6 +26,7 @@
 #include "controls/picture.h"
 #include "core/errors.h"
 #include "support/bitmap_files.h"
+#include "support/shared_corpus.h"
 #include "support/temp_dir.h"
 #include "ui/qt/qt_picture_decoder.h"
 
@@ -468,8 +469,7 @@ protected:
 TEST_F(BitmapCorpus, EveryGoodFilePreviews)
 {
     const auto folder = Folder("g");
-    if (!std::filesystem::is_directory(folder))
-        GTEST_SKIP() << "bitmap corpus not found at " << folder;
+    WALLTURN_REQUIRE_BITMAP_SUITE();
     image.SetStretch(true);
     const auto files = Files(folder);
     EXPECT_GT(files.size(), 20u);
@@ -499,8 +499,7 @@ long PeakResidentKilobytes()
 // process of its own, so the peak is this test's).
 TEST_F(BitmapCorpus, OtherFilesPreviewOrFailCleanly)
 {
-    if (!std::filesystem::is_directory(Folder("b")))
-        GTEST_SKIP() << "bitmap corpus not found at " << Folder("b");
+    WALLTURN_REQUIRE_BITMAP_SUITE();
     image.SetStretch(true);
     for (const char* name : {"q", "b", "x"}) {
         for (const auto& file : Files(Folder(name))) {
@@ -524,8 +523,7 @@ TEST_F(BitmapCorpus, OtherFilesPreviewOrFailCleanly)
 // same pixels as their twins with a common header.
 TEST_F(BitmapCorpus, WidenedHeadersMatchTheirTwins)
 {
-    if (!std::filesystem::is_directory(Folder("q")))
-        GTEST_SKIP() << "bitmap corpus not found at " << Folder("q");
+    WALLTURN_REQUIRE_BITMAP_SUITE();
     const std::vector<std::pair<const char*, const char*>> twins = {
         {"q/pal8os2v2-16.bmp", "g/pal8.bmp"}, {"q/rgb32h52.bmp", "g/rgb32bf.bmp"}};
     for (const auto& [odd, plain] : twins) {

@@ -81,9 +81,10 @@ TEST_P(IndexedPictures, EveryPixelIndexHasAColour)
     for (int y = 0; y < image->height(); ++y)
         for (int x = 0; x < image->width(); ++x) {
             EXPECT_EQ(qAlpha(image->pixel(x, y)), 255) << "at " << x << "," << y;
-            if (!GetParam().rows.empty())
+            if (!GetParam().rows.empty()) {
                 EXPECT_EQ(image->pixel(x, y) & 0xFFFFFFu, GetParam().rows.at(static_cast<std::size_t>(y)).at(static_cast<std::size_t>(x)))
                     << "at " << x << "," << y;
+            }
         }
 
     picture.TargetSize = [] { return wallturn::controls::PictureSize{97, 61}; };

@@ -16,6 +16,7 @@
 #include "controls/picture.h"
 #include "core/errors.h"
 #include "support/bitmap_files.h"
+#include "support/shared_corpus.h"
 #include "support/temp_dir.h"
 #include "ui/win32/win32_picture_decoder.h"
 
@@ -197,8 +198,8 @@ class SharedCorpus : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        corpus = fs::path(WALLTURN_SHARED_DIR) / "testdata" / "bmpsuite";
-        if (!fs::exists(corpus)) GTEST_SKIP() << "the shared bitmap corpus is not there: " << corpus.string();
+        corpus = wallturn::test::BitmapSuite();
+        WALLTURN_REQUIRE_BITMAP_SUITE();
     }
 
     fs::path corpus;
