@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "controls/image.h"
+#include "median_reporter.h"
 #include "support/bitmap_files.h"
 #include "ui/qt/qt_picture_decoder.h"
 
@@ -129,20 +130,6 @@ BENCHMARK(BM_SequentialRead)->Unit(benchmark::kMillisecond)->UseRealTime()->MinT
 BENCHMARK(BM_Preview6000x4000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5)->Repetitions(7)->ReportAggregatesOnly(true);
 BENCHMARK(BM_PreviewRunLengthBomb)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5)->Repetitions(7)->ReportAggregatesOnly(true);
 
-// Keeps the median times so the ratios can be printed after the table; the
-// median of several repetitions stands up to a busy machine.
-class RecordingReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median" && !run.error_occurred)
-                milliseconds[run.run_name.function_name] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> milliseconds;
-};
-
 long StatusKib(const char* field)
 {
     std::ifstream status("/proc/self/status");
@@ -222,7 +209,7 @@ int main(int argc, char** argv)
     TheFiles();
     ReportMemory(argv[0]);
     benchmark::Initialize(&argc, argv);
-    RecordingReporter reporter;
+    MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto& ms = reporter.milliseconds;
     if (ms.count("BM_SequentialRead") && ms.count("BM_Preview6000x4000"))

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "median_reporter.h"
 #include "platform/desktop_test_support.h"
 
 extern char** environ;
@@ -94,18 +95,6 @@ BENCHMARK(BM_FehBgTile)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1
 BENCHMARK(BM_ProgramCentred)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_FehBgCenter)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
 
-class RecordingReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median" && !run.error_occurred)
-                milliseconds[run.run_name.function_name] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> milliseconds;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -126,7 +115,7 @@ int main(int argc, char** argv)
     setup.settings = (setup.temp.Path() / "settings").string();
     std::cout << "Xvfb " << setup.server->Display() << " 1920x1080x24, picture " << setup.picture << "\n";
 
-    RecordingReporter reporter;
+    MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto& ms = reporter.milliseconds;
     for (const auto& [ours, feh, what] : {std::tuple{"BM_ProgramTiled", "BM_FehBgTile", "tiled"},

@@ -14,6 +14,7 @@
 #include "picture/limits.h"
 #include "picture/picture.h"
 #include "support/bitmap_files.h"
+#include "support/memory_file.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -21,22 +22,7 @@ namespace {
 using namespace wallturn::picture;
 using wallturn::test::BitmapLayout;
 using wallturn::test::MakeBitmap;
-
-class MemoryFile final : public ByteSource {
-public:
-    explicit MemoryFile(std::string bytes) : bytes_(std::move(bytes)) {}
-    std::uint64_t Size() const override { return bytes_.size(); }
-    std::size_t ReadAt(std::uint64_t offset, std::span<unsigned char> into) override
-    {
-        if (offset >= bytes_.size()) return 0;
-        const std::size_t count = std::min<std::size_t>(into.size(), bytes_.size() - static_cast<std::size_t>(offset));
-        std::copy_n(bytes_.data() + offset, count, into.data());
-        return count;
-    }
-
-private:
-    std::string bytes_;
-};
+using wallturn::test::MemoryFile;
 
 void Put(std::string& bytes, std::size_t at, std::uint32_t value, int size)
 {

@@ -16,6 +16,7 @@
 #include "controls/picture.h"
 #include "core/errors.h"
 #include "support/bitmap_files.h"
+#include "support/memory_file.h"
 #include "support/shared_corpus.h"
 #include "support/temp_dir.h"
 #include "ui/win32/win32_picture_decoder.h"
@@ -30,22 +31,6 @@ using wallturn::ui::Win32PictureDecoder;
 
 namespace {
 
-class MemorySource final : public wallturn::picture::ByteSource {
-public:
-    explicit MemorySource(std::string bytes) : bytes_(std::move(bytes)) {}
-    std::uint64_t Size() const override { return bytes_.size(); }
-    std::size_t ReadAt(std::uint64_t offset, std::span<unsigned char> into) override
-    {
-        if (offset >= bytes_.size()) return 0;
-        const std::size_t count = std::min<std::size_t>(into.size(), bytes_.size() - static_cast<std::size_t>(offset));
-        std::copy_n(bytes_.data() + offset, count, into.data());
-        return count;
-    }
-
-private:
-    std::string bytes_;
-};
-
 // The decoded picture's pixel at (x, y) as 0xRRGGBB.
 std::uint32_t PixelAt(const wallturn::controls::ToolkitPicture& picture, int x, int y)
 {
@@ -59,7 +44,7 @@ std::uint32_t PixelAt(const wallturn::controls::ToolkitPicture& picture, int x, 
 std::unique_ptr<wallturn::controls::ToolkitPicture> Decode(const std::string& bytes,
                                                            std::optional<PictureSize> target = std::nullopt)
 {
-    MemorySource source(bytes);
+    wallturn::test::MemoryFile source(bytes);
     wallturn::picture::Reading reading = wallturn::picture::Read(source, [target](wallturn::picture::Size own) {
         return std::optional(wallturn::picture::WholeAt(target ? wallturn::picture::Size{target->width, target->height} : own));
     });
