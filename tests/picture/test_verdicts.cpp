@@ -3,14 +3,19 @@
 // is what applies, and what one refuses all refuse.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "controls/picture.h"
 #include "core/errors.h"
 #include "picture/picture.h"
 #include "picture/verdict_surfaces.h"
+#include "support/bitmap_files.h"
 #include "support/shared_corpus.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -74,14 +79,19 @@ const std::map<std::string, bool>& Table()
     return table;
 }
 
+// Whether the preview shows a picture; false when it refuses the file for
+// any reason (an empty file shows nothing and is no picture either).
 bool PreviewShows(const std::string& path)
 {
     wallturn::controls::TPicture picture(wallturn::test::ToolkitPictures(), wallturn::test::Delimiters());
     picture.TargetSize = [] { return wallturn::controls::PictureSize{267, 200}; };
     try {
         picture.LoadFromFile(path);
-    } catch (const wallturn::core::EInvalidGraphic& e) {
-        EXPECT_EQ(e.Message(), "Bitmap image is not valid");
+    } catch (const wallturn::core::EInvalidGraphic&) {
+        return false;
+    } catch (const wallturn::core::EFOpenError&) {
+        return false;
+    } catch (const wallturn::core::EReadError&) {
         return false;
     }
     return !picture.Empty();
@@ -100,12 +110,56 @@ TEST(Verdicts, EveryCorpusFileIsJudgedAlikeByTheReaderThePreviewAndTheDesktop)
             const bool shown = row->second;
             const Verdict verdict = wallturn::picture::Read(path.string(), wallturn::test::Delimiters(), nullptr).verdict;
             EXPECT_EQ(verdict, shown ? Verdict::Picture : Verdict::NotAPicture);
+            if (!shown) {
+                wallturn::controls::TPicture picture(wallturn::test::ToolkitPictures(), wallturn::test::Delimiters());
+                try {
+                    picture.LoadFromFile(path.string());
+                    ADD_FAILURE() << "previewed";
+                } catch (const wallturn::core::EInvalidGraphic& e) {
+                    EXPECT_EQ(e.Message(), "Bitmap image is not valid") << "one reason text for all";
+                }
+            }
             EXPECT_EQ(PreviewShows(path.string()), shown);
             EXPECT_EQ(wallturn::test::DesktopTakes(path.string()), shown);
             ++files;
         }
     }
     EXPECT_EQ(files, static_cast<int>(Table().size()));
+}
+
+// Files a user may have in the image folder that no bitmap suite holds.
+struct MadeFile {
+    const char* label;
+    std::function<std::string(const wallturn::test::TempDir&)> make; // returns the path
+};
+
+TEST(Verdicts, FilesThatAreNoPictureAreRefusedByThePreviewAndTheDesktopAlike)
+{
+    using wallturn::test::MakeBitmap;
+    const std::vector<MadeFile> files = {
+        {"png_named_bmp", [](const auto& d) { return d.Write("x.bmp", "\x89PNG\r\n\x1a\n" + std::string(200, '\0')).string(); }},
+        {"bitmap_named_png", [](const auto& d) { return d.Write("x.png", MakeBitmap()).string(); }},
+        {"text_named_bmp", [](const auto& d) { return d.Write("notes.bmp", "not a picture").string(); }},
+        {"empty", [](const auto& d) { return d.Write("empty.bmp", "").string(); }},
+        {"cut_short", [](const auto& d) { return d.Write("cut.bmp", MakeBitmap().substr(0, 10)).string(); }},
+        {"missing", [](const auto& d) { return (d.Path() / "gone.bmp").string(); }},
+        {"folder", [](const auto& d) {
+             std::filesystem::create_directory(d.Path() / "folder.bmp");
+             return (d.Path() / "folder.bmp").string();
+         }},
+    };
+    wallturn::test::TempDir dir;
+    for (const MadeFile& file : files) {
+        SCOPED_TRACE(file.label);
+        const std::string path = file.make(dir);
+        EXPECT_NE(wallturn::picture::Read(path, wallturn::test::Delimiters(), nullptr).verdict, Verdict::Picture);
+        EXPECT_FALSE(PreviewShows(path));
+        EXPECT_FALSE(wallturn::test::DesktopTakes(path));
+    }
+    // And the same folder's bitmap is taken by all.
+    const std::string bitmap = dir.Write("sea.bmp", MakeBitmap()).string();
+    EXPECT_TRUE(PreviewShows(bitmap));
+    EXPECT_TRUE(wallturn::test::DesktopTakes(bitmap));
 }
 
 } // namespace
