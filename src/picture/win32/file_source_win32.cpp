@@ -49,11 +49,9 @@ OpenedFile OpenFile(const std::string& path)
     const HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                       FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
-        const DWORD error = GetLastError();
-        return {nullptr, error == ERROR_ACCESS_DENIED && (GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES
-                                                          && (GetFileAttributesA(path.c_str()) & FILE_ATTRIBUTE_DIRECTORY))
-                             ? OpenFailure::NotRegularFile
-                             : OpenFailure::CannotOpen};
+        const DWORD attributes = GetFileAttributesA(path.c_str());
+        const bool folder = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+        return {nullptr, folder ? OpenFailure::NotRegularFile : OpenFailure::CannotOpen};
     }
     if (GetFileType(handle) != FILE_TYPE_DISK) {
         CloseHandle(handle);
