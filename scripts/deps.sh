@@ -30,7 +30,7 @@ declare -A test_programs=(
   [xwd]=x11-apps              # screenshots of the real program
   [convert]=imagemagick
   [gsettings]=libglib2.0-bin [gdbus]=libglib2.0-bin   # GNOME, Cinnamon, MATE, KDE
-  [xfconf-query]=xfconf [xfconfd]=xfconf              # XFCE
+  [xfconf-query]=xfconf                               # XFCE (and its daemon, xfconfd)
   [dbus-run-session]=dbus [dbus-launch]=dbus-x11      # private session buses
   [feh]=feh                   # the X11 root wallpaper's reference
   [node]=nodejs               # runs the scripts sent to KDE's shell
