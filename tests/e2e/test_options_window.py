@@ -122,7 +122,10 @@ class WallturnTest(unittest.TestCase):
         """The options window once it shows; also notes the menu bar's height."""
         def shown():
             for window in SESSION.visible_windows(process.pid, "^Wallturn$"):
-                _, _, width, height = SESSION.geometry(window)
+                try:
+                    _, _, width, height = SESSION.geometry(window)
+                except AssertionError:
+                    continue  # gone since it was listed: a window of the start that did not stay
                 if width == CLIENT_WIDTH and height >= CLIENT_HEIGHT:
                     self.menu_height = height - CLIENT_HEIGHT
                     return window
