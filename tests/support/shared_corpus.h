@@ -2,22 +2,13 @@
 // The public bitmap test corpus (../shared/testdata/bmpsuite, see its
 // SOURCE.md), where the machine has it.
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace wallturn::test {
 
 inline std::filesystem::path BitmapSuite() { return std::filesystem::path(WALLTURN_SHARED_DIR) / "testdata" / "bmpsuite"; }
-
-// Under CI=true a missing corpus is a failure, not a reason to skip.
-inline bool UnderCi()
-{
-    const char* ci = std::getenv("CI");
-    return ci != nullptr && std::string_view(ci) == "true";
-}
 
 // The ".bmp" files of one folder of the corpus ("g", "q", "b", "x"), sorted.
 inline std::vector<std::filesystem::path> SuiteFiles(const char* folder)
@@ -32,12 +23,10 @@ inline std::vector<std::filesystem::path> SuiteFiles(const char* folder)
 
 } // namespace wallturn::test
 
-// Skips the test when the corpus is not there, and fails it under CI=true.
-#define WALLTURN_REQUIRE_BITMAP_SUITE()                                                                   \
-    do {                                                                                                  \
-        if (!std::filesystem::is_directory(::wallturn::test::BitmapSuite() / "g")) {                      \
-            if (::wallturn::test::UnderCi())                                                              \
-                FAIL() << "the bitmap corpus is missing under CI: " << ::wallturn::test::BitmapSuite();   \
-            GTEST_SKIP() << "the bitmap corpus is not there: " << ::wallturn::test::BitmapSuite();         \
-        }                                                                                                 \
+// Skips the test when the corpus is not there (under CI=true a skip counts
+// as a failure, tests/support/skips_fail_in_ci.cpp).
+#define WALLTURN_REQUIRE_BITMAP_SUITE()                                                              \
+    do {                                                                                             \
+        if (!std::filesystem::is_directory(::wallturn::test::BitmapSuite() / "g"))                   \
+            GTEST_SKIP() << "the bitmap corpus is not there: " << ::wallturn::test::BitmapSuite();   \
     } while (false)
