@@ -209,8 +209,11 @@ Image AreaAverage(const Image& full, Size size)
             const double x0 = i * sx, x1 = (i + 1) * sx, y0 = j * sy, y1 = (j + 1) * sy;
             double sums[4] = {0, 0, 0, 0};
             double area = 0;
-            for (int y = static_cast<int>(std::floor(y0)); y < static_cast<int>(std::ceil(y1)); ++y)
-                for (int x = static_cast<int>(std::floor(x0)); x < static_cast<int>(std::ceil(x1)); ++x) {
+            // Rounding may put the far edge a hair past the last pixel.
+            const int yEnd = std::min(static_cast<int>(std::ceil(y1)), full.height);
+            const int xEnd = std::min(static_cast<int>(std::ceil(x1)), full.width);
+            for (int y = static_cast<int>(std::floor(y0)); y < yEnd; ++y)
+                for (int x = static_cast<int>(std::floor(x0)); x < xEnd; ++x) {
                     const double w = (std::min<double>(x + 1, x1) - std::max<double>(x, x0))
                         * (std::min<double>(y + 1, y1) - std::max<double>(y, y0));
                     for (int c = 0; c < 4; ++c) sums[c] += w * ChannelOf(full.At(x, y), c);
