@@ -40,7 +40,10 @@ Resampler::Resampler(Size source, const Request& request, bool hasAlpha)
     endColumn_ = columns_.back().last + 1;
     if (shrinkY_) {
         bands_.resize(2);
-        for (Band& band : bands_) band.sums.resize(static_cast<std::size_t>(source.width) * Channels);
+        for (Band& band : bands_) {
+            band.sums.resize(static_cast<std::size_t>(source.width) * Channels);
+            band.edges.resize(static_cast<std::size_t>(source.width) * Channels);
+        }
     } else {
         const std::int64_t sh = source.height;
         const std::int64_t oh = request.scaledTo.height;
@@ -80,6 +83,16 @@ void Resampler::Row(int y, const std::uint32_t* argb)
     const int first = firstColumn_;
     const int end = endColumn_;
     AddToBands(y, [argb, first, end](std::uint32_t* sums, std::uint32_t weight) {
+        if (weight == 1) {
+            for (int x = first; x < end; ++x) {
+                const std::uint32_t p = argb[x];
+                sums[4 * x] += p & 0xFF;
+                sums[4 * x + 1] += p >> 8 & 0xFF;
+                sums[4 * x + 2] += p >> 16 & 0xFF;
+                sums[4 * x + 3] += p >> 24;
+            }
+            return;
+        }
         for (int x = first; x < end; ++x) {
             const std::uint32_t p = argb[x];
             sums[4 * x] += (p & 0xFF) * weight;
@@ -103,6 +116,14 @@ void Resampler::RowBgr(int y, const unsigned char* bgr, std::uint32_t* scratch, 
     const int end = endColumn_;
     AddToBands(y, [bgr, first, end](std::uint32_t* sums, std::uint32_t weight) {
         const unsigned char* in = bgr + 3 * first;
+        if (weight == 1) {
+            for (int x = first; x < end; ++x, in += 3) {
+                sums[4 * x] += in[0];
+                sums[4 * x + 1] += in[1];
+                sums[4 * x + 2] += in[2];
+            }
+            return;
+        }
         for (int x = first; x < end; ++x, in += 3) {
             sums[4 * x] += in[0] * weight;
             sums[4 * x + 1] += in[1] * weight;
@@ -181,6 +202,7 @@ Resampler::Band& Resampler::BandFor(int outputRow)
     band.row = outputRow;
     band.received = 0;
     std::fill(band.sums.begin() + firstColumn_ * Channels, band.sums.begin() + endColumn_ * Channels, 0u);
+    std::fill(band.edges.begin() + firstColumn_ * Channels, band.edges.begin() + endColumn_ * Channels, 0u);
     std::fill(std::begin(band.constant), std::end(band.constant), 0u);
     return band;
 }
@@ -199,14 +221,25 @@ void Resampler::AddToBands(int y, Add add, std::uint32_t constant)
     for (std::int64_t j = firstRow; j <= lastRow; ++j) {
         const auto weight = static_cast<std::uint32_t>(std::min(end, (j + 1) * sh) - std::max(begin, j * sh));
         Band& band = BandFor(static_cast<int>(j - request_.keep.y));
-        add(band.sums.data(), weight);
+        // Most rows lie wholly under one output row: added as they are, and
+        // weighted once the band is complete.
+        if (weight == static_cast<std::uint32_t>(oh)) {
+            add(band.sums.data(), 1);
+        } else {
+            add(band.edges.data(), weight);
+        }
         for (int c = 0; c < Channels; ++c) band.constant[c] += Channel(constant, c) * weight;
         band.received += weight;
         if (band.received == static_cast<std::uint32_t>(sh)) {
             // Complete: every source row under it has been added.
             const std::uint32_t* sums = band.sums.data();
+            const std::uint32_t* edges = band.edges.data();
             const std::uint32_t* uniform = band.constant;
-            WriteColumns(band.row, [sums, uniform](int x, int c) { return sums[4 * x + c] + uniform[c]; },
+            const auto full = static_cast<std::uint32_t>(oh);
+            WriteColumns(band.row,
+                         [sums, edges, uniform, full](int x, int c) {
+                             return static_cast<std::uint64_t>(sums[4 * x + c]) * full + edges[4 * x + c] + uniform[c];
+                         },
                          static_cast<std::uint64_t>(sh));
             band.row = -1;
         }

@@ -40,7 +40,8 @@ private:
     struct Band {
         int row = -1; // output row within keep; -1 free
         std::uint32_t received = 0;
-        std::vector<std::uint32_t> sums;
+        std::vector<std::uint32_t> sums;  // of the rows wholly under it, each counted once
+        std::vector<std::uint32_t> edges; // of the rows partly under it, weighted
         std::uint32_t constant[4] = {};
     };
 
@@ -49,7 +50,8 @@ private:
     void WriteNearestRows(int y, const std::uint32_t* argb, std::uint32_t constant);
     Band& BandFor(int outputRow);
     // Adds source row `y` to the output rows it lies under: `add(sums,
-    // weight)` adds its pixels to one band's sums, or it is `constant`.
+    // weight)` adds its pixels, times weight, to one of a band's sums, or
+    // it is `constant`.
     template <typename Add>
     void AddToBands(int y, Add add, std::uint32_t constant);
 
