@@ -108,6 +108,8 @@ private:
         return index < header_.palette.size() ? header_.palette[index] : Opaque;
     }
 
+    // 24 bits a pixel are not converted here: they go to the sink as the
+    // file stores them (RowSink::RowBgr).
     void ConvertRow(const unsigned char* in, std::uint32_t* out) const
     {
         const int width = header_.width;
