@@ -3,12 +3,17 @@
 # Usage: scripts/deps.sh [build|test]
 set -euo pipefail
 
-build_packages=(g++ cmake make pkg-config qt6-base-dev libgl-dev libx11-dev libxext-dev libxrandr-dev fonts-dejavu-core)
+# libglib2.0-dev: GIO, through which the program talks to GSettings and D-Bus.
+build_packages=(g++ cmake make pkg-config qt6-base-dev libgl-dev libx11-dev libxext-dev libxrandr-dev fonts-dejavu-core
+                libglib2.0-dev)
 test_packages=(libgtest-dev libbenchmark-dev xvfb xdotool x11-utils x11-apps imagemagick
                libglib2.0-bin gsettings-desktop-schemas xfconf dbus dbus-x11 python3 python3-dbus feh
                clang libclang-rt-14-dev valgrind
                libxres-dev cinnamon-desktop-data mate-desktop-common python3-gi nodejs
                openbox desktop-file-utils
+               # sway: the sway tests talk to a real compositor, headless;
+               # setpriv (util-linux) runs it as "nobody" when the tests run as root.
+               sway util-linux
                g++-mingw-w64-i686 googletest wine wine32:i386 fonts-wine)
 
 wanted=("${build_packages[@]}")

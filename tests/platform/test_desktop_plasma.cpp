@@ -14,7 +14,6 @@ class PlasmaTest : public DesktopFixture {
 protected:
     void SetUp() override
     {
-        if (FindProgram("gdbus").empty()) GTEST_SKIP() << "gdbus is not installed (libglib2.0-bin)";
         if (!RunForOutput({Python, "-c", "import dbus, dbus.service, dbus.mainloop.glib; from gi.repository import GLib"}))
             GTEST_SKIP() << Python << " lacks the dbus and gi modules (python3-dbus, python3-gi)";
         bus_.emplace(std::vector<std::string>{Python, (TestScriptDirectory() / "plasma_shell_stand_in.py").string(),
