@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#define G_SETTINGS_ENABLE_BACKEND
 #include <gio/gio.h>
+#include <gio/gsettingsbackend.h>
 
 #include "platform/posix/desktop/backend.h"
 #include "platform/posix/desktop/desktop_error.h"
@@ -32,15 +34,15 @@ struct SchemaRelease {
     void operator()(GSettingsSchema* schema) const { g_settings_schema_unref(schema); }
 };
 
-// dconf reaches its service over the session bus; GLib, finding no bus
-// address, would start dbus-launch from PATH to make one. Other stores
-// (a key file) need no bus.
-void RequireBusForDconf(GSettings* settings, const SessionEnvironment& session)
+// dconf reaches its service over the session bus, from the moment a
+// settings object watches its keys; GLib, finding no bus address, would
+// start dbus-launch from PATH to make one. Other stores (a key file) need
+// no bus.
+void RequireBusForDconf(const SessionEnvironment& session)
 {
-    GObject* store = nullptr;
-    g_object_get(settings, "backend", &store, nullptr);
-    const bool dconf = store && std::string(G_OBJECT_TYPE_NAME(store)) == "DConfSettingsBackend";
-    if (store) g_object_unref(store);
+    GSettingsBackend* store = g_settings_backend_get_default();
+    const bool dconf = std::string(G_OBJECT_TYPE_NAME(store)) == "DConfSettingsBackend";
+    g_object_unref(store);
     if (dconf && SessionBusAddress(session).empty())
         throw DesktopError(Label, "dconf needs the D-Bus session bus, and this session names none");
 }
@@ -76,12 +78,12 @@ public:
                 throw DesktopError(Label, std::string("the schema ") + schema_.id + " has no key " + key);
         }
 
+        RequireBusForDconf(session_);
         const GObjectHandle<GSettings> settings(g_settings_new_full(schema.get(), nullptr, nullptr));
         for (const auto& [key, value] : values) {
             if (!g_settings_is_writable(settings.get(), key))
                 throw DesktopError(Label, std::string(schema_.id) + " " + key + " is locked");
         }
-        RequireBusForDconf(settings.get(), session_);
         // Every key at once, so that a refusal leaves the desktop as it was
         // rather than half changed.
         g_settings_delay(settings.get());
