@@ -9,6 +9,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "platform/desktop_fixture.h"
@@ -212,15 +213,6 @@ TEST_F(SwayTest, ReachesASocketWhosePathIsTooLongForAnAddress)
     EXPECT_EQ(errors.Text(), "");
 }
 
-TEST_F(SwayTest, ReportsACompositorThatIsGone)
-{
-    environment.Set("SWAYSOCK", (temp.Path() / "no-such.sock").string());
-    StandardErrorCapture errors;
-    Apply(Picture("sea.bmp"), true);
-    EXPECT_EQ(errors.Text(), "wallturn: sway (IPC socket SWAYSOCK): " + (temp.Path() / "no-such.sock").string()
-                                 + ": No such file or directory; the wallpaper was not changed\n");
-}
-
 // A socket that takes connections into its queue and never answers, as a
 // compositor that hangs does.
 class HungSocket {
@@ -245,21 +237,29 @@ private:
     bool listening_ = false;
 };
 
-TEST(SwayHung, TheCallerNeverWaitsAndTheChangeIsGivenUpWithinItsBudget)
-{
+// A sway session whose compositor hangs (or is gone).
+class SwayHung : public testing::Test {
+protected:
+    SwayHung()
+    {
+        IsolateSession(environment, temp);
+        environment.Set("XDG_CURRENT_DESKTOP", "sway");
+        environment.Set("WAYLAND_DISPLAY", "wayland-1");
+        environment.Set("SWAYSOCK", (temp.Path() / "hung.sock").string());
+        SaveBitmap(PatternImage(8, 6), picture);
+    }
+
     TempDir temp;
     ScopedEnvironment environment;
-    IsolateSession(environment, temp);
-    const HungSocket hung(temp.Path() / "hung.sock");
-    ASSERT_TRUE(hung.Listening());
-    environment.Set("XDG_CURRENT_DESKTOP", "sway");
-    environment.Set("WAYLAND_DISPLAY", "wayland-1");
-    environment.Set("SWAYSOCK", (temp.Path() / "hung.sock").string());
-    platform::posix::PosixProfileService profiles((temp.Path() / "settings").string());
-    platform::desktop::DesktopWallpaperSetter setter(profiles);
-    const std::filesystem::path picture = temp.Path() / "sea.bmp";
-    SaveBitmap(PatternImage(8, 6), picture);
+    const HungSocket hung{temp.Path() / "hung.sock"};
+    platform::posix::PosixProfileService profiles{(temp.Path() / "settings").string()};
+    std::filesystem::path picture = temp.Path() / "sea.bmp";
+};
 
+TEST_F(SwayHung, TheCallerNeverWaitsAndTheChangeIsGivenUpWithinItsBudget)
+{
+    ASSERT_TRUE(hung.Listening());
+    platform::desktop::DesktopWallpaperSetter setter(profiles);
     StandardErrorCapture errors;
     const auto start = std::chrono::steady_clock::now();
     setter.SetDesktopWallpaper(picture.string());
@@ -276,19 +276,20 @@ TEST(SwayHung, TheCallerNeverWaitsAndTheChangeIsGivenUpWithinItsBudget)
               "wallturn: sway (IPC socket SWAYSOCK): no answer within 3 s; the wallpaper was not changed\n");
 }
 
-TEST(SwayHung, QuittingGivesUpAChangeUnderWayAtOnce)
+TEST_F(SwayHung, ACompositorThatIsGoneIsTold)
 {
-    TempDir temp;
-    ScopedEnvironment environment;
-    IsolateSession(environment, temp);
-    const HungSocket hung(temp.Path() / "hung.sock");
-    ASSERT_TRUE(hung.Listening());
-    environment.Set("XDG_CURRENT_DESKTOP", "sway");
-    environment.Set("SWAYSOCK", (temp.Path() / "hung.sock").string());
-    platform::posix::PosixProfileService profiles((temp.Path() / "settings").string());
-    const std::filesystem::path picture = temp.Path() / "sea.bmp";
-    SaveBitmap(PatternImage(8, 6), picture);
+    environment.Set("SWAYSOCK", (temp.Path() / "no-such.sock").string());
+    platform::desktop::DesktopWallpaperSetter setter(profiles);
+    StandardErrorCapture errors;
+    setter.SetDesktopWallpaper(picture.string());
+    ASSERT_TRUE(setter.WaitUntilIdle(20s));
+    EXPECT_EQ(errors.Text(), "wallturn: sway (IPC socket SWAYSOCK): " + (temp.Path() / "no-such.sock").string()
+                                 + ": No such file or directory; the wallpaper was not changed\n");
+}
 
+TEST_F(SwayHung, QuittingGivesUpAChangeUnderWayAtOnce)
+{
+    ASSERT_TRUE(hung.Listening());
     StandardErrorCapture errors;
     auto setter = std::make_unique<platform::desktop::DesktopWallpaperSetter>(profiles);
     setter->SetDesktopWallpaper(picture.string());
