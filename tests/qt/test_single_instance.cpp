@@ -521,7 +521,10 @@ TEST_F(TwoStarts, AFloodLeavesTheProgramAsItWasAndASecondStartStillEnds)
                 descriptorsBefore, descriptorsDuring, descriptorsAfter, memoryBefore, memoryAfter);
     EXPECT_LE(descriptorsDuring, descriptorsBefore + static_cast<int>(SingleInstance::MaxPendingPeers));
     EXPECT_EQ(descriptorsAfter, descriptorsBefore);
+#ifndef __SANITIZE_ADDRESS__
+    // (AddressSanitizer holds freed memory back on purpose.)
     EXPECT_LT(memoryAfter, memoryBefore + 1024);
+#endif
     CloseAll(flood);
 }
 
