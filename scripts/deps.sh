@@ -14,6 +14,8 @@ test_packages=(libgtest-dev libbenchmark-dev xvfb xdotool x11-utils x11-apps ima
                # sway: the sway tests talk to a real compositor, headless;
                # setpriv (util-linux) runs it as "nobody" when the tests run as root.
                sway util-linux
+               # dconf-gsettings-backend: a GNOME test checks the dconf store without a bus.
+               dconf-gsettings-backend
                g++-mingw-w64-i686 googletest wine wine32:i386 fonts-wine)
 
 wanted=("${build_packages[@]}")
