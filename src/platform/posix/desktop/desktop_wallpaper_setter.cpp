@@ -115,8 +115,9 @@ void DesktopWallpaperSetter::Make(const Change& change, ChangeBudget& budget)
 {
     const Desktop desktop = ChooseDesktop(change.session);
     if (desktop == Desktop::Unknown) {
+        const std::string session = change.session.waylandDisplay.empty() ? "no X11 display" : "Wayland";
         Report("no way is known to change the wallpaper of this session (XDG_CURRENT_DESKTOP=\""
-               + change.session.currentDesktop + "\", no X11 display or a Wayland one)");
+               + change.session.currentDesktop + "\", " + session + ")");
         return;
     }
     // A file that holds no picture leaves the desktop as it is; the
