@@ -9,6 +9,7 @@
 #include "platform/posix/desktop/backend.h"
 #include "platform/posix/desktop/change_budget.h"
 #include "platform/posix/desktop/desktop_error.h"
+#include "platform/posix/desktop/gio_handles.h"
 #include "platform/posix/desktop/picture_file.h"
 
 namespace wallturn::platform {
@@ -95,6 +96,9 @@ void DesktopWallpaperSetter::Work()
         waiting_.reset();
         busy_ = true;
         {
+            // GLib's notices of this change (settings, bus connections) stay
+            // on this thread and go with the change.
+            const PrivateMainContext context;
             ChangeBudget budget(budget_);
             current_ = &budget;
             lock.unlock();

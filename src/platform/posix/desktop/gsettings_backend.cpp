@@ -68,7 +68,6 @@ public:
             values.emplace_back(schema_.pathKey, picture.path);
         }
 
-        const PrivateMainContext context;
         GSettingsSchemaSource* source = g_settings_schema_source_get_default();
         const std::unique_ptr<GSettingsSchema, SchemaRelease> schema(
             source ? g_settings_schema_source_lookup(source, schema_.id, TRUE) : nullptr);
