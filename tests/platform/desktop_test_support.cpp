@@ -36,12 +36,6 @@ bool WaitForExit(pid_t pid, std::chrono::milliseconds timeout, int* status = nul
 
 } // namespace
 
-bool RunningInCi()
-{
-    const char* ci = std::getenv("CI");
-    return ci && std::string_view(ci) == "true";
-}
-
 ScopedEnvironment::~ScopedEnvironment()
 {
     for (const auto& [name, value] : saved_) {

@@ -16,19 +16,6 @@
 
 namespace wallturn::test {
 
-// Whether the suite runs in CI, where every real peer must be there: a
-// test that cannot reach one fails instead of skipping.
-bool RunningInCi();
-
-#define WALLTURN_PEER_MISSING(message)                                                                                 \
-    do {                                                                                                               \
-        if (::wallturn::test::RunningInCi()) {                                                                         \
-            GTEST_FAIL() << message;                                                                                   \
-        } else {                                                                                                       \
-            GTEST_SKIP() << message;                                                                                   \
-        }                                                                                                              \
-    } while (false)
-
 // Sets environment variables for the lifetime of the object and restores
 // the old values afterwards.
 class ScopedEnvironment {

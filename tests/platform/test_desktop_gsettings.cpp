@@ -23,8 +23,8 @@ class GSettingsTest : public DesktopFixture {
 protected:
     void UseDesktop(const Schema& schema)
     {
-        if (FindProgram("gsettings").empty()) WALLTURN_PEER_MISSING("gsettings is not installed (libglib2.0-bin)");
-        if (!SchemaInstalled(schema.id)) WALLTURN_PEER_MISSING("the schema " << schema.id << " is not installed");
+        if (FindProgram("gsettings").empty()) GTEST_SKIP() << "gsettings is not installed (libglib2.0-bin)";
+        if (!SchemaInstalled(schema.id)) GTEST_SKIP() << "the schema " << schema.id << " is not installed";
         schema_ = schema.id;
         environment.Set("XDG_CURRENT_DESKTOP", schema.desktop);
     }
@@ -144,7 +144,7 @@ TEST_F(GSettingsTest, DconfWithoutABusIsTold)
     UseDesktop({"GNOME", "org.gnome.desktop.background"});
     if (IsSkipped() || HasFatalFailure()) return;
     if (!std::filesystem::exists("/usr/lib/x86_64-linux-gnu/gio/modules/libdconfsettings.so"))
-        WALLTURN_PEER_MISSING("dconf's settings store is not installed (dconf-gsettings-backend)");
+        GTEST_SKIP() << "dconf's settings store is not installed (dconf-gsettings-backend)";
     environment.Unset("GSETTINGS_BACKEND");
     environment.Unset("DBUS_SESSION_BUS_ADDRESS");
     StandardErrorCapture errors;

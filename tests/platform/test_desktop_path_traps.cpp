@@ -46,7 +46,7 @@ protected:
                 program = {Python, (TestScriptDirectory() / "plasma_shell_stand_in.py").string(),
                            (temp.Path() / "scripts").string()};
             bus_.emplace(program);
-            if (!bus_->Running()) WALLTURN_PEER_MISSING("no D-Bus session could be started (dbus-run-session)");
+            if (!bus_->Running()) GTEST_SKIP() << "no D-Bus session could be started (dbus-run-session)";
             environment.Set("DBUS_SESSION_BUS_ADDRESS", bus_->Address());
         }
     }

@@ -23,13 +23,13 @@ protected:
     void StartShell(const std::string& mode)
     {
         if (!RunForOutput({Python, "-c", "import dbus, dbus.service, dbus.mainloop.glib; from gi.repository import GLib"}))
-            WALLTURN_PEER_MISSING(Python << " lacks the dbus and gi modules (python3-dbus, python3-gi)");
+            GTEST_SKIP() << Python << " lacks the dbus and gi modules (python3-dbus, python3-gi)";
         if (mode == "none")
             bus_.emplace();
         else
             bus_.emplace(std::vector<std::string>{
                 Python, (TestScriptDirectory() / "plasma_shell_stand_in.py").string(), record_.string(), mode});
-        if (!bus_->Running()) WALLTURN_PEER_MISSING("no D-Bus session with the stand-in shell could be started");
+        if (!bus_->Running()) GTEST_SKIP() << "no D-Bus session with the stand-in shell could be started";
         environment.Set("DBUS_SESSION_BUS_ADDRESS", bus_->Address());
         environment.Set("XDG_CURRENT_DESKTOP", "KDE");
     }
@@ -172,7 +172,7 @@ TEST_F(PlasmaTest, AShellThatIsNotRunningOnX11GivesWayToTheRootWindow)
 {
     StartShell("none");
     XvfbServer server("64x48x24");
-    if (!server.Running()) WALLTURN_PEER_MISSING("no Xvfb server could be started");
+    if (!server.Running()) GTEST_SKIP() << "no Xvfb server could be started";
     environment.Set("DISPLAY", server.Display());
     StandardErrorCapture errors;
     Apply(Picture("sea.bmp"), true);

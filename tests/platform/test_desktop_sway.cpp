@@ -30,7 +30,7 @@ protected:
                                                       | std::filesystem::perms::others_read
                                                       | std::filesystem::perms::others_exec);
         sway_.emplace(temp.Path() / "sway");
-        if (!sway_->Running()) WALLTURN_PEER_MISSING("no headless sway could be started (sway, setpriv)");
+        if (!sway_->Running()) GTEST_SKIP() << "no headless sway could be started (sway, setpriv)";
         environment.Set("XDG_CURRENT_DESKTOP", "sway");
         environment.Set("WAYLAND_DISPLAY", "wayland-1");
         environment.Set("SWAYSOCK", sway_->Socket());

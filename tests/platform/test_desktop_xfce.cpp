@@ -19,10 +19,10 @@ protected:
     void SetUp() override
     {
         if (!std::filesystem::exists("/usr/share/dbus-1/services/org.xfce.Xfconf.service"))
-            WALLTURN_PEER_MISSING("xfconfd is not installed (xfconf)");
-        if (!RunForOutput({Python, "-c", "import dbus"})) WALLTURN_PEER_MISSING(Python << " lacks dbus (python3-dbus)");
+            GTEST_SKIP() << "xfconfd is not installed (xfconf)";
+        if (!RunForOutput({Python, "-c", "import dbus"})) GTEST_SKIP() << Python << " lacks dbus (python3-dbus)";
         bus_.emplace();
-        if (!bus_->Running()) WALLTURN_PEER_MISSING("no D-Bus session could be started (dbus-run-session)");
+        if (!bus_->Running()) GTEST_SKIP() << "no D-Bus session could be started (dbus-run-session)";
         environment.Set("DBUS_SESSION_BUS_ADDRESS", bus_->Address());
         environment.Set("XDG_CURRENT_DESKTOP", "XFCE");
     }

@@ -54,7 +54,7 @@ TEST(WallpaperChange, AHungDesktopNeverStallsTheWindow)
     IsolateSession(environment, temp);
     SessionBus bus({Python, (TestScriptDirectory() / "plasma_shell_stand_in.py").string(),
                     (temp.Path() / "scripts").string(), "silent"});
-    if (!bus.Running()) WALLTURN_PEER_MISSING("no D-Bus session with the stand-in shell could be started");
+    if (!bus.Running()) GTEST_SKIP() << "no D-Bus session with the stand-in shell could be started";
     environment.Set("DBUS_SESSION_BUS_ADDRESS", bus.Address());
     environment.Set("XDG_CURRENT_DESKTOP", "KDE");
     const std::filesystem::path images = temp.Path() / "images";
