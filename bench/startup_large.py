@@ -1,0 +1,311 @@
+#!/usr/bin/env python3
+"""Wallturn on image folders of 50, 10,000, 100,000 and 1,000,000 bitmaps.
+
+    bench/startup_large.py [--build DIR] [--rounds N] [--sizes 50,10000,...]
+
+For each folder size the real program runs on one private Xvfb server without
+a window manager, the folder's middle picture being the current wallpaper,
+and this prints:
+  - start to window shown and the resident memory 300 ms later (median of
+    ROUNDS starts, each interleaved with a start of a minimal Qt window, the
+    floor of any Qt program's start),
+  - the processor time of a click on a row of the list (all threads of the
+    process, idle time taken off; median of several clicks),
+  - the processor time of a rotation tick that changes the wallpaper (the
+    program's clock sped up a hundredfold by libfaketime, so that a minute
+    passes in 0.6 s; mean over 10 ticks), beside the listing floor: the
+    processor time of `ls -1` (readdir and a byte sort) on the same folder.
+Then the goals at 100,000 files against 50 and the growth from 100,000 to
+1,000,000 beside the n log n factor.
+
+The folders are hard links to a few small bitmaps (a file system allows only
+some tens of thousands of links to one file), made in a temporary folder and
+removed after each size is measured.
+"""
+import argparse
+import math
+import os
+import resource
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
+import bitmap  # noqa: E402  (the tests' own bitmap writer)
+
+FAKETIME_LIBRARY = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
+LINKS_PER_FILE = 30000
+CLIENT_HEIGHT = 297  # the options window's client area, below its menu bar
+LIST_LEFT, LIST_TOP = 296, 24  # the image list in the client area
+ROW_HEIGHT = 13
+
+
+def fail(message):
+    print(f"startup_large: {message}", file=sys.stderr)
+    sys.exit(1)
+
+
+def name_of(i):
+    """Names in no particular order, upper and lower case mixed."""
+    h = (i * 2654435761) & 0xFFFFFFFF
+    h ^= h >> 15
+    return f"{'IMG' if h & 1 else 'img'}_{h:08x}.{'BMP' if h & 2 else 'bmp'}"
+
+
+def make_folder(path, count):
+    os.makedirs(path)
+    names = [name_of(i) for i in range(count)]
+    source = None
+    for i, name in enumerate(names):
+        if i % LINKS_PER_FILE == 0:
+            source = os.path.join(path, f".picture{i}")
+            bitmap.write_gradient(source, 32, 32)
+        os.link(source, os.path.join(path, name))
+    # The listing's order for these names: letters and digits only, so
+    # without regard to case it is the byte order of the lower-case names.
+    return sorted(names, key=str.lower)
+
+
+def cpu_ns(pid):
+    """Processor time of every thread of `pid` so far, in nanoseconds."""
+    total = 0
+    try:
+        for task in os.listdir(f"/proc/{pid}/task"):
+            try:
+                with open(f"/proc/{pid}/task/{task}/schedstat") as stat:
+                    total += int(stat.read().split()[0])
+            except (FileNotFoundError, ProcessLookupError):
+                pass  # a thread that ended meanwhile
+    except FileNotFoundError:
+        fail(f"process {pid} ended")
+    return total
+
+
+class Bench:
+    def __init__(self, build, rounds):
+        self.build = build
+        self.rounds = rounds
+        self.work = tempfile.mkdtemp(prefix="wallturn-bench-large-")
+        self.xvfb = None
+        self.display = None
+        self.wallturn = os.path.join(build, "src", "ui", "qt", "wallturn")
+        self.minimal = os.path.join(build, "bench", "minimal_qt_window")
+        self.probe = os.path.join(build, "bench", "window_shown_probe")
+        for d in ("home", "tmp", "run"):
+            os.makedirs(os.path.join(self.work, d), mode=0o700)
+
+    def start_server(self):
+        read, write = os.pipe()
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write), "-screen", "0", "1920x1080x24", "-nolisten", "tcp"],
+            pass_fds=(write,), stderr=subprocess.DEVNULL)
+        os.close(write)
+        with os.fdopen(read) as pipe:
+            number = pipe.readline().strip()
+        if not number:
+            fail("Xvfb did not start")
+        self.display = f":{number}"
+
+    def close(self):
+        if self.xvfb:
+            self.xvfb.terminate()
+            self.xvfb.wait()
+        shutil.rmtree(self.work, ignore_errors=True)
+
+    def environment(self, config, extra=None):
+        env = {
+            "PATH": os.environ["PATH"], "DISPLAY": self.display, "LANG": "C.UTF-8",
+            "HOME": os.path.join(self.work, "home"), "TMPDIR": os.path.join(self.work, "tmp"),
+            "XDG_RUNTIME_DIR": os.path.join(self.work, "run"), "XDG_CONFIG_HOME": config,
+            "QT_QPA_PLATFORM": "xcb",
+            # An address that leads nowhere: no session bus is started.
+            "DBUS_SESSION_BUS_ADDRESS": f"unix:path={self.work}/no-bus",
+        }
+        env.update(extra or {})
+        return env
+
+    def make_config(self, label, folder, current):
+        config = os.path.join(self.work, f"config-{label}")
+        os.makedirs(os.path.join(config, "wallturn"), exist_ok=True)
+        with open(os.path.join(config, "wallturn", "WIN.INI"), "w") as f:
+            f.write(f"[Desktop]\nTileWallpaper=0\nwallpaper={folder}/{current}\n")
+        with open(os.path.join(config, "wallturn", "wallturn.ini"), "w") as f:
+            f.write(f"[Settings]\nScrollTime=1\nRandom=0\nImageDirectory={folder}/\n")
+        return config
+
+    def probe_start(self, config, title, program):
+        out = subprocess.run([self.probe, "--settle-ms", "300", title, program], env=self.environment(config),
+                             capture_output=True, text=True, timeout=120)
+        if out.returncode != 0:
+            fail(f"{program} failed: {out.stderr.strip()}")
+        fields = dict(item.split("=") for item in out.stdout.split())
+        return float(fields["shown_ms"]), int(fields["rss_kib"])
+
+    def launch(self, config, extra=None):
+        """The program started and its options window shown; (process, window id)."""
+        program = subprocess.Popen([self.wallturn], env=self.environment(config, extra),
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        found = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "^Wallturn$"],
+                               env=self.environment(config), capture_output=True, text=True, timeout=120)
+        if found.returncode != 0 or not found.stdout.split():
+            program.kill()
+            fail("the options window did not show")
+        time.sleep(0.5)
+        return program, found.stdout.split()[0]
+
+    @staticmethod
+    def end(program):
+        program.terminate()
+        try:
+            program.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            program.kill()
+            program.wait()
+
+    def click_cpu_ms(self, config):
+        """Processor time of a click on a row, idle time taken off."""
+        program, window = self.launch(config)
+        env = self.environment(config)
+        geometry = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window], env=env,
+                                  capture_output=True, text=True, check=True).stdout
+        height = int(dict(line.split("=") for line in geometry.split())["HEIGHT"])
+        menu = height - CLIENT_HEIGHT
+        wait = 0.4
+        before = cpu_ns(program.pid)
+        time.sleep(wait)
+        idle = cpu_ns(program.pid) - before
+        costs = []
+        for i in range(8):
+            # The top two rows in view: the current row was scrolled to the
+            # bottom, so each click picks another picture.
+            row = i % 2
+            y = menu + LIST_TOP + 2 + row * ROW_HEIGHT + ROW_HEIGHT // 2
+            before = cpu_ns(program.pid)
+            subprocess.run(["xdotool", "mousemove", "--window", window, str(LIST_LEFT + 40), str(y), "click", "1"],
+                           env=env, check=True)
+            time.sleep(wait)
+            costs.append(cpu_ns(program.pid) - before - idle)
+        self.end(program)
+        return statistics.median(costs) / 1e6
+
+    def tick_cpu_ms(self, config):
+        """Processor time of a tick that changes the wallpaper (mean of 10)."""
+        if not os.path.exists(FAKETIME_LIBRARY):
+            fail(f"{FAKETIME_LIBRARY} is missing (scripts/deps.sh test installs faketime)")
+        speed = {"LD_PRELOAD": FAKETIME_LIBRARY, "FAKETIME": "+0 x100", "FAKETIME_NO_CACHE": "1"}
+        program, _ = self.launch(config, speed)
+        desktop = os.path.join(config, "wallturn", "WIN.INI")
+
+        def next_change(after):
+            deadline = time.monotonic() + 30
+            while time.monotonic() < deadline:
+                stamp = os.stat(desktop).st_mtime_ns
+                if stamp != after:
+                    return stamp
+                time.sleep(0.002)
+            self.end(program)
+            fail("no tick changed the wallpaper")
+
+        stamp = next_change(os.stat(desktop).st_mtime_ns)
+        start = cpu_ns(program.pid)
+        ticks = 10
+        for _ in range(ticks):
+            stamp = next_change(stamp)
+        spent = cpu_ns(program.pid) - start
+        self.end(program)
+        return spent / ticks / 1e6
+
+    @staticmethod
+    def listing_floor_ms(folder):
+        costs = []
+        for _ in range(5):
+            before = resource.getrusage(resource.RUSAGE_CHILDREN)
+            subprocess.run(["ls", "-1", folder], env={"LC_ALL": "C", "PATH": os.environ["PATH"]},
+                           stdout=subprocess.DEVNULL, check=True)
+            after = resource.getrusage(resource.RUSAGE_CHILDREN)
+            costs.append((after.ru_utime - before.ru_utime + after.ru_stime - before.ru_stime) * 1000)
+        return statistics.median(costs)
+
+    def measure(self, count):
+        folder = os.path.join(self.work, f"images-{count}")
+        names = make_folder(folder, count)
+        current = names[len(names) // 2]
+        config = self.make_config(str(count), folder, current)
+        self.probe_start(config, "Wallturn", self.wallturn)  # warm-up, unmeasured
+        starts, memory, floors = [], [], []
+        for _ in range(self.rounds):
+            floors.append(self.probe_start(config, "Minimal Qt window", self.minimal)[0])
+            shown, rss = self.probe_start(config, "Wallturn", self.wallturn)
+            starts.append(shown)
+            memory.append(rss)
+        figures = {
+            "start": statistics.median(starts), "floor": statistics.median(floors),
+            "rss": statistics.median(memory) * 1024, "click": self.click_cpu_ms(config),
+            "tick": self.tick_cpu_ms(config), "listing": self.listing_floor_ms(folder),
+        }
+        shutil.rmtree(folder)
+        return figures
+
+
+def nlogn_growth(small, large):
+    return (large * math.log(large)) / (small * math.log(small))
+
+
+def report(results, rounds):
+    print(f"Wallturn on large folders (Xvfb, no window manager; starts: median of {rounds})")
+    print(f"{'files':>10} {'start ms':>9} {'Qt floor':>9} {'RSS MB':>8} {'click ms':>9} {'tick ms':>8}"
+          f" {'ls -1 ms':>9} {'tick/ls':>8}")
+    for count, r in results.items():
+        print(f"{count:>10} {r['start']:>9.1f} {r['floor']:>9.1f} {r['rss'] / 2**20:>8.1f} {r['click']:>9.2f}"
+              f" {r['tick']:>8.2f} {r['listing']:>9.2f} {r['tick'] / max(r['listing'], 0.01):>8.2f}")
+    if 50 in results and 100000 in results:
+        small, big = results[50], results[100000]
+        print("100,000 files against 50:")
+        print(f"  start to window       {big['start'] / small['start']:6.2f} x   (goal: at most 2)")
+        print(f"  click on a row        {big['click'] / max(small['click'], 0.01):6.2f} x   (goal: at most 2)")
+        added = (big['rss'] - small['rss']) / (100000 - 50)
+        print(f"  RSS added per file    {added:6.0f} B   (goal: at most 100)")
+        print(f"  tick / listing floor  {big['tick'] / max(big['listing'], 0.01):6.2f} x   (goal: at most 1.5)")
+    if 100000 in results and 1000000 in results:
+        small, big = results[100000], results[1000000]
+        print(f"Growth from 100,000 to 1,000,000 files (n log n: {nlogn_growth(100000, 1000000):.1f}):")
+        print(f"  start to window       {big['start'] / small['start']:6.2f}")
+        print(f"  RSS                   {big['rss'] / small['rss']:6.2f}")
+        print(f"  click on a row        {big['click'] / max(small['click'], 0.01):6.2f}")
+        print(f"  tick                  {big['tick'] / max(small['tick'], 0.01):6.2f}")
+        print(f"  listing floor (ls)    {big['listing'] / max(small['listing'], 0.01):6.2f}")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--build", default=os.path.join(ROOT, "build-bench"))
+    parser.add_argument("--rounds", type=int, default=5)
+    parser.add_argument("--sizes", default="50,10000,100000,1000000")
+    args = parser.parse_args()
+    for tool in ("Xvfb", "xdotool", "cmake"):
+        if not shutil.which(tool):
+            fail(f"{tool} is needed (scripts/deps.sh test installs it)")
+    build = os.path.abspath(args.build)
+    if not os.path.exists(os.path.join(build, "CMakeCache.txt")):
+        subprocess.run(["cmake", "-S", ROOT, "-B", build, "-DCMAKE_BUILD_TYPE=Release", "-DWALLTURN_BUILD_TESTS=OFF",
+                        "-DWALLTURN_BUILD_BENCHMARKS=ON"], check=True, stdout=subprocess.DEVNULL)
+    subprocess.run(["cmake", "--build", build, "-j", str(os.cpu_count() or 1), "--target", "wallturn",
+                    "minimal_qt_window", "window_shown_probe"], check=True, stdout=subprocess.DEVNULL)
+    bench = Bench(build, args.rounds)
+    try:
+        bench.start_server()
+        results = {}
+        for count in (int(s) for s in args.sizes.split(",")):
+            results[count] = bench.measure(count)
+            print(f"  measured {count} files", file=sys.stderr, flush=True)
+        report(results, args.rounds)
+    finally:
+        bench.close()
+
+
+if __name__ == "__main__":
+    main()
