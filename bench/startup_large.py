@@ -2,6 +2,7 @@
 """Wallturn on image folders of 50, 10,000, 100,000 and 1,000,000 bitmaps.
 
     bench/startup_large.py [--build DIR] [--rounds N] [--sizes 50,10000,...]
+    bench/startup_large.py --wine BUILD_MINGW [--sizes 50,100000]
 
 For each folder size the real program runs on one private Xvfb server without
 a window manager, the folder's middle picture being the current wallpaper,
@@ -17,6 +18,14 @@ and this prints:
     processor time of `ls -1` (readdir and a byte sort) on the same folder.
 Then the goals at 100,000 files against 50 and the growth from 100,000 to
 1,000,000 beside the n log n factor.
+
+With --wine the program measured is wallturn.exe of the MinGW build, under
+Wine in a prefix of this run's own, on the same kind of server, against the
+same program on the smallest folder. Wine draws the window frames itself
+there (no window manager). The processor time of a click then includes what
+the Wine server spends for it. The tick is not measured under Wine: the
+Wine server keeps the timers on its own clock, which libfaketime does not
+speed up, and a real minute per tick is too long to wait for.
 
 The folders are hard links to a few small bitmaps (a file system allows only
 some tens of thousands of links to one file), made in a temporary folder and
@@ -39,7 +48,7 @@ import bitmap  # noqa: E402  (the tests' own bitmap writer)
 
 FAKETIME_LIBRARY = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
 LINKS_PER_FILE = 30000
-CLIENT_HEIGHT = 297  # the options window's client area, below its menu bar
+CLIENT_WIDTH, CLIENT_HEIGHT = 500, 297  # the options window's client area, below its menu bar
 LIST_LEFT, LIST_TOP = 296, 24  # the image list in the client area
 ROW_HEIGHT = 13
 
@@ -86,23 +95,57 @@ def cpu_ns(pid):
 
 
 class Bench:
-    def __init__(self, build, rounds):
+    def __init__(self, build, rounds, wine_build=None):
         self.build = build
         self.rounds = rounds
         self.work = tempfile.mkdtemp(prefix="wallturn-bench-large-")
         self.xvfb = None
         self.display = None
-        self.wallturn = os.path.join(build, "src", "ui", "qt", "wallturn")
+        self.wine = None
+        self.wallturn = [os.path.join(build, "src", "ui", "qt", "wallturn")]
         self.minimal = os.path.join(build, "bench", "minimal_qt_window")
         self.probe = os.path.join(build, "bench", "window_shown_probe")
         for d in ("home", "tmp", "run"):
             os.makedirs(os.path.join(self.work, d), mode=0o700)
+        if wine_build:
+            self.wine = os.path.join(self.work, "wine-prefix")
+            self.wallturn = ["wine", os.path.join(wine_build, "src", "ui", "win32", "wallturn.exe")]
+
+    def start_wine(self):
+        """A prefix of this run's own with one server kept running for it."""
+        env = self.environment(None)
+        subprocess.run(["wineboot", "--init"], env=env, check=True, timeout=300,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # Without a window manager Wine frames its windows itself; a window
+        # it leaves to a manager would wait seconds for one at each hide.
+        subprocess.run(["wine", "reg", "add", r"HKCU\Software\Wine\X11 Driver", "/v", "Managed", "/d", "N", "/f"],
+                       env=env, check=True, timeout=120, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        subprocess.run(["wineserver", "-k"], env=env, timeout=60)
+        subprocess.run(["wineserver", "-w"], env=env, timeout=60)
+        subprocess.run(["wineserver", "-p600"], env=env, check=True, timeout=60)
+        time.sleep(0.5)
+        self.wine_server = self.wine_server_pid()
+
+    def wine_server_pid(self):
+        for pid in os.listdir("/proc"):
+            if not pid.isdigit():
+                continue
+            try:
+                with open(f"/proc/{pid}/environ", "rb") as f:
+                    environ = f.read().split(b"\0")
+                with open(f"/proc/{pid}/comm") as f:
+                    comm = f.read().strip()
+            except OSError:
+                continue
+            if comm.startswith("wineserver") and f"WINEPREFIX={self.wine}".encode() in environ:
+                return int(pid)
+        fail("the Wine server of this run's prefix is not running")
 
     def start_server(self):
         read, write = os.pipe()
         self.xvfb = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write), "-screen", "0", "1920x1080x24", "-nolisten", "tcp"],
-            pass_fds=(write,), stderr=subprocess.DEVNULL)
+            pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write)
         with os.fdopen(read) as pipe:
             number = pipe.readline().strip()
@@ -111,6 +154,8 @@ class Bench:
         self.display = f":{number}"
 
     def close(self):
+        if self.wine:
+            subprocess.run(["wineserver", "-k"], env=self.environment(None), timeout=60)
         if self.xvfb:
             self.xvfb.terminate()
             self.xvfb.wait()
@@ -120,15 +165,21 @@ class Bench:
         env = {
             "PATH": os.environ["PATH"], "DISPLAY": self.display, "LANG": "C.UTF-8",
             "HOME": os.path.join(self.work, "home"), "TMPDIR": os.path.join(self.work, "tmp"),
-            "XDG_RUNTIME_DIR": os.path.join(self.work, "run"), "XDG_CONFIG_HOME": config,
+            "XDG_RUNTIME_DIR": os.path.join(self.work, "run"),
+            "XDG_CONFIG_HOME": config or os.path.join(self.work, "home", ".config"),
             "QT_QPA_PLATFORM": "xcb",
             # An address that leads nowhere: no session bus is started.
             "DBUS_SESSION_BUS_ADDRESS": f"unix:path={self.work}/no-bus",
         }
+        if self.wine:
+            env.update({"WINEPREFIX": self.wine, "WINEARCH": "win32", "WINEDEBUG": "-all",
+                        "WINEDLLOVERRIDES": "mscoree,mshtml=;winemenubuilder.exe=d"})
         env.update(extra or {})
         return env
 
     def make_config(self, label, folder, current):
+        if self.wine:
+            return self.make_wine_config(folder, current)
         config = os.path.join(self.work, f"config-{label}")
         os.makedirs(os.path.join(config, "wallturn"), exist_ok=True)
         with open(os.path.join(config, "wallturn", "WIN.INI"), "w") as f:
@@ -137,17 +188,32 @@ class Bench:
             f.write(f"[Settings]\nScrollTime=1\nRandom=0\nImageDirectory={folder}/\n")
         return config
 
+    def make_wine_config(self, folder, current):
+        """The settings where the profile calls look: wallturn.ini in the
+        prefix's Windows folder, and the desktop keys of WIN.INI in the
+        registry, to which Wine maps that section."""
+        windows = os.path.join(self.wine, "drive_c", "windows")
+        directory = "Z:" + folder.replace("/", "\\") + "\\"
+        for key, value in (("TileWallpaper", "0"), ("Wallpaper", directory + current)):
+            subprocess.run(["wine", "reg", "add", r"HKCU\Control Panel\Desktop", "/v", key, "/d", value, "/f"],
+                           env=self.environment(None), check=True, timeout=120,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        with open(os.path.join(windows, "wallturn.ini"), "w", encoding="latin-1", newline="\r\n") as f:
+            f.write(f"[Settings]\nScrollTime=1\nRandom=0\nImageDirectory={directory}\n")
+        return None
+
     def probe_start(self, config, title, program):
-        out = subprocess.run([self.probe, "--settle-ms", "300", title, program], env=self.environment(config),
-                             capture_output=True, text=True, timeout=120)
+        flags = ["--unmanaged"] if self.wine else []
+        out = subprocess.run([self.probe, "--settle-ms", "300"] + flags + [title] + program,
+                             env=self.environment(config), capture_output=True, text=True, timeout=120)
         if out.returncode != 0:
-            fail(f"{program} failed: {out.stderr.strip()}")
+            fail(f"{' '.join(program)} failed: {out.stderr.strip()}")
         fields = dict(item.split("=") for item in out.stdout.split())
         return float(fields["shown_ms"]), int(fields["rss_kib"])
 
     def launch(self, config, extra=None):
         """The program started and its options window shown; (process, window id)."""
-        program = subprocess.Popen([self.wallturn], env=self.environment(config, extra),
+        program = subprocess.Popen(self.wallturn, env=self.environment(config, extra),
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         found = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "^Wallturn$"],
                                env=self.environment(config), capture_output=True, text=True, timeout=120)
@@ -172,23 +238,31 @@ class Bench:
         env = self.environment(config)
         geometry = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window], env=env,
                                   capture_output=True, text=True, check=True).stdout
-        height = int(dict(line.split("=") for line in geometry.split())["HEIGHT"])
-        menu = height - CLIENT_HEIGHT
+        size = dict(line.split("=") for line in geometry.split())
+        # The client area lies at the bottom of the window, under the menu
+        # bar (and, under Wine, inside the frame Wine draws).
+        border = (int(size["WIDTH"]) - CLIENT_WIDTH) // 2
+        menu = int(size["HEIGHT"]) - border - CLIENT_HEIGHT
         wait = 0.4
-        before = cpu_ns(program.pid)
+        pids = [program.pid] + ([self.wine_server] if self.wine else [])
+
+        def spent():
+            return sum(cpu_ns(pid) for pid in pids)
+
+        before = spent()
         time.sleep(wait)
-        idle = cpu_ns(program.pid) - before
+        idle = spent() - before
         costs = []
         for i in range(8):
             # The top two rows in view: the current row was scrolled to the
             # bottom, so each click picks another picture.
             row = i % 2
             y = menu + LIST_TOP + 2 + row * ROW_HEIGHT + ROW_HEIGHT // 2
-            before = cpu_ns(program.pid)
-            subprocess.run(["xdotool", "mousemove", "--window", window, str(LIST_LEFT + 40), str(y), "click", "1"],
+            before = spent()
+            subprocess.run(["xdotool", "mousemove", "--window", window, str(border + LIST_LEFT + 40), str(y), "click", "1"],
                            env=env, check=True)
             time.sleep(wait)
-            costs.append(cpu_ns(program.pid) - before - idle)
+            costs.append(spent() - before - idle)
         self.end(program)
         return statistics.median(costs) / 1e6
 
@@ -238,14 +312,15 @@ class Bench:
         self.probe_start(config, "Wallturn", self.wallturn)  # warm-up, unmeasured
         starts, memory, floors = [], [], []
         for _ in range(self.rounds):
-            floors.append(self.probe_start(config, "Minimal Qt window", self.minimal)[0])
+            if not self.wine:
+                floors.append(self.probe_start(config, "Minimal Qt window", [self.minimal])[0])
             shown, rss = self.probe_start(config, "Wallturn", self.wallturn)
             starts.append(shown)
             memory.append(rss)
         figures = {
-            "start": statistics.median(starts), "floor": statistics.median(floors),
+            "start": statistics.median(starts), "floor": statistics.median(floors) if floors else math.nan,
             "rss": statistics.median(memory) * 1024, "click": self.click_cpu_ms(config),
-            "tick": self.tick_cpu_ms(config), "listing": self.listing_floor_ms(folder),
+            "tick": math.nan if self.wine else self.tick_cpu_ms(config), "listing": self.listing_floor_ms(folder),
         }
         shutil.rmtree(folder)
         return figures
@@ -255,19 +330,20 @@ def nlogn_growth(small, large):
     return (large * math.log(large)) / (small * math.log(small))
 
 
-def report(results, rounds):
-    print(f"Wallturn on large folders (Xvfb, no window manager; starts: median of {rounds})")
+def report(results, rounds, program):
+    print(f"{program} on large folders (Xvfb, no window manager; starts: median of {rounds})")
     print(f"{'files':>10} {'start ms':>9} {'Qt floor':>9} {'RSS MB':>8} {'click ms':>9} {'tick ms':>8}"
           f" {'ls -1 ms':>9} {'tick/ls':>8}")
     for count, r in results.items():
         print(f"{count:>10} {r['start']:>9.1f} {r['floor']:>9.1f} {r['rss'] / 2**20:>8.1f} {r['click']:>9.2f}"
               f" {r['tick']:>8.2f} {r['listing']:>9.2f} {r['tick'] / max(r['listing'], 0.01):>8.2f}")
-    if 50 in results and 100000 in results:
-        small, big = results[50], results[100000]
-        print("100,000 files against 50:")
+    if 100000 in results and min(results) < 100000:
+        smallest = min(results)
+        small, big = results[smallest], results[100000]
+        print(f"100,000 files against {smallest}:")
         print(f"  start to window       {big['start'] / small['start']:6.2f} x   (goal: at most 2)")
         print(f"  click on a row        {big['click'] / max(small['click'], 0.01):6.2f} x   (goal: at most 2)")
-        added = (big['rss'] - small['rss']) / (100000 - 50)
+        added = (big['rss'] - small['rss']) / (100000 - smallest)
         print(f"  RSS added per file    {added:6.0f} B   (goal: at most 100)")
         print(f"  tick / listing floor  {big['tick'] / max(big['listing'], 0.01):6.2f} x   (goal: at most 1.5)")
     if 100000 in results and 1000000 in results:
@@ -285,6 +361,7 @@ def main():
     parser.add_argument("--build", default=os.path.join(ROOT, "build-bench"))
     parser.add_argument("--rounds", type=int, default=5)
     parser.add_argument("--sizes", default="50,10000,100000,1000000")
+    parser.add_argument("--wine", metavar="BUILD_MINGW", help="measure wallturn.exe of this build under Wine")
     args = parser.parse_args()
     for tool in ("Xvfb", "xdotool", "cmake"):
         if not shutil.which(tool):
@@ -295,14 +372,23 @@ def main():
                         "-DWALLTURN_BUILD_BENCHMARKS=ON"], check=True, stdout=subprocess.DEVNULL)
     subprocess.run(["cmake", "--build", build, "-j", str(os.cpu_count() or 1), "--target", "wallturn",
                     "minimal_qt_window", "window_shown_probe"], check=True, stdout=subprocess.DEVNULL)
-    bench = Bench(build, args.rounds)
+    if args.wine:
+        for tool in ("wine", "wineboot", "wineserver"):
+            if not shutil.which(tool):
+                fail(f"{tool} is needed (scripts/deps.sh test installs it)")
+        wine_build = os.path.abspath(args.wine)
+        subprocess.run(["cmake", "--build", wine_build, "-j", str(os.cpu_count() or 1), "--target", "wallturn"],
+                       check=True, stdout=subprocess.DEVNULL)
+    bench = Bench(build, args.rounds, os.path.abspath(args.wine) if args.wine else None)
     try:
         bench.start_server()
+        if args.wine:
+            bench.start_wine()
         results = {}
         for count in (int(s) for s in args.sizes.split(",")):
             results[count] = bench.measure(count)
             print(f"  measured {count} files", file=sys.stderr, flush=True)
-        report(results, args.rounds)
+        report(results, args.rounds, "wallturn.exe under Wine" if args.wine else "Wallturn")
     finally:
         bench.close()
 

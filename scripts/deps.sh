@@ -9,7 +9,9 @@ test_packages=(libgtest-dev libbenchmark-dev xvfb xdotool x11-utils x11-apps ima
                clang libclang-rt-14-dev valgrind
                libxres-dev cinnamon-desktop-data mate-desktop-common python3-gi nodejs
                openbox desktop-file-utils
-               g++-mingw-w64-i686 googletest wine wine32:i386 fonts-wine)
+               g++-mingw-w64-i686 googletest wine wine32:i386 fonts-wine
+               # bench/startup_large.py speeds up the program's clock to time its one-minute tick
+               faketime)
 
 wanted=("${build_packages[@]}")
 if [ "${1:-build}" = test ]; then wanted+=("${test_packages[@]}"); fi
