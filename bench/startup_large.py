@@ -220,7 +220,8 @@ class Bench:
         if found.returncode != 0 or not found.stdout.split():
             program.kill()
             fail("the options window did not show")
-        time.sleep(0.5)
+        # Let the start-up's last work (painting, the preview) end first.
+        time.sleep(2.0 if self.wine else 0.5)
         return program, found.stdout.split()[0]
 
     @staticmethod
@@ -249,9 +250,12 @@ class Bench:
         def spent():
             return sum(cpu_ns(pid) for pid in pids)
 
-        before = spent()
-        time.sleep(wait)
-        idle = spent() - before
+        idles = []
+        for _ in range(3):
+            before = spent()
+            time.sleep(wait)
+            idles.append(spent() - before)
+        idle = statistics.median(idles)
         costs = []
         for i in range(8):
             # The top two rows in view: the current row was scrolled to the
