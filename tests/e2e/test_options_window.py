@@ -5,7 +5,8 @@ settings files it writes and the desktop background it sets.
 
     test_options_window.py --wallturn PROGRAM --artifacts DIR
 
-Exits 77 (skipped) when the X tools it needs are not installed.
+Exits 77 (skipped) when the X tools it needs are not installed; under CI=true
+that is a failure (exit code 1).
 """
 import argparse
 import configparser
@@ -20,7 +21,8 @@ from bitmap import write_bitmap
 from x_session import SCREEN_HEIGHT, SCREEN_WIDTH, XSession, missing_tools, wait_until
 from xwd import XwdImage
 
-SKIPPED = 77
+# Under CI=true every tool is installed, so a missing one fails the test.
+SKIPPED = 1 if os.environ.get("CI") == "true" else 77
 HERE = os.path.dirname(os.path.abspath(__file__))
 ARGS = None
 SESSION = None
@@ -120,7 +122,10 @@ class WallturnTest(unittest.TestCase):
         """The options window once it shows; also notes the menu bar's height."""
         def shown():
             for window in SESSION.visible_windows(process.pid, "^Wallturn$"):
-                _, _, width, height = SESSION.geometry(window)
+                try:
+                    _, _, width, height = SESSION.geometry(window)
+                except AssertionError:
+                    continue  # gone since it was listed: a window of the start that did not stay
                 if width == CLIENT_WIDTH and height >= CLIENT_HEIGHT:
                     self.menu_height = height - CLIENT_HEIGHT
                     return window

@@ -16,6 +16,7 @@
 #include "core/errors.h"
 #include "core/ini_file.h"
 #include "platform/platform.h"
+#include "support/child_process.h"
 #include "support/temp_dir.h"
 
 namespace wallturn::platform::posix {
@@ -23,11 +24,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::TempDir;
-
-bool RunningAsRoot()
-{
-    return ::geteuid() == 0;
-}
 
 std::set<std::string> NamesIn(const fs::path& dir)
 {
@@ -176,14 +172,18 @@ TEST_F(ProfileServiceTest, WriteOfTheStoredValueLeavesFileUntouched)
     EXPECT_EQ(after.st_ino, before.st_ino);
 }
 
+// Permissions do not stop root, so the writes below run as an unprivileged
+// user who owns the files.
 TEST_F(ProfileServiceTest, ReadOnlyDirectoryRefusesWriteAndKeepsFile)
 {
-    if (RunningAsRoot()) GTEST_SKIP() << "running as root: directory permissions do not refuse writes";
     const std::string before = "[Desktop]\nwallpaper=old\n";
     WriteWinIni(before);
     fs::permissions(SettingsDir(), fs::perms(0500));
+    test::GiveToUnprivilegedUser(tmp.Path());
 
-    EXPECT_FALSE(service.WriteString("WIN.INI", "Desktop", "wallpaper", "new"));
+    const int wrote = test::RunInChild([&] { return service.WriteString("WIN.INI", "Desktop", "wallpaper", "new") ? 1 : 0; },
+                                       true);
+    EXPECT_EQ(wrote, 0) << "1: the write was not refused";
 
     fs::permissions(SettingsDir(), fs::perms(0700));
     EXPECT_EQ(ReadBytes(WinIni()), before);
@@ -311,15 +311,20 @@ TEST_P(UnusableFileTest, ReadsAsMissingAndRefusesWrites)
         ASSERT_EQ(::mkfifo(WinIni().c_str(), 0600), 0);
         break;
     case Obstacle::NoPermission:
-        if (RunningAsRoot()) GTEST_SKIP() << "running as root: file permissions do not refuse reads";
         WriteWinIni("[Desktop]\nwallpaper=secret\n");
         fs::permissions(WinIni(), fs::perms::none);
         break;
     }
     const auto typeBefore = fs::symlink_status(WinIni()).type();
+    // Permissions do not stop root: the service runs as an unprivileged
+    // user who owns the files.
+    test::GiveToUnprivilegedUser(tmp.Path());
 
-    EXPECT_EQ(service.ReadString("WIN.INI", "Desktop", "wallpaper", "fallback"), "fallback");
-    EXPECT_FALSE(service.WriteString("WIN.INI", "Desktop", "wallpaper", "x"));
+    const int outcome = test::RunInChild([&] {
+        return (service.ReadString("WIN.INI", "Desktop", "wallpaper", "fallback") == "fallback" ? 0 : 1)
+             | (service.WriteString("WIN.INI", "Desktop", "wallpaper", "x") ? 2 : 0);
+    }, true);
+    EXPECT_EQ(outcome, 0) << "1: the read did not give the fallback; 2: the write was not refused";
     EXPECT_EQ(fs::symlink_status(WinIni()).type(), typeBefore);
     EXPECT_EQ(NamesIn(SettingsDir()), std::set<std::string>{"WIN.INI"});
 }
