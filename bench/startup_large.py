@@ -23,9 +23,11 @@ With --wine the program measured is wallturn.exe of the MinGW build, under
 Wine in a prefix of this run's own, on the same kind of server, against the
 same program on the smallest folder. Wine draws the window frames itself
 there (no window manager). The processor time of a click then includes what
-the Wine server spends for it. The tick is not measured under Wine: the
-Wine server keeps the timers on its own clock, which libfaketime does not
-speed up, and a real minute per tick is too long to wait for.
+the Wine server spends for it. The Wine server keeps the timers on its own
+clock, which libfaketime does not speed up, so there the ticks are posted to
+the program's timer window by win32_tick_poster.exe (of the same build), and
+a tick's time is the program's own, without the server's (which also serves
+the poster).
 
 The folders are hard links to a few small bitmaps (a file system allows only
 some tens of thousands of links to one file), made in a temporary folder and
@@ -110,6 +112,7 @@ class Bench:
         if wine_build:
             self.wine = os.path.join(self.work, "wine-prefix")
             self.wallturn = ["wine", os.path.join(wine_build, "src", "ui", "win32", "wallturn.exe")]
+            self.tick_poster = os.path.join(wine_build, "bench", "win32_tick_poster.exe")
 
     def start_wine(self):
         """A prefix of this run's own with one server kept running for it."""
@@ -270,6 +273,26 @@ class Bench:
         self.end(program)
         return statistics.median(costs) / 1e6
 
+    def wine_tick_cpu_ms(self, config, current):
+        """Processor time of a posted tick that changes the wallpaper (mean of 10)."""
+        program, _ = self.launch(config)
+        env = self.environment(config)
+        ticks, interval = 10, 0.3
+        before = cpu_ns(program.pid)
+        time.sleep(ticks * interval)
+        idle = cpu_ns(program.pid) - before
+        before = cpu_ns(program.pid)
+        subprocess.run(["wine", self.tick_poster, str(ticks), str(int(interval * 1000))], env=env, check=True,
+                       timeout=120)
+        time.sleep(interval)
+        spent = cpu_ns(program.pid) - before - idle
+        self.end(program)
+        shown = subprocess.run(["wine", "reg", "query", r"HKCU\Control Panel\Desktop", "/v", "Wallpaper"], env=env,
+                               capture_output=True, text=True, timeout=120).stdout
+        if current in shown:
+            fail("the posted ticks did not change the wallpaper")
+        return spent / ticks / 1e6
+
     def tick_cpu_ms(self, config):
         """Processor time of a tick that changes the wallpaper (mean of 10)."""
         if not os.path.exists(FAKETIME_LIBRARY):
@@ -324,7 +347,8 @@ class Bench:
         figures = {
             "start": statistics.median(starts), "floor": statistics.median(floors) if floors else math.nan,
             "rss": statistics.median(memory) * 1024, "click": self.click_cpu_ms(config),
-            "tick": math.nan if self.wine else self.tick_cpu_ms(config), "listing": self.listing_floor_ms(folder),
+            "tick": self.wine_tick_cpu_ms(config, current) if self.wine else self.tick_cpu_ms(config),
+            "listing": self.listing_floor_ms(folder),
         }
         shutil.rmtree(folder)
         return figures
@@ -381,8 +405,10 @@ def main():
             if not shutil.which(tool):
                 fail(f"{tool} is needed (scripts/deps.sh test installs it)")
         wine_build = os.path.abspath(args.wine)
-        subprocess.run(["cmake", "--build", wine_build, "-j", str(os.cpu_count() or 1), "--target", "wallturn"],
-                       check=True, stdout=subprocess.DEVNULL)
+        if not os.path.isdir(os.path.join(wine_build, "bench")):
+            fail(f"configure {wine_build} with -DWALLTURN_BUILD_BENCHMARKS=ON first (for win32_tick_poster.exe)")
+        subprocess.run(["cmake", "--build", wine_build, "-j", str(os.cpu_count() or 1), "--target", "wallturn",
+                        "win32_tick_poster"], check=True, stdout=subprocess.DEVNULL)
     bench = Bench(build, args.rounds, os.path.abspath(args.wine) if args.wine else None)
     try:
         bench.start_server()
