@@ -7,12 +7,12 @@
 
 #include <QListView>
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include "qt_program_fixture.h"
 #include "support/bitmap_files.h"
+#include "support/numbered_names.h"
 
 namespace {
 
@@ -21,13 +21,9 @@ using namespace wallturn;
 constexpr int FileCount = 100000;
 constexpr int CurrentRow = 61803;
 
-// Numbered names in mixed case: sorted without regard to case they stand in
-// the order of their numbers.
 std::string NameOf(int number)
 {
-    char name[32];
-    std::snprintf(name, sizeof name, number % 3 == 0 ? "IMG_%06d.BMP" : "img_%06d.bmp", number);
-    return name;
+    return test::NumberedBitmapName(number, 6);
 }
 
 std::string Plain(std::uint32_t rgb)

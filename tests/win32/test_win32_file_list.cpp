@@ -8,9 +8,9 @@
 
 #include <windows.h>
 
-#include <cstdio>
 #include <string>
 
+#include "support/numbered_names.h"
 #include "win32/win32_program_fixture.h"
 
 namespace {
@@ -25,13 +25,9 @@ constexpr int CurrentNumber = 1234;
 // The fixture's a.bmp and b.bmp come first in the list.
 constexpr int FirstNumberedRow = 2;
 
-// Numbered names in mixed case: sorted without regard to case they stand in
-// the order of their numbers.
 std::string NameOf(int number)
 {
-    char name[32];
-    std::snprintf(name, sizeof name, number % 2 == 0 ? "IMG_%04d.bmp" : "img_%04d.BMP", number);
-    return name;
+    return wallturn::test::NumberedBitmapName(number, 4);
 }
 
 class Win32LargeFolder : public Win32ProgramTest {
