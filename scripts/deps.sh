@@ -17,6 +17,7 @@ build_packages=(
   libx11-dev libxext-dev libxrandr-dev   # the X11 root wallpaper and the screen's outputs
   libfontconfig-dev                      # the fonts are warmed up through fontconfig at start
   fonts-dejavu-core                      # the windows' font
+  libglib2.0-dev                         # GIO: GSettings and D-Bus, through which the desktops are reached
 )
 
 # Every program outside the project that a test runs, with the package that
@@ -35,6 +36,8 @@ declare -A test_programs=(
   [feh]=feh                   # the X11 root wallpaper's reference
   [node]=nodejs               # runs the scripts sent to KDE's shell
   [python3]=python3
+  [sway]=sway                 # a real compositor, headless
+  [setpriv]=util-linux        # runs sway as "nobody" when the tests run as root
   [desktop-file-validate]=desktop-file-utils
   [clang++]=clang             # the fuzz targets
   [valgrind]=valgrind         # the soak
@@ -49,7 +52,8 @@ test_packages=(
   "${test_programs[@]}"
   libxfconf-0-3                # xfconf-query's library, only recommended by xfconf
   gsettings-desktop-schemas cinnamon-desktop-data mate-desktop-common   # the desktops' schemas
-  python3-dbus python3-gi      # the stand-in of KDE's shell on a private bus
+  python3-dbus python3-gi      # the stand-in of KDE's shell on a private bus, the tests' xfconf client
+  dconf-gsettings-backend      # GNOME's settings store, checked without a bus
   libclang-rt-14-dev           # clang's sanitizer and fuzzer run-times
   wine32:i386 fonts-wine       # 32-bit Wine for the 32-bit program
   locales                      # the locale sources, for the locales below

@@ -15,6 +15,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 from bitmap import write_bitmap
@@ -196,6 +197,10 @@ class Ok(WallturnTest):
         self.assertEqual(read_ini(self.win_ini),
                          {"Desktop": {"TileWallpaper": "1", "wallpaper": self.images + "/b.bmp"}})
 
+        # The change is made beside the window, which hides at once.
+        deadline = time.monotonic() + 5
+        while "pixmap id #" not in SESSION.xprop_root("ESETROOT_PMAP_ID") and time.monotonic() < deadline:
+            time.sleep(0.05)
         for atom in ("_XROOTPMAP_ID", "ESETROOT_PMAP_ID"):
             self.assertIn("pixmap id #", SESSION.xprop_root(atom), atom + " on the root window")
         root = XwdImage(SESSION.dump())

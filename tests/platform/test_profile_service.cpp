@@ -190,6 +190,53 @@ TEST_F(ProfileServiceTest, ReadOnlyDirectoryRefusesWriteAndKeepsFile)
     EXPECT_EQ(NamesIn(SettingsDir()), std::set<std::string>{"WIN.INI"});
 }
 
+// A file its owner made read-only is not replaced, by root either, as the
+// Windows service refuses a read-only file: whatever the value, the write
+// fails and the file, its mode and the folder stay as they were.
+struct ReadOnlyRow {
+    const char* label;
+    unsigned mode;
+    bool throughLink;
+};
+
+class ReadOnlyFileTest : public ProfileServiceTest, public testing::WithParamInterface<ReadOnlyRow> {};
+
+TEST_P(ReadOnlyFileTest, RefusesEveryWriteAndKeepsTheFile)
+{
+    const std::string before = "[Desktop]\nwallpaper=old\n";
+    fs::path file = WriteWinIni(before);
+    if (GetParam().throughLink) {
+        file = tmp.Write("elsewhere/WIN.INI", before);
+        fs::remove(WinIni());
+        fs::create_symlink(file, WinIni());
+    }
+    fs::permissions(file, fs::perms(GetParam().mode));
+
+    EXPECT_FALSE(service.WriteString("WIN.INI", "Desktop", "wallpaper", "new"));
+    EXPECT_FALSE(service.WriteString("WIN.INI", "Desktop", "TileWallpaper", "1"));
+    EXPECT_FALSE(service.WriteString("WIN.INI", "Other", "key", "value"));
+    EXPECT_FALSE(service.WriteString("WIN.INI", "Desktop", "wallpaper", "old"));
+    EXPECT_EQ(ReadBytes(file), before);
+    EXPECT_EQ(ModeOf(file), GetParam().mode);
+    EXPECT_EQ(service.ReadString("WIN.INI", "Desktop", "wallpaper", ""), "old");
+    EXPECT_EQ(NamesIn(SettingsDir()), std::set<std::string>{"WIN.INI"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ReadOnlyFileTest,
+                         testing::Values(ReadOnlyRow{"ReadableByAll", 0444, false},
+                                         ReadOnlyRow{"OwnerOnly", 0400, false},
+                                         ReadOnlyRow{"WritableByOthersOnly", 0466, false},
+                                         ReadOnlyRow{"ThroughALink", 0444, true}),
+                         [](const testing::TestParamInfo<ReadOnlyRow>& row) { return row.param.label; });
+
+TEST_F(ProfileServiceTest, AFileTheOwnerMayWriteIsStillWritten)
+{
+    WriteWinIni("[Desktop]\nwallpaper=old\n");
+    fs::permissions(WinIni(), fs::perms(0600));
+    EXPECT_TRUE(service.WriteString("WIN.INI", "Desktop", "wallpaper", "new"));
+    EXPECT_EQ(ReadBytes(WinIni()), "[Desktop]\nwallpaper=new\n");
+}
+
 // Limits the size of files this process may write, as a full disk would;
 // the limit binds root as well.
 class FileSizeLimit {
@@ -435,6 +482,23 @@ TEST_F(SettingsDirectoryTest, AccessorReportsRefusedWriteWithTheBareFileName)
         EXPECT_EQ(e.Message(), "Unable to write to WIN.INI");
     }
     EXPECT_EQ(ReadBytes(tmp.Path() / "xdg" / "wallturn"), "a file where the settings folder belongs");
+}
+
+TEST_F(SettingsDirectoryTest, AccessorReportsAReadOnlyFileAsARefusedWrite)
+{
+    const EnvironmentGuard config("XDG_CONFIG_HOME", (tmp.Path() / "xdg").string());
+    const fs::path file = tmp.Write("xdg/wallturn/wallturn.ini", "[Settings]\nScrollTime=30\n");
+    fs::permissions(file, fs::perms(0444));
+    const auto service = CreateProfileService();
+    core::TIniFile ini(*service, "wallturn.ini");
+
+    try {
+        ini.WriteInteger("Settings", "ScrollTime", 15);
+        FAIL() << "the write was not refused";
+    } catch (const core::Exception& e) {
+        EXPECT_EQ(e.Message(), "Unable to write to wallturn.ini");
+    }
+    EXPECT_EQ(ReadBytes(file), "[Settings]\nScrollTime=30\n");
 }
 
 } // namespace
