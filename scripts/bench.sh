@@ -17,3 +17,5 @@ for b in "${benchmarks[@]}"; do
 done
 echo "== bench/startup.sh"
 bench/startup.sh "$build"
+echo "== bench/startup_large.py"
+bench/startup_large.py --build "$build"

@@ -57,6 +57,7 @@ test_packages=(
   libclang-rt-14-dev           # clang's sanitizer and fuzzer run-times
   wine32:i386 fonts-wine       # 32-bit Wine for the 32-bit program
   locales                      # the locale sources, for the locales below
+  libfaketime                  # bench/startup_large.py speeds up the program's clock to time its tick
 )
 # Locales the tests sort and read numbers in, generated when missing.
 test_locales=(en_US.UTF-8 de_DE.UTF-8)
