@@ -71,15 +71,20 @@ X11Session::X11Session()
     }
     Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, fds[1]);
     ::close(fds[1]);
-    // Xvfb writes its display number once it takes connections.
-    char number[16] = {};
-    const ssize_t got = ::read(fds[0], number, sizeof number - 1);
+    // Xvfb writes its display number once it takes connections, and then,
+    // in a write of its own, the newline; a reader gone before that newline
+    // makes it fail and exit. So the number is read up to the newline.
+    std::string number;
+    char buffer[16];
+    ssize_t got = 0;
+    while (number.find('\n') == std::string::npos && (got = ::read(fds[0], buffer, sizeof buffer)) > 0)
+        number.append(buffer, static_cast<std::size_t>(got));
     ::close(fds[0]);
-    if (got <= 0) {
+    if (number.find('\n') == std::string::npos) {
         problem_ = "Xvfb did not start";
         return;
     }
-    const std::string display = ":" + std::string(number, std::strcspn(number, "\n"));
+    const std::string display = ":" + number.substr(0, number.find('\n'));
 
     char home[] = "/tmp/wallturn-x11-home-XXXXXX";
     if (::mkdtemp(home) == nullptr) {
