@@ -82,7 +82,7 @@ class XSession:
         return self.run("xprop", "-root", atom, check=False)
 
     def visible_windows(self, pid, name):
-        found = self.run("xdotool", "search", "--onlyvisible", "--pid", str(pid), "--name", name, check=False)
+        found = self.run("xdotool", "search", "--all", "--onlyvisible", "--pid", str(pid), "--name", name, check=False)
         return [int(line) for line in found.split()]
 
     def stacking(self):

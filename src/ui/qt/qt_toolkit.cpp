@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTimer>
 
 #include "ui/qt/qt_text.h"
@@ -65,10 +66,35 @@ void QtToolkit::Beep()
     QApplication::beep();
 }
 
-std::unique_ptr<QMessageBox> QtToolkit::MakeMessageBox(const controls::MessageBoxRequest& request)
+QWidget* QtToolkit::Owner() const
+{
+    QWidget* owner = dialogOwner ? dialogOwner() : nullptr;
+    return owner != nullptr && owner->isVisible() && !owner->isMinimized() ? owner : nullptr;
+}
+
+int QtToolkit::RunInFront(QDialog& dialog)
+{
+    // Where the focus was: Qt remembers each window's focused control, so
+    // activating the window again gives it back to that control.
+    const QPointer<QWidget> window = QApplication::activeWindow();
+    dialog.show();
+    dialog.raise();
+    // A box that belongs to no shown window (a tick's failure while the
+    // options window is hidden) must still take the focus.
+    dialog.activateWindow();
+    const int result = dialog.exec();
+    dialog.hide();
+    if (window && window->isVisible() && !window->isMinimized()) {
+        window->raise();
+        window->activateWindow();
+    }
+    return result;
+}
+
+std::unique_ptr<QMessageBox> QtToolkit::MakeMessageBox(const controls::MessageBoxRequest& request, QWidget* owner)
 {
     auto box = std::make_unique<QMessageBox>(BoxIcon(request.icon), ToQt(request.caption), ToQt(request.text),
-                                             QMessageBox::Ok);
+                                             QMessageBox::Ok, owner);
     box->setTextFormat(Qt::PlainText);
     box->setDefaultButton(QMessageBox::Ok);
     box->setEscapeButton(QMessageBox::Ok);
@@ -83,12 +109,12 @@ void QtToolkit::ShowMessageBox(const controls::MessageBoxRequest& request)
         messageBoxHook(request);
         return;
     }
-    MakeMessageBox(request)->exec();
+    RunInFront(*MakeMessageBox(request, Owner()));
 }
 
-std::unique_ptr<QFileDialog> QtToolkit::MakeOpenDialog(const controls::OpenDialogRequest& request)
+std::unique_ptr<QFileDialog> QtToolkit::MakeOpenDialog(const controls::OpenDialogRequest& request, QWidget* owner)
 {
-    auto dialog = std::make_unique<QFileDialog>();
+    auto dialog = std::make_unique<QFileDialog>(owner);
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setWindowModality(Qt::ApplicationModal);
     dialog->setWindowTitle(QStringLiteral("Open"));
@@ -114,8 +140,8 @@ std::unique_ptr<QFileDialog> QtToolkit::MakeOpenDialog(const controls::OpenDialo
 std::optional<std::string> QtToolkit::RunOpenDialog(const controls::OpenDialogRequest& request)
 {
     if (openDialogHook) return openDialogHook(request);
-    const auto dialog = MakeOpenDialog(request);
-    if (dialog->exec() != QDialog::Accepted) return std::nullopt;
+    const auto dialog = MakeOpenDialog(request, Owner());
+    if (RunInFront(*dialog) != QDialog::Accepted) return std::nullopt;
     const QStringList chosen = dialog->selectedFiles();
     if (chosen.isEmpty() || chosen.front().isEmpty()) return std::nullopt;
     return PathFromQt(QDir::cleanPath(QFileInfo(chosen.front()).absoluteFilePath()));
