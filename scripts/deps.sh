@@ -9,6 +9,11 @@ test_packages=(libgtest-dev libbenchmark-dev xvfb xdotool x11-utils x11-apps ima
                clang libclang-rt-14-dev valgrind
                libxres-dev cinnamon-desktop-data mate-desktop-common python3-gi nodejs
                openbox desktop-file-utils
+               # the tray icon end to end: trayer is an XEmbed tray under openbox;
+               # headless sway with waybar (a StatusNotifierItem host), swaybg
+               # for its wallpaper, grim for screenshots, wtype for keys, and
+               # Qt's Wayland platform to run the program there
+               trayer sway swaybg waybar grim wtype qt6-wayland
                g++-mingw-w64-i686 googletest wine wine32:i386 fonts-wine)
 
 wanted=("${build_packages[@]}")
