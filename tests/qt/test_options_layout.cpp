@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyleOptionButton>
+#include <QStyleOptionGroupBox>
 
 #include <set>
 
@@ -21,6 +22,7 @@
 #include "support/bitmap_files.h"
 #include "ui/qt/choice_views.h"
 #include "ui/qt/qt_pictures.h"
+#include "ui/qt/window_style.h"
 
 namespace {
 
@@ -164,6 +166,48 @@ TEST_F(Window, NoCaptionOrLabelIsClipped)
         }
     }
 }
+
+// The radio items lie inside the group's frame, below its caption, one
+// under the other, whatever font the desktop's faces give the window.
+class RadioItems : public ::testing::TestWithParam<int> {};
+
+TEST_P(RadioItems, LieInsideTheFrameBelowTheCaption)
+{
+    QtProgramFixture f;
+    f.images.Write("a.bmp", test::MakeBitmap());
+    f.Wallpaper("a.bmp");
+    f.Start();
+    auto* group = f.As<QGroupBox>(f.Options().RadioGroup1);
+    ASSERT_NE(group, nullptr);
+    group->setFont(ui::DesignFont(GetParam()));
+    f.Window().ViewOf(f.Options().RadioGroup1)->Sync();
+
+    QStyleOptionGroupBox option;
+    option.initFrom(group);
+    option.text = group->title();
+    option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+    option.lineWidth = 1;
+    const QRect caption = group->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, group);
+    const QRect frame = group->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxFrame, group);
+    const QList<QRadioButton*> radios = group->findChildren<QRadioButton*>();
+    ASSERT_EQ(radios.size(), 2);
+    int previousBottom = caption.bottom();
+    for (QRadioButton* radio : radios) {
+        SCOPED_TRACE(radio->text().toStdString());
+        const QRect place = radio->geometry();
+        // Inside the frame's line, not on it.
+        EXPECT_GT(place.top(), std::max(frame.top(), previousBottom));
+        EXPECT_LT(place.bottom(), frame.bottom());
+        EXPECT_GT(place.left(), frame.left());
+        EXPECT_LT(place.right(), frame.right());
+        // High enough for its own text and mark.
+        EXPECT_GE(place.height(), QFontMetrics(radio->font()).height());
+        EXPECT_GE(place.height(), radio->style()->pixelMetric(QStyle::PM_ExclusiveIndicatorHeight, nullptr, radio));
+        previousBottom = place.bottom();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(PixelHeights, RadioItems, ::testing::Values(9, 11, 13));
 
 TEST_F(Window, TheWindowFontIsABoldSansSerifOfElevenPixels)
 {

@@ -1,8 +1,9 @@
 #include "ui/qt/choice_views.h"
 
+#include <algorithm>
+
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QFontMetrics>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -132,15 +133,17 @@ void RadioGroupView::SyncContent()
 void RadioGroupView::Arrange()
 {
     if (radios_.empty()) return;
-    // One column under the caption: the height left after the caption's text
-    // and a small margin is shared evenly, the remainder split above.
-    const int textHeight = QFontMetrics(widget_->font()).height();
+    // One column inside the frame, which the style draws below the caption
+    // as high as the caption's font makes it: the room the group box keeps
+    // for its contents. That room is shared evenly, the remainder split above.
+    const QRect inside = widget_->contentsRect();
     const int count = static_cast<int>(radios_.size());
-    const int free = widget_->height() - textHeight - 5;
-    const int rowHeight = free / count;
-    const int top = textHeight + 1 + (free % count) / 2;
+    const int rowHeight = inside.height() / count;
+    const int top = inside.top() + (inside.height() % count) / 2;
+    const int left = std::max(inside.left(), 8);
     for (int i = 0; i < count; ++i)
-        radios_[static_cast<std::size_t>(i)]->setGeometry(8, top + i * rowHeight, widget_->width() - 10, rowHeight);
+        radios_[static_cast<std::size_t>(i)]->setGeometry(left, top + i * rowHeight, inside.right() + 1 - left,
+                                                          rowHeight);
 }
 
 } // namespace wallturn::ui
