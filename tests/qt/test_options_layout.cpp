@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -208,6 +209,43 @@ TEST_P(RadioItems, LieInsideTheFrameBelowTheCaption)
 }
 
 INSTANTIATE_TEST_SUITE_P(PixelHeights, RadioItems, ::testing::Values(9, 11, 13));
+
+// The file list shows that it has the focus, however it got it: a dotted
+// mark round the current row, gone when the focus leaves. (The row's own
+// colour may shade with the focus too; the mark is a line of another colour.)
+TEST(FileList, MarksTheCurrentRowWhileItHasTheFocus)
+{
+    QtProgramFixture f;
+    for (const char* name : {"a.bmp", "b.bmp", "c.bmp"}) f.images.Write(name, test::MakeBitmap());
+    f.Wallpaper("b.bmp");
+    f.Start();
+    auto* list = f.As<QListView>(f.Options().FileListBox1);
+    ASSERT_NE(list, nullptr);
+    const QRect row = list->visualRect(list->currentIndex());
+    ASSERT_TRUE(row.isValid());
+    // Pixels of the row's top and bottom edges that stand out from the row's
+    // fill (taken right of the short name); a shade of the fill is no mark.
+    const auto markPixels = [&] {
+        const QImage shot = list->viewport()->grab().toImage();
+        const QColor fill = shot.pixelColor(row.right() - 3, row.center().y());
+        const auto standsOut = [&](int x, int y) {
+            const QColor c = shot.pixelColor(x, y);
+            return std::abs(c.red() - fill.red()) + std::abs(c.green() - fill.green())
+                + std::abs(c.blue() - fill.blue()) > 150;
+        };
+        int marked = 0;
+        for (int x = row.left(); x <= row.right(); ++x)
+            marked += standsOut(x, row.top()) + standsOut(x, row.bottom());
+        return marked;
+    };
+
+    list->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(list->hasFocus());
+    EXPECT_GE(markPixels(), row.width() / 2);
+    f.WidgetOf(f.Options().CheckBox1)->setFocus(Qt::MouseFocusReason);
+    ASSERT_FALSE(list->hasFocus());
+    EXPECT_LE(markPixels(), 4);
+}
 
 TEST_F(Window, TheWindowFontIsABoldSansSerifOfElevenPixels)
 {

@@ -3,6 +3,7 @@
 #include <QListWidget>
 #include <QSignalBlocker>
 
+#include "ui/qt/focus_mark_delegate.h"
 #include "ui/qt/qt_text.h"
 
 namespace wallturn::ui {
@@ -11,6 +12,7 @@ FileListView::FileListView(controls::TFileListBox& model, controls::TApplication
     : ControlView(model, application), list_(model), widget_(new QListWidget(parent))
 {
     widget_->setFocusPolicy(Qt::StrongFocus);
+    widget_->setItemDelegate(new FocusMarkDelegate(widget_));
     widget_->setSelectionMode(QAbstractItemView::SingleSelection);
     widget_->setUniformItemSizes(true);
     widget_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
