@@ -289,6 +289,43 @@ TEST_F(Window, AboutWindowIsADialogWithoutBorderIcons)
     EXPECT_EQ(w.ClientArea()->findChild<QWidget*>("ProductName")->font().pixelSize(), 19);
 }
 
+// The About window's OK button: its check mark 2 pixels from the left edge,
+// "OK" centred in the room right of it.
+TEST_F(Window, AboutOkButtonHasItsGlyphAtTheLeftAndItsCaptionCentredInTheRest)
+{
+    auto* button = fixture_->program->AboutWindow().ClientArea()->findChild<QPushButton*>("OKButton");
+    ASSERT_NE(button, nullptr);
+    const QImage shot = button->grab().toImage();
+    const QImage glyph = ui::ResourcePixmap("ok").toImage().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(glyph.size(), QSize(16, 16));
+    const int glyphTop = (button->height() - glyph.height()) / 2;
+    int opaque = 0;
+    for (int y = 0; y < glyph.height(); ++y) {
+        for (int x = 0; x < glyph.width(); ++x) {
+            if (qAlpha(glyph.pixel(x, y)) != 255) continue;
+            ++opaque;
+            EXPECT_EQ(shot.pixel(2 + x, glyphTop + y), glyph.pixel(x, y)) << "glyph pixel " << x << ", " << y;
+        }
+    }
+    ASSERT_GT(opaque, 20);
+
+    // The caption's dark pixels, right of the glyph and inside the bevel.
+    const int roomLeft = 2 + glyph.width();
+    const int roomRight = button->width() - 1;
+    int textLeft = roomRight, textRight = roomLeft;
+    for (int x = roomLeft + 1; x < roomRight - 3; ++x) {
+        for (int y = 4; y < button->height() - 4; ++y) {
+            if (qGray(shot.pixel(x, y)) < 80) {
+                textLeft = std::min(textLeft, x);
+                textRight = std::max(textRight, x);
+            }
+        }
+    }
+    ASSERT_LT(textLeft, textRight) << "the caption is drawn";
+    EXPECT_LE(std::abs((textLeft - roomLeft) - (roomRight - textRight)), 3)
+        << "caption from " << textLeft << " to " << textRight << " in " << roomLeft << ".." << roomRight;
+}
+
 TEST_F(Window, MenuBarHoldsFileWithExitAndAboutAsACommand)
 {
     QMenuBar* bar = fixture_->Window().menuBar();

@@ -203,6 +203,8 @@ void QtFormWindow::SyncFocus()
 
 void QtFormWindow::Centre()
 {
+    // Where it cannot, the compositor's own rule places the window.
+    if (!CanPlaceWindows()) return;
     const QScreen* where = screen() ? screen() : QGuiApplication::primaryScreen();
     if (where == nullptr) return;
     const QRect area = where->availableGeometry();
