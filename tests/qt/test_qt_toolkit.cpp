@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
+#include <QHeaderView>
 
 #include <set>
 
@@ -169,6 +171,26 @@ TEST(OpenDialog, FilterMatchesBitmapsWithoutRegardToCase)
     }, 5000);
     ASSERT_TRUE(loaded);
     EXPECT_EQ(shown, (std::set<std::string>{"a.bmp", "B.BMP", "c.Bmp"}));
+}
+
+TEST(OpenDialog, ShowsEveryDetailOfAFileWholeAtItsFirstSize)
+{
+    test::TempDir dir;
+    dir.Write("a picture of the sea at dawn.bmp", std::string(300 * 1024, 'x'));
+    const auto dialog = ui::QtToolkit::MakeOpenDialog(Request(dir.WithSlash() + "a picture of the sea at dawn.bmp"));
+    dialog->show();
+    auto* view = dialog->findChild<QTreeView*>("treeView");
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->isVisible()) << "the dialog opens on its detail view";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->model()->rowCount(view->rootIndex()) > 0; }, 5000));
+    const QFontMetrics metrics(view->font());
+    for (int column = 0; column < 4; ++column) {
+        const QString text = view->model()->index(0, column, view->rootIndex()).data().toString();
+        SCOPED_TRACE(text.toStdString());
+        ASSERT_FALSE(text.isEmpty());
+        const int room = view->header()->sectionSize(column) - (column == 0 ? view->iconSize().width() + 8 : 6);
+        EXPECT_LE(metrics.horizontalAdvance(text), room);
+    }
 }
 
 // Runs `act` on the open dialog once it is shown and lists its folder, as a
