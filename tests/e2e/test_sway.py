@@ -226,6 +226,13 @@ class Sway(unittest.TestCase):
                             "RegisteredStatusNotifierItems", check=False)
         return reply
 
+    @staticmethod
+    def watcher_present():
+        return "true" in SESSION.run("gdbus", "call", "--session", "--dest", "org.freedesktop.DBus",
+                                     "--object-path", "/org/freedesktop/DBus", "--method",
+                                     "org.freedesktop.DBus.NameHasOwner", "org.kde.StatusNotifierWatcher",
+                                     check=False)
+
     def test_the_icon_shows_in_a_waybar_started_later_and_brings_the_window_back(self):
         process, window = self.start_wallturn()
         # A fixed-size window floats on sway, which centres it.
@@ -249,14 +256,19 @@ class Sway(unittest.TestCase):
         with open(config, "w", encoding="utf-8") as out:
             json.dump({"layer": "top", "position": "top", "height": BAR_HEIGHT, "modules-right": ["tray"],
                        "tray": {"icon-size": 20}}, out)
-        self.start("waybar", "waybar", "--config", config)
-        wait_until(lambda: "true" in SESSION.run("gdbus", "call", "--session", "--dest", "org.freedesktop.DBus",
-                                                 "--object-path", "/org/freedesktop/DBus", "--method",
-                                                 "org.freedesktop.DBus.NameHasOwner",
-                                                 "org.kde.StatusNotifierWatcher", check=False),
-                   15, "waybar's watcher on the bus")
         item = "org.kde.StatusNotifierItem-%d-1" % process.pid
-        wait_until(lambda: item in self.registered_items(), 2.0, "the icon to be registered with waybar")
+        # Started after the program, then again after it ended: each time the
+        # icon is registered within 2 s of the panel's watcher appearing.
+        for showing in ("first", "restarted"):
+            with self.subTest(panel=showing):
+                waybar = self.start("waybar-" + showing, "waybar", "--config", config)
+                wait_until(lambda: self.watcher_present(), 15, "waybar's watcher on the bus")
+                wait_until(lambda: item in self.registered_items(), 2.0,
+                           "the icon to be registered with the %s waybar" % showing)
+                if showing == "first":
+                    waybar.terminate()
+                    waybar.wait(5)
+                    wait_until(lambda: not self.watcher_present(), 5, "waybar's watcher to go")
 
         def icon_drawn():
             screen = SESSION.screenshot("sway-waybar-tray.png")
