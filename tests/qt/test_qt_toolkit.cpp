@@ -110,6 +110,61 @@ TEST_P(MessageBoxCloses, ByItsKeyWhileTimersGoOn)
 
 INSTANTIATE_TEST_SUITE_P(Keys, MessageBoxCloses, ::testing::Values(Qt::Key_Return, Qt::Key_Escape, Qt::Key_Space));
 
+// A window with a control that has the focus, for the boxes to belong to.
+struct OwnerWindow {
+    QWidget window;
+    QLineEdit* edit = new QLineEdit(&window);
+    QLineEdit* other = new QLineEdit(&window);
+    OwnerWindow()
+    {
+        other->move(0, 30);
+        window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+        other->setFocus();
+    }
+};
+
+TEST(MessageBox, BelongsToTheShownOwnerAndGivesTheFocusBackToItsControl)
+{
+    OwnerWindow owner;
+    ui::QtToolkit toolkit;
+    toolkit.dialogOwner = [&owner]() -> QWidget* { return &owner.window; };
+    bool checked = false;
+    WhenBoxOpens([&](QMessageBox& box) {
+        QTimer::singleShot(3000, &box, [&box] { box.done(0); });
+        EXPECT_EQ(box.parentWidget(), &owner.window);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&box));
+        checked = true;
+        box.done(0);
+    });
+    toolkit.ShowMessageBox({"Wallturn", "Stream read error.", MessageIcon::Error});
+    EXPECT_TRUE(checked);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&owner.window));
+    EXPECT_EQ(QApplication::focusWidget(), owner.other);
+}
+
+TEST(MessageBox, StandsAloneInFrontWhileTheOwnerIsHidden)
+{
+    OwnerWindow owner;
+    owner.window.hide();
+    QWidget elsewhere; // the user works in another window
+    elsewhere.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
+    ui::QtToolkit toolkit;
+    toolkit.dialogOwner = [&owner]() -> QWidget* { return &owner.window; };
+    bool checked = false;
+    WhenBoxOpens([&](QMessageBox& box) {
+        QTimer::singleShot(3000, &box, [&box] { box.done(0); });
+        EXPECT_EQ(box.parentWidget(), nullptr);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&box)) << "a tick's failure takes the focus";
+        checked = true;
+        box.done(0);
+    });
+    toolkit.ShowMessageBox({"Wallturn", "Cannot open file /x/a.bmp.", MessageIcon::Error});
+    EXPECT_TRUE(checked);
+    EXPECT_FALSE(owner.window.isVisible());
+}
+
 TEST(MessageBox, HookReceivesTheRequestInsteadOfABox)
 {
     ui::QtToolkit toolkit;
