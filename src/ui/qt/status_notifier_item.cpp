@@ -8,6 +8,7 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusServiceWatcher>
 #include <QDBusVariant>
+#include <QDBusReply>
 #include <QDBusVirtualObject>
 #include <QtEndian>
 
@@ -222,9 +223,20 @@ StatusNotifierItem::StatusNotifierItem(const QDBusConnection& bus)
     if (!Available()) return;
     watcher_ = std::make_unique<QDBusServiceWatcher>(kWatcherService, bus_,
                                                      QDBusServiceWatcher::WatchForOwnerChange);
+    // A panel that comes to a watcher already there: the watcher says so,
+    // and the answer is asked for again (a timer's slot takes the signal,
+    // there being no slot of this class's own).
+    panelCame_.setSingleShot(true);
+    panelCame_.setInterval(0);
+    QObject::connect(&panelCame_, &QTimer::timeout, watcher_.get(), [this] {
+        if (accepted_ && !registered_) AskForPanel(offers_);
+    });
+    bus_.connect(kWatcherService, kWatcherPath, kWatcherService, QStringLiteral("StatusNotifierHostRegistered"),
+                 &panelCame_, SLOT(start()));
     // A new watcher knows nothing of the items the last one held.
     QObject::connect(watcher_.get(), &QDBusServiceWatcher::serviceOwnerChanged, watcher_.get(),
                      [this](const QString&, const QString&, const QString& newOwner) {
+                         accepted_ = false;
                          SetState(false, false);
                          if (!newOwner.isEmpty() && shown_) Offer();
                      });
@@ -281,6 +293,7 @@ void StatusNotifierItem::Offer()
         SetState(false, false);
         return;
     }
+    accepted_ = false;
     SetState(false, true);
     QDBusMessage call = QDBusMessage::createMethodCall(kWatcherService, kWatcherPath, kWatcherService,
                                                        QStringLiteral("RegisterStatusNotifierItem"));
@@ -291,16 +304,40 @@ void StatusNotifierItem::Offer()
                      [this, offer](QDBusPendingCallWatcher* reply) {
                          reply->deleteLater();
                          if (offer != offers_) return;
-                         if (reply->isError())
+                         if (reply->isError()) {
                              qWarning("wallturn: the panel's watcher refused the tray icon: %s",
                                       qPrintable(reply->error().message()));
-                         SetState(!reply->isError(), false);
+                             SetState(false, false);
+                             return;
+                         }
+                         accepted_ = true;
+                         AskForPanel(offer);
+                     });
+}
+
+void StatusNotifierItem::AskForPanel(int offer)
+{
+    // A watcher may run with no panel to show its items (a desktop's daemon
+    // left over in another desktop's session); the icon is shown only where
+    // a panel is there to show it.
+    QDBusMessage call = QDBusMessage::createMethodCall(kWatcherService, kWatcherPath, kPropertiesInterface,
+                                                       QStringLiteral("Get"));
+    call << kWatcherService << QStringLiteral("IsStatusNotifierHostRegistered");
+    auto* answer = new QDBusPendingCallWatcher(bus_.asyncCall(call), watcher_.get());
+    QObject::connect(answer, &QDBusPendingCallWatcher::finished, watcher_.get(),
+                     [this, offer](QDBusPendingCallWatcher* reply) {
+                         reply->deleteLater();
+                         if (offer != offers_) return;
+                         const QDBusReply<QDBusVariant> panel = *reply;
+                         // A watcher that cannot say is taken at its word that it shows items.
+                         SetState(!panel.isValid() || panel.value().variant().toBool(), false);
                      });
 }
 
 void StatusNotifierItem::Withdraw()
 {
     ++offers_;
+    accepted_ = false;
     if (onBus_) {
         // The watcher sees the name go and drops the item.
         bus_.unregisterService(serviceName_);

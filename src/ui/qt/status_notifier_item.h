@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QString>
 #include <QSystemTrayIcon>
+#include <QTimer>
 
 class QDBusServiceWatcher;
 
@@ -30,7 +31,7 @@ public:
     void SetShown(bool shown);
     void SetAppearance(const QImage& icon, const QString& title, const QString& toolTip);
 
-    // A watcher holds the item: a panel shows it.
+    // A watcher holds the item and has a panel: the panel shows it.
     bool Registered() const { return registered_; }
     // A watcher is on the bus and has not answered yet.
     bool Pending() const { return pending_; }
@@ -43,6 +44,7 @@ public:
 
 private:
     void Offer();
+    void AskForPanel(int offer);
     void Withdraw();
     void SetState(bool registered, bool pending);
     void Emit(const char* signal) const;
@@ -53,8 +55,10 @@ private:
     std::unique_ptr<QDBusServiceWatcher> watcher_;
     bool shown_ = false;
     bool onBus_ = false;
+    bool accepted_ = false; // by the watcher, whether or not it has a panel
     bool registered_ = false;
     bool pending_ = false;
+    QTimer panelCame_;
     // Answers to an offer that a later withdrawal or offer made stale are
     // told apart by this count.
     int offers_ = 0;
