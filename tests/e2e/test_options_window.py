@@ -5,7 +5,8 @@ settings files it writes and the desktop background it sets.
 
     test_options_window.py --wallturn PROGRAM --artifacts DIR
 
-Exits 77 (skipped) when the X tools it needs are not installed.
+Exits 77 (skipped) when the X tools it needs are not installed; under
+CI=true it fails instead.
 """
 import argparse
 import configparser
@@ -466,8 +467,9 @@ def main():
     ARGS, rest = parser.parse_known_args()
     missing = missing_tools()
     if missing:
-        print("SKIPPED: the end-to-end test needs %s (scripts/deps.sh test installs them)" % ", ".join(missing))
-        return SKIPPED
+        print("%s: the end-to-end test needs %s (scripts/deps.sh test installs them)"
+              % ("FAILED" if in_ci() else "SKIPPED", ", ".join(missing)))
+        return 1 if in_ci() else SKIPPED
     os.makedirs(ARGS.artifacts, exist_ok=True)
     session_dir = tempfile.mkdtemp(prefix="wallturn-e2e-x-")
     try:
