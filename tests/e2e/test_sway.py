@@ -283,6 +283,25 @@ class Sway(unittest.TestCase):
         wait_until(lambda: SESSION.windows(process.pid), 5, "the options window to come back")
         self.assertIsNone(process.poll())
 
+    def test_the_open_dialog_floats_above_the_options_window_and_gives_the_focus_back(self):
+        process, window = self.start_wallturn()
+        # From OK, the first control, eight Tabs lead to Browse...; Space presses it.
+        SESSION.keys(*(["-k", "Tab"] * 8), "-k", "space")
+        dialog = wait_until(lambda: [w for w in SESSION.windows(process.pid) if w.get("name") == "Open"], 5,
+                            "the open dialog")[0]
+        self.assertEqual(dialog.get("type"), "floating_con", "the dialog floats instead of being tiled")
+        self.assertTrue(dialog.get("focused"), "the dialog has the focus")
+        time.sleep(0.3)
+        SESSION.screenshot("sway-open-dialog.png")
+        SESSION.keys("-k", "Escape")
+        wait_until(lambda: not [w for w in SESSION.windows(process.pid) if w.get("name") == "Open"], 5,
+                   "the open dialog to close")
+        wait_until(lambda: any(w.get("focused") for w in SESSION.windows(process.pid)
+                               if w.get("id") == window.get("id")), 5, "the focus to come back")
+        # The keyboard works at once: Escape is Cancel.
+        SESSION.keys("-k", "Escape")
+        self.wait_hidden(process)
+
     def test_ok_changes_the_wallpaper_that_sway_shows(self):
         process, _ = self.start_wallturn()
         SESSION.keys("-k", "Return")  # OK
