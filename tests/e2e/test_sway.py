@@ -154,7 +154,7 @@ class WaylandSession:
     def keys(self, *args):
         # wtype brings a keyboard of its own; the program hears keys from it
         # only once it has taken that keyboard, so the keys wait a little.
-        self.run("wtype", "-s", "500", *args)
+        self.run("wtype", "-s", "800", *args)
 
     def bus_call(self, destination, path, method, *args):
         return self.run("gdbus", "call", "--session", "--dest", destination, "--object-path", path,
