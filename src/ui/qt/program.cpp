@@ -22,7 +22,7 @@ QtProgram::QtProgram(QtToolkit& toolkit, std::string title, const ProgramService
                    core::RotationServices{services.profiles, services.wallpaper, services.clock, services.pathDelimiters},
                    services.directories, services.pictures}),
       optionsWindow_(options_, OptionsWindowStyle(), &options_.MainMenu1),
-      trayIcon_(options_.TrayIcon1, application_)
+      trayIcon_(options_.TrayIcon1, application_, services.sessionBusAddress)
 {
     app::WallturnOptions = &options_;
     toolkit_.dialogOwner = [this]() -> QWidget* { return &optionsWindow_; };

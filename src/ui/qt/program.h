@@ -34,6 +34,10 @@ struct ProgramServices {
     platform::Clock& clock;
     controls::PictureDecoder& pictures;
     std::string_view pathDelimiters;
+    // Where the tray icon meets the panels that show StatusNotifierItems:
+    // the session bus's address, empty for none (then only an XEmbed tray
+    // can hold the icon).
+    std::string sessionBusAddress = {};
 };
 
 class QtProgram {

@@ -5,6 +5,8 @@
 // reported to the model. Either kind may appear, go and come back while the
 // program runs; the icon follows. With no tray at all nothing shows, and a
 // second start of the program is the way back to the window.
+#include <string>
+
 #include <QImage>
 #include <QString>
 #include <QSystemTrayIcon>
@@ -20,7 +22,9 @@ class QtTrayIconView {
 public:
     enum class Holder { None, StatusNotifier, XEmbed };
 
-    QtTrayIconView(controls::TTrayIcon& model, controls::TApplication& application);
+    // `sessionBusAddress`: the bus to offer the icon on, empty for none.
+    QtTrayIconView(controls::TTrayIcon& model, controls::TApplication& application,
+                   const std::string& sessionBusAddress);
     ~QtTrayIconView();
     QtTrayIconView(const QtTrayIconView&) = delete;
     QtTrayIconView& operator=(const QtTrayIconView&) = delete;
