@@ -19,7 +19,7 @@ import time
 import unittest
 
 from bitmap import write_bitmap
-from x_session import SCREEN_HEIGHT, SCREEN_WIDTH, XSession, missing_tools, wait_until
+from x_session import SCREEN_HEIGHT, SCREEN_WIDTH, XSession, missing_tools, stop, wait_until
 from xwd import XwdImage
 
 # Under CI=true every tool is installed, so a missing one fails the test.
@@ -93,13 +93,7 @@ class WallturnTest(unittest.TestCase):
 
     @staticmethod
     def stop(process):
-        if process.poll() is None:
-            process.terminate()
-            try:
-                process.wait(5)
-            except subprocess.TimeoutExpired:
-                process.kill()
-                process.wait()
+        stop(process)
 
     def environment(self):
         # The settings, the instance socket and everything Qt writes stay in

@@ -22,7 +22,7 @@ import time
 import unittest
 
 from bitmap import write_bitmap
-from x_session import wait_until
+from x_session import stop, wait_until
 
 SKIPPED = 77
 REQUIRED_TOOLS = ("sway", "swaymsg", "swaybg", "waybar", "grim", "wtype", "dbus-daemon", "gdbus", "convert")
@@ -162,13 +162,7 @@ class WaylandSession:
 
     def close(self):
         for process in reversed(self.processes):
-            if process.poll() is None:
-                process.terminate()
-                try:
-                    process.wait(5)
-                except subprocess.TimeoutExpired:
-                    process.kill()
-                    process.wait()
+            stop(process)
         shutil.rmtree(self.dir, ignore_errors=True)
 
 
@@ -198,13 +192,7 @@ class Sway(unittest.TestCase):
 
     def tearDown(self):
         for process in self.started:
-            if process.poll() is None:
-                process.terminate()
-                try:
-                    process.wait(5)
-                except subprocess.TimeoutExpired:
-                    process.kill()
-                    process.wait()
+            stop(process)
 
     def start(self, name, *command, extra=None):
         process = SESSION.spawn(name, *command, extra=extra)
