@@ -35,7 +35,6 @@ public:
     bool Registered() const { return registered_; }
     // A watcher is on the bus and has not answered yet.
     bool Pending() const { return pending_; }
-    QString ServiceName() const { return serviceName_; }
 
     // What the panel reports of the mouse, in the words of QSystemTrayIcon.
     std::function<void(QSystemTrayIcon::ActivationReason)> Activated;

@@ -56,13 +56,6 @@ void QtTrayIconView::Place()
     xembed_.SetShown(model_.Visible() && !item_.Registered() && !item_.Pending());
 }
 
-QtTrayIconView::Holder QtTrayIconView::HeldBy() const
-{
-    if (item_.Registered()) return Holder::StatusNotifier;
-    if (xembed_.Docked()) return Holder::XEmbed;
-    return Holder::None;
-}
-
 void QtTrayIconView::Activated(QSystemTrayIcon::ActivationReason reason)
 {
     using controls::TrayMouse;

@@ -20,8 +20,6 @@ namespace wallturn::ui {
 
 class QtTrayIconView {
 public:
-    enum class Holder { None, StatusNotifier, XEmbed };
-
     // `sessionBusAddress`: the bus to offer the icon on, empty for none.
     QtTrayIconView(controls::TTrayIcon& model, controls::TApplication& application,
                    const std::string& sessionBusAddress);
@@ -33,11 +31,6 @@ public:
     const QImage& Icon() const { return icon_; }
     const QString& ToolTip() const { return toolTip_; }
     bool Shown() const { return model_.Visible(); }
-    // Which kind of tray holds the icon now.
-    Holder HeldBy() const;
-
-    StatusNotifierItem& Item() { return item_; }
-    XEmbedTrayIcon& XEmbed() { return xembed_; }
 
     // What a tray reports of the mouse; public so tests can click.
     void Activated(QSystemTrayIcon::ActivationReason reason);

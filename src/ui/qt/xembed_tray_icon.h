@@ -25,14 +25,8 @@ public:
     XEmbedTrayIcon(const XEmbedTrayIcon&) = delete;
     XEmbedTrayIcon& operator=(const XEmbedTrayIcon&) = delete;
 
-    // Whether the program runs on an X server at all.
-    bool Available() const { return connection_ != nullptr; }
     void SetShown(bool shown);
     void SetAppearance(const QImage& icon, const QString& toolTip);
-    // The icon sits in a tray.
-    bool Docked() const { return window_ != nullptr; }
-    // The tray's own window, 0 when there is no tray.
-    unsigned TrayWindow() const { return manager_; }
 
     // Released buttons over the icon, in the words of QSystemTrayIcon.
     std::function<void(QSystemTrayIcon::ActivationReason)> Activated;
