@@ -224,9 +224,9 @@ class Sway(unittest.TestCase):
     def test_the_icon_shows_in_a_waybar_started_later_and_brings_the_window_back(self):
         process, window = self.start_wallturn()
         # A fixed-size window floats on sway, which centres it as it first
-        # maps it. On a loaded machine Qt's first frame may still carry Qt's
-        # own title bar (before sway's frame is agreed on), some 22 pixels
-        # more, so that the window ends up to 11 pixels above the middle.
+        # maps it. On a loaded machine it has been seen to end up 11 pixels
+        # above the middle, as if its first frame had been 22 pixels higher
+        # (Qt's own title bar before sway's frame is agreed on, it seems).
         self.assertEqual(window.get("type"), "floating_con", "the fixed-size window floats")
         rect = window["rect"]
         self.assertLessEqual(abs(2 * rect["x"] + rect["width"] - SCREEN_WIDTH), 4, "centred across: %s" % rect)
