@@ -429,6 +429,9 @@ class Borders(WallturnTest):
             self.assertNotIn(action, actions)
         wait_until(lambda: SESSION.run("xdotool", "getwindowfocus").strip() == str(about), 5,
                    "the About window to take the focus")
+        # Painted: its own pixels show its panel's grey, not the black of a
+        # window not yet drawn.
+        wait_until(lambda: XwdImage(SESSION.dump(about)).pixel(150, 130) != (0, 0, 0), 5, "the About window drawn")
         XwdImage(SESSION.dump()).save_png(os.path.join(ARGS.artifacts, "openbox-about-window.png"))
         # Closed, it gives the focus back.
         SESSION.key("Return")
