@@ -37,6 +37,11 @@ declare -A test_programs=(
   [node]=nodejs               # runs the scripts sent to KDE's shell
   [python3]=python3
   [sway]=sway                 # a real compositor, headless
+  [swaybg]=swaybg             # sway's wallpaper, which the Wayland end-to-end test looks at
+  [waybar]=waybar             # a StatusNotifierItem panel started after the program
+  [grim]=grim                 # screenshots on sway
+  [wtype]=wtype               # keys on sway
+  [trayer]=trayer             # an XEmbed tray started after the program
   [setpriv]=util-linux        # runs sway as "nobody" when the tests run as root
   [desktop-file-validate]=desktop-file-utils
   [clang++]=clang             # the fuzz targets
@@ -58,6 +63,7 @@ test_packages=(
   wine32:i386 fonts-wine       # 32-bit Wine for the 32-bit program
   locales                      # the locale sources, for the locales below
   libfaketime                  # bench/startup_large.py speeds up the program's clock to time its tick
+  qt6-wayland                  # Qt's Wayland platform, for the program on sway
 )
 # Locales the tests sort and read numbers in, generated when missing.
 test_locales=(en_US.UTF-8 de_DE.UTF-8)

@@ -41,6 +41,7 @@ TAboutBox::TAboutBox(controls::TApplication& application)
     OKButton.Default = true;
     OKButton.ModalResult = 1;
     OKButton.Glyph = "ok";
+    OKButton.Margin = 2;
     OKButton.SetTabOrder(0);
     OKButton.OnClick = [this](core::TObject* s) { OKButtonClick(s); };
 

@@ -4,6 +4,19 @@
 
 namespace wallturn::controls {
 
+GlyphPlacement PlaceGlyphAndCaption(int buttonWidth, int glyphWidth, int captionWidth, int margin)
+{
+    constexpr int kSpacing = 4;
+    if (glyphWidth <= 0) return {0, (buttonWidth - captionWidth) / 2};
+    if (margin < 0) {
+        const int left = (buttonWidth - glyphWidth - kSpacing - captionWidth) / 2;
+        return {left, left + glyphWidth + kSpacing};
+    }
+    const int rest = margin + glyphWidth;
+    // A caption too wide for the room starts right of the glyph, not over it.
+    return {margin, rest + std::max(0, (buttonWidth - rest - captionWidth) / 2)};
+}
+
 void TBitBtn::Click()
 {
     if (OnClick) OnClick(this);

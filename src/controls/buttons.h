@@ -9,6 +9,16 @@ namespace wallturn::controls {
 
 enum class TBitBtnKind { Custom, OK, Cancel };
 
+// Where a bitmap button draws its glyph and caption, in pixels from its left
+// edge. With no margin (-1) the two are centred together, 4 pixels apart;
+// with one, the glyph is that far from the edge and the caption is centred
+// in the room right of the glyph. Without a glyph the caption is centred.
+struct GlyphPlacement {
+    int glyphLeft;
+    int captionLeft;
+};
+GlyphPlacement PlaceGlyphAndCaption(int buttonWidth, int glyphWidth, int captionWidth, int margin);
+
 // A push button with an optional glyph. `Default` makes Enter press it from
 // controls that are not buttons; `Cancel` makes it a candidate for Escape.
 class TBitBtn : public TControl {
@@ -21,6 +31,7 @@ public:
     bool Cancel = false;
     int ModalResult = 0;
     std::string Glyph; // resource name of the picture the toolkit shows
+    int Margin = -1;   // see PlaceGlyphAndCaption
     bool ShowHint = false;
 
     TNotifyEvent OnClick;

@@ -137,5 +137,33 @@ TEST(RadioGroup, ClearingRedrawsWithoutAClick)
     EXPECT_EQ(clicks, 0);
 }
 
+// ---- where the glyph and the caption go ------------------------------------
+
+struct PlacementCase {
+    const char* what;
+    int width, glyph, caption, margin;
+    int glyphLeft, captionLeft;
+};
+
+class GlyphPlacing : public ::testing::TestWithParam<PlacementCase> {};
+
+TEST_P(GlyphPlacing, PutsGlyphAndCaptionWhereTheMarginSays)
+{
+    const PlacementCase& c = GetParam();
+    const GlyphPlacement placed = PlaceGlyphAndCaption(c.width, c.glyph, c.caption, c.margin);
+    EXPECT_EQ(placed.glyphLeft, c.glyphLeft);
+    EXPECT_EQ(placed.captionLeft, c.captionLeft);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GlyphPlacing, ::testing::Values(
+    // 81-pixel buttons of the options window: glyph and caption centred together.
+    PlacementCase{"CentredTogether", 81, 16, 14, -1, 23, 43},
+    // The About window's OK: 2 from the edge, "OK" centred in the 59 pixels left.
+    PlacementCase{"MarginTwo", 77, 16, 14, 2, 2, 40},
+    PlacementCase{"MarginZero", 77, 16, 14, 0, 0, 39},
+    PlacementCase{"NoGlyphIgnoresTheMargin", 77, 0, 14, 2, 0, 31},
+    PlacementCase{"CaptionWiderThanTheRoom", 30, 16, 40, 2, 2, 18}),
+    [](const ::testing::TestParamInfo<PlacementCase>& param) { return std::string(param.param.what); });
+
 } // namespace
 } // namespace wallturn::controls

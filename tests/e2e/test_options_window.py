@@ -19,7 +19,7 @@ import time
 import unittest
 
 from bitmap import write_bitmap
-from x_session import SCREEN_HEIGHT, SCREEN_WIDTH, XSession, missing_tools, wait_until
+from x_session import SCREEN_HEIGHT, SCREEN_WIDTH, XSession, missing_tools, stop, wait_until
 from xwd import XwdImage
 
 # Under CI=true every tool is installed, so a missing one fails the test.
@@ -36,6 +36,8 @@ IN_ORDER = (296 + 40, 104 + 22)
 OK_BUTTON = (232 + 40, 264 + 12)
 CANCEL_BUTTON = (320 + 40, 264 + 12)
 EXIT_BUTTON = (408 + 40, 264 + 12)
+BROWSE_BUTTON = (408 + 40, 224 + 12)
+ABOUT_MENU = (60, -10)  # the "About" command of the menu bar, above the client area
 PREVIEW = (8 + 2, 8 + 2, 267, 200)  # left, top, width, height
 # The client area; the menu bar lies above it, inside the window.
 CLIENT_WIDTH, CLIENT_HEIGHT = 500, 297
@@ -91,13 +93,7 @@ class WallturnTest(unittest.TestCase):
 
     @staticmethod
     def stop(process):
-        if process.poll() is None:
-            process.terminate()
-            try:
-                process.wait(5)
-            except subprocess.TimeoutExpired:
-                process.kill()
-                process.wait()
+        stop(process)
 
     def environment(self):
         # The settings, the instance socket and everything Qt writes stay in
@@ -248,6 +244,200 @@ class OneInstance(WallturnTest):
         self.assertEqual(self.wait_exit(self.start()), 0, "the second start ends with exit code 0")
         wait_until(lambda: SESSION.stacking()[-1] == window and SESSION.active_window() == window, 5,
                    "the options window to come to the front and be active")
+
+
+def in_ci():
+    return os.environ.get("CI") == "true"
+
+
+def needs(tool):
+    """Skips without the tool, but fails in CI, where every tool is installed."""
+    if shutil.which(tool) is None:
+        message = "%s is not installed (scripts/deps.sh test installs it)" % tool
+        if in_ci():
+            raise AssertionError(message)
+        raise unittest.SkipTest(message)
+
+
+def icon_pixels(image, left, top, width, height):
+    """How many pixels of the area are the red of the program icon."""
+    return sum(1 for x in range(left, left + width) for y in range(top, top + height)
+               if _is_icon_red(image.pixel(x, y)))
+
+
+def _is_icon_red(pixel):
+    r, g, b = pixel
+    return r >= 150 and g <= 90 and b <= 90
+
+
+def window_property(window, atom):
+    return SESSION.run("xprop", "-id", str(window), atom, check=False)
+
+
+class TrayStartedLater(WallturnTest):
+    """An XEmbed tray (trayer) that starts after the program, as at login."""
+
+    def start_tray(self):
+        tray = subprocess.Popen(["trayer", "--edge", "bottom", "--align", "right", "--widthtype", "pixel",
+                                 "--width", "120", "--height", "26", "--SetDockType", "true"],
+                                env=self.environment(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(self.stop, tray)
+        panel = wait_until(lambda: [int(w) for w in SESSION.run(
+            "xdotool", "search", "--onlyvisible", "--class", "trayer", check=False).split()], 10,
+            "trayer's panel to show")[0]
+        return tray, panel
+
+    def docked_icon(self, panel, process):
+        """The icon's window inside the panel, mapped, as (id, x, y, width, height) on the screen."""
+        for window in SESSION.run("xdotool", "search", "--pid", str(process.pid), check=False).split():
+            tree = SESSION.run("xwininfo", "-id", window, "-tree", check=False)
+            parent = tree.partition("Parent window id: ")[2].split()[:1]
+            if not parent or not SESSION.is_viewable(int(window)):
+                continue
+            # The tray puts the icon into a window of its own inside the panel.
+            grandparent = SESSION.run("xwininfo", "-id", parent[0], "-tree", check=False)
+            if int(grandparent.partition("Parent window id: ")[2].split()[0], 16) == panel:
+                return (int(window),) + SESSION.geometry(int(window))
+        return None
+
+    def test_the_icon_is_docked_within_2_s_of_a_tray_appearing_and_acts_at_the_release(self):
+        needs("trayer")
+        process = self.start()
+        window = self.options_window(process)
+        SESSION.focus(window)
+        self.click(window, CANCEL_BUTTON)
+        self.wait_hidden(window)
+
+        for showing in ("first", "restarted"):
+            with self.subTest(tray=showing):
+                tray, panel = self.start_tray()
+                icon = wait_until(lambda: self.docked_icon(panel, process), 2.0,
+                                  "the icon in the %s tray" % showing)
+                _, x, y, width, height = icon
+                self.assertGreaterEqual(min(width, height), 16, "the tray gives the icon its size")
+                screen = XwdImage(SESSION.dump())
+                screen.save_png(os.path.join(ARGS.artifacts, "trayer-%s.png" % showing))
+                self.assertGreater(icon_pixels(screen, x, y, width, height), width * height // 4,
+                                   "the program icon is drawn in the tray")
+
+                # Pressed, nothing yet; released over the icon, the window comes back.
+                SESSION.run("xdotool", "mousemove", str(x + width // 2), str(y + height // 2), "mousedown", "1")
+                time.sleep(0.3)
+                self.assertFalse(SESSION.is_viewable(window), "a press alone does not show the window")
+                SESSION.run("xdotool", "mouseup", "1")
+                wait_until(lambda: SESSION.is_viewable(window), 5, "the options window to show at the release")
+                SESSION.focus(window)
+                self.click(window, CANCEL_BUTTON)
+                self.wait_hidden(window)
+
+                # The tray goes: its icon goes with it, not left on the root window.
+                self.stop(tray)
+                wait_until(lambda: not [w for w in SESSION.run("xdotool", "search", "--onlyvisible", "--pid",
+                                                               str(process.pid), check=False).split()], 5,
+                           "the icon to go with the tray")
+        self.assertIsNone(process.poll(), "wallturn runs on without a tray")
+
+
+class DialogsKeepTheFocus(WallturnTest):
+    def dialog(self, process, name):
+        return wait_until(lambda: SESSION.visible_windows(process.pid, name), 10, "the %s window" % name)[0]
+
+    def assert_belongs_to(self, dialog, window):
+        self.assertIn("window id # 0x%x" % window, window_property(dialog, "WM_TRANSIENT_FOR"),
+                      "the dialog is transient for the options window")
+        stacking = SESSION.stacking()
+        self.assertGreater(stacking.index(dialog), stacking.index(window), "the dialog is above the options window")
+
+    def wait_focus(self, window):
+        wait_until(lambda: SESSION.run("xdotool", "getwindowfocus").strip() == str(window), 5,
+                   "the focus to come back to the options window")
+
+    def test_after_browse_the_options_window_has_the_focus_and_escape_works(self):
+        process = self.start()
+        window = self.options_window(process)
+        SESSION.focus(window)
+        self.click(window, BROWSE_BUTTON)
+        dialog = self.dialog(process, "^Open$")
+        self.assert_belongs_to(dialog, window)
+        SESSION.dump(dialog)  # drawn before it is closed
+        XwdImage(SESSION.dump()).save_png(os.path.join(ARGS.artifacts, "open-dialog.png"))
+        SESSION.key("Escape")
+        wait_until(lambda: not SESSION.is_viewable(dialog), 5, "the open dialog to close")
+        self.wait_focus(window)
+        # The keyboard works at once: Escape is Cancel.
+        SESSION.key("Escape")
+        self.wait_hidden(window)
+
+    def test_an_error_box_belongs_to_the_options_window_and_gives_the_focus_back(self):
+        process = self.start()
+        window = self.options_window(process)
+        SESSION.focus(window)
+        self.click(window, SPIN_BOX)
+        SESSION.key("End", *["BackSpace"] * 4)
+        SESSION.type("abc")
+        SESSION.key("Tab")
+        box = self.dialog(process, "^Wallturn$|^wallturn$")
+        if box == window:
+            box = [w for w in SESSION.visible_windows(process.pid, ".") if w != window][0]
+        self.assert_belongs_to(box, window)
+        SESSION.key("Return")
+        wait_until(lambda: not SESSION.is_viewable(box), 5, "the error box to close")
+        self.wait_focus(window)
+
+
+class Borders(WallturnTest):
+    """The borders as the window manager (openbox) is asked for them."""
+
+    def allowed_actions(self, window):
+        return window_property(window, "_NET_WM_ALLOWED_ACTIONS")
+
+    def assert_fixed_size(self, window, width, height):
+        hints = window_property(window, "WM_NORMAL_HINTS")
+        self.assertIn("program specified minimum size: %d by %d" % (width, height), hints)
+        self.assertIn("program specified maximum size: %d by %d" % (width, height), hints)
+
+    def test_the_options_window_can_be_minimized_and_closed_but_not_maximized_or_resized(self):
+        window = self.options_window(self.start())
+        self.assert_fixed_size(window, CLIENT_WIDTH, CLIENT_HEIGHT + self.menu_height)
+        actions = wait_until(lambda: self.allowed_actions(window) if "_NET_WM_ACTION" in self.allowed_actions(window)
+                             else None, 5, "openbox to list the allowed actions")
+        for action in ("_NET_WM_ACTION_MINIMIZE", "_NET_WM_ACTION_CLOSE", "_NET_WM_ACTION_MOVE"):
+            self.assertIn(action, actions)
+        for action in ("_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT", "_NET_WM_ACTION_RESIZE"):
+            self.assertNotIn(action, actions)
+        XwdImage(SESSION.dump()).save_png(os.path.join(ARGS.artifacts, "openbox-options-window.png"))
+        # Openbox draws every button of its title layout and disables those
+        # whose action a window does not allow: its maximize button does nothing.
+        before = SESSION.frame_geometry(window)
+        x, y, width, _ = before
+        SESSION.run("xdotool", "mousemove", str(x + width - 27), str(y + 12), "click", "1")
+        time.sleep(0.5)
+        self.assertEqual(SESSION.frame_geometry(window), before, "the maximize button leaves the window as it was")
+
+    def test_the_about_window_asks_for_no_border_icons(self):
+        process = self.start()
+        window = self.options_window(process)
+        SESSION.focus(window)
+        self.click(window, ABOUT_MENU)
+        about = wait_until(lambda: SESSION.visible_windows(process.pid, "^About "), 5, "the About window")[0]
+        self.assert_fixed_size(about, 298, 283)
+        # Motif hints: functions move (and resize, which the fixed size
+        # forbids anyway), no decorations named: a title bar without buttons.
+        self.assertIn("= 0x1, 0x6, 0x0", window_property(about, "_MOTIF_WM_HINTS"))
+        actions = self.allowed_actions(about)
+        for action in ("_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT", "_NET_WM_ACTION_RESIZE"):
+            self.assertNotIn(action, actions)
+        wait_until(lambda: SESSION.run("xdotool", "getwindowfocus").strip() == str(about), 5,
+                   "the About window to take the focus")
+        # Painted: its own pixels show its panel's grey, not the black of a
+        # window not yet drawn.
+        wait_until(lambda: XwdImage(SESSION.dump(about)).pixel(150, 130) != (0, 0, 0), 5, "the About window drawn")
+        XwdImage(SESSION.dump()).save_png(os.path.join(ARGS.artifacts, "openbox-about-window.png"))
+        # Closed, it gives the focus back.
+        SESSION.key("Return")
+        wait_until(lambda: not SESSION.is_viewable(about), 5, "the About window to close")
+        wait_until(lambda: SESSION.run("xdotool", "getwindowfocus").strip() == str(window), 5,
+                   "the focus to come back to the options window")
 
 
 class Closing(WallturnTest):

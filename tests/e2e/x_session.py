@@ -28,6 +28,17 @@ def wait_until(predicate, timeout, what, interval=0.02):
         time.sleep(interval)
 
 
+def stop(process):
+    """Ends a process of the test's: asked first, killed after 5 s."""
+    if process.poll() is None:
+        process.terminate()
+        try:
+            process.wait(5)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+
+
 class XSession:
     def __init__(self, work_dir, window_manager_config):
         self._work_dir = work_dir
@@ -82,7 +93,7 @@ class XSession:
         return self.run("xprop", "-root", atom, check=False)
 
     def visible_windows(self, pid, name):
-        found = self.run("xdotool", "search", "--onlyvisible", "--pid", str(pid), "--name", name, check=False)
+        found = self.run("xdotool", "search", "--all", "--onlyvisible", "--pid", str(pid), "--name", name, check=False)
         return [int(line) for line in found.split()]
 
     def stacking(self):
@@ -135,10 +146,4 @@ class XSession:
 
     def close(self):
         for process in reversed(self._processes):
-            if process.poll() is None:
-                process.terminate()
-                try:
-                    process.wait(5)
-                except subprocess.TimeoutExpired:
-                    process.kill()
-                    process.wait()
+            stop(process)

@@ -10,10 +10,12 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyleOptionButton>
+#include <QStyleOptionGroupBox>
 
 #include <set>
 
@@ -21,6 +23,7 @@
 #include "support/bitmap_files.h"
 #include "ui/qt/choice_views.h"
 #include "ui/qt/qt_pictures.h"
+#include "ui/qt/window_style.h"
 
 namespace {
 
@@ -165,6 +168,85 @@ TEST_F(Window, NoCaptionOrLabelIsClipped)
     }
 }
 
+// The radio items lie inside the group's frame, below its caption, one
+// under the other, whatever font the desktop's faces give the window.
+class RadioItems : public ::testing::TestWithParam<int> {};
+
+TEST_P(RadioItems, LieInsideTheFrameBelowTheCaption)
+{
+    QtProgramFixture f;
+    f.images.Write("a.bmp", test::MakeBitmap());
+    f.Wallpaper("a.bmp");
+    f.Start();
+    auto* group = f.As<QGroupBox>(f.Options().RadioGroup1);
+    ASSERT_NE(group, nullptr);
+    group->setFont(ui::DesignFont(GetParam()));
+    f.Window().ViewOf(f.Options().RadioGroup1)->Sync();
+
+    QStyleOptionGroupBox option;
+    option.initFrom(group);
+    option.text = group->title();
+    option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+    option.lineWidth = 1;
+    const QRect caption = group->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, group);
+    const QRect frame = group->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxFrame, group);
+    const QList<QRadioButton*> radios = group->findChildren<QRadioButton*>();
+    ASSERT_EQ(radios.size(), 2);
+    int previousBottom = caption.bottom();
+    for (QRadioButton* radio : radios) {
+        SCOPED_TRACE(radio->text().toStdString());
+        const QRect place = radio->geometry();
+        // Inside the frame's line, not on it.
+        EXPECT_GT(place.top(), std::max(frame.top(), previousBottom));
+        EXPECT_LT(place.bottom(), frame.bottom());
+        EXPECT_GT(place.left(), frame.left());
+        EXPECT_LT(place.right(), frame.right());
+        // High enough for its own text and mark.
+        EXPECT_GE(place.height(), QFontMetrics(radio->font()).height());
+        EXPECT_GE(place.height(), radio->style()->pixelMetric(QStyle::PM_ExclusiveIndicatorHeight, nullptr, radio));
+        previousBottom = place.bottom();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(PixelHeights, RadioItems, ::testing::Values(9, 11, 13));
+
+// The file list shows that it has the focus, however it got it: a dotted
+// mark round the current row, gone when the focus leaves. (The row's own
+// colour may shade with the focus too; the mark is a line of another colour.)
+TEST(FileList, MarksTheCurrentRowWhileItHasTheFocus)
+{
+    QtProgramFixture f;
+    for (const char* name : {"a.bmp", "b.bmp", "c.bmp"}) f.images.Write(name, test::MakeBitmap());
+    f.Wallpaper("b.bmp");
+    f.Start();
+    auto* list = f.As<QListView>(f.Options().FileListBox1);
+    ASSERT_NE(list, nullptr);
+    const QRect row = list->visualRect(list->currentIndex());
+    ASSERT_TRUE(row.isValid());
+    // Pixels of the row's top and bottom edges that stand out from the row's
+    // fill (taken right of the short name); a shade of the fill is no mark.
+    const auto markPixels = [&] {
+        const QImage shot = list->viewport()->grab().toImage();
+        const QColor fill = shot.pixelColor(row.right() - 3, row.center().y());
+        const auto standsOut = [&](int x, int y) {
+            const QColor c = shot.pixelColor(x, y);
+            return std::abs(c.red() - fill.red()) + std::abs(c.green() - fill.green())
+                + std::abs(c.blue() - fill.blue()) > 150;
+        };
+        int marked = 0;
+        for (int x = row.left(); x <= row.right(); ++x)
+            marked += standsOut(x, row.top()) + standsOut(x, row.bottom());
+        return marked;
+    };
+
+    list->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(list->hasFocus());
+    EXPECT_GE(markPixels(), row.width() / 2);
+    f.WidgetOf(f.Options().CheckBox1)->setFocus(Qt::MouseFocusReason);
+    ASSERT_FALSE(list->hasFocus());
+    EXPECT_LE(markPixels(), 4);
+}
+
 TEST_F(Window, TheWindowFontIsABoldSansSerifOfElevenPixels)
 {
     const QFont font = fixture_->Window().ClientArea()->font();
@@ -205,6 +287,43 @@ TEST_F(Window, AboutWindowIsADialogWithoutBorderIcons)
     EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
     EXPECT_EQ(w.ClientArea()->findChild<QWidget*>("ProductName")->font().pixelSize(), 19);
+}
+
+// The About window's OK button: its check mark 2 pixels from the left edge,
+// "OK" centred in the room right of it.
+TEST_F(Window, AboutOkButtonHasItsGlyphAtTheLeftAndItsCaptionCentredInTheRest)
+{
+    auto* button = fixture_->program->AboutWindow().ClientArea()->findChild<QPushButton*>("OKButton");
+    ASSERT_NE(button, nullptr);
+    const QImage shot = button->grab().toImage();
+    const QImage glyph = ui::ResourcePixmap("ok").toImage().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(glyph.size(), QSize(16, 16));
+    const int glyphTop = (button->height() - glyph.height()) / 2;
+    int opaque = 0;
+    for (int y = 0; y < glyph.height(); ++y) {
+        for (int x = 0; x < glyph.width(); ++x) {
+            if (qAlpha(glyph.pixel(x, y)) != 255) continue;
+            ++opaque;
+            EXPECT_EQ(shot.pixel(2 + x, glyphTop + y), glyph.pixel(x, y)) << "glyph pixel " << x << ", " << y;
+        }
+    }
+    ASSERT_GT(opaque, 20);
+
+    // The caption's dark pixels, right of the glyph and inside the bevel.
+    const int roomLeft = 2 + glyph.width();
+    const int roomRight = button->width() - 1;
+    int textLeft = roomRight, textRight = roomLeft;
+    for (int x = roomLeft + 1; x < roomRight - 3; ++x) {
+        for (int y = 4; y < button->height() - 4; ++y) {
+            if (qGray(shot.pixel(x, y)) < 80) {
+                textLeft = std::min(textLeft, x);
+                textRight = std::max(textRight, x);
+            }
+        }
+    }
+    ASSERT_LT(textLeft, textRight) << "the caption is drawn";
+    EXPECT_LE(std::abs((textLeft - roomLeft) - (roomRight - textRight)), 3)
+        << "caption from " << textLeft << " to " << textRight << " in " << roomLeft << ".." << roomRight;
 }
 
 TEST_F(Window, MenuBarHoldsFileWithExitAndAboutAsACommand)

@@ -80,12 +80,12 @@ TEST_F(Windows, FailingStartShowsTheErrorBeforeTheWindowAndKeepsTheTaskbarEntry)
 TEST_F(Windows, TrayIconShowsTheProgramIconAndTip)
 {
     f.Start();
-    QSystemTrayIcon& icon = f.program->TrayIcon().Icon();
-    EXPECT_EQ(icon.toolTip().toStdString(), "Wallturn");
-    EXPECT_FALSE(icon.icon().isNull());
-    EXPECT_TRUE(icon.isVisible());
+    const ui::QtTrayIconView& icon = f.program->TrayIcon();
+    EXPECT_EQ(icon.ToolTip().toStdString(), "Wallturn");
+    EXPECT_FALSE(icon.Icon().isNull());
+    EXPECT_TRUE(icon.Shown());
     f.Options().TrayIcon1.SetVisible(false);
-    EXPECT_FALSE(icon.isVisible());
+    EXPECT_FALSE(icon.Shown());
 }
 
 TEST_F(Windows, TrayClickBringsTheHiddenWindowBackWhereItWas)

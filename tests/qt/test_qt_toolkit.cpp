@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
+#include <QHeaderView>
 
 #include <set>
 
@@ -108,6 +110,61 @@ TEST_P(MessageBoxCloses, ByItsKeyWhileTimersGoOn)
 
 INSTANTIATE_TEST_SUITE_P(Keys, MessageBoxCloses, ::testing::Values(Qt::Key_Return, Qt::Key_Escape, Qt::Key_Space));
 
+// A window with a control that has the focus, for the boxes to belong to.
+struct OwnerWindow {
+    QWidget window;
+    QLineEdit* edit = new QLineEdit(&window);
+    QLineEdit* other = new QLineEdit(&window);
+    OwnerWindow()
+    {
+        other->move(0, 30);
+        window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+        other->setFocus();
+    }
+};
+
+TEST(MessageBox, BelongsToTheShownOwnerAndGivesTheFocusBackToItsControl)
+{
+    OwnerWindow owner;
+    ui::QtToolkit toolkit;
+    toolkit.dialogOwner = [&owner]() -> QWidget* { return &owner.window; };
+    bool checked = false;
+    WhenBoxOpens([&](QMessageBox& box) {
+        QTimer::singleShot(3000, &box, [&box] { box.done(0); });
+        EXPECT_EQ(box.parentWidget(), &owner.window);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&box));
+        checked = true;
+        box.done(0);
+    });
+    toolkit.ShowMessageBox({"Wallturn", "Stream read error.", MessageIcon::Error});
+    EXPECT_TRUE(checked);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&owner.window));
+    EXPECT_EQ(QApplication::focusWidget(), owner.other);
+}
+
+TEST(MessageBox, StandsAloneInFrontWhileTheOwnerIsHidden)
+{
+    OwnerWindow owner;
+    owner.window.hide();
+    QWidget elsewhere; // the user works in another window
+    elsewhere.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
+    ui::QtToolkit toolkit;
+    toolkit.dialogOwner = [&owner]() -> QWidget* { return &owner.window; };
+    bool checked = false;
+    WhenBoxOpens([&](QMessageBox& box) {
+        QTimer::singleShot(3000, &box, [&box] { box.done(0); });
+        EXPECT_EQ(box.parentWidget(), nullptr);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&box)) << "a tick's failure takes the focus";
+        checked = true;
+        box.done(0);
+    });
+    toolkit.ShowMessageBox({"Wallturn", "Cannot open file /x/a.bmp.", MessageIcon::Error});
+    EXPECT_TRUE(checked);
+    EXPECT_FALSE(owner.window.isVisible());
+}
+
 TEST(MessageBox, HookReceivesTheRequestInsteadOfABox)
 {
     ui::QtToolkit toolkit;
@@ -169,6 +226,26 @@ TEST(OpenDialog, FilterMatchesBitmapsWithoutRegardToCase)
     }, 5000);
     ASSERT_TRUE(loaded);
     EXPECT_EQ(shown, (std::set<std::string>{"a.bmp", "B.BMP", "c.Bmp"}));
+}
+
+TEST(OpenDialog, ShowsEveryDetailOfAFileWholeAtItsFirstSize)
+{
+    test::TempDir dir;
+    dir.Write("a picture of the sea at dawn.bmp", std::string(300 * 1024, 'x'));
+    const auto dialog = ui::QtToolkit::MakeOpenDialog(Request(dir.WithSlash() + "a picture of the sea at dawn.bmp"));
+    dialog->show();
+    auto* view = dialog->findChild<QTreeView*>("treeView");
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->isVisible()) << "the dialog opens on its detail view";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->model()->rowCount(view->rootIndex()) > 0; }, 5000));
+    const QFontMetrics metrics(view->font());
+    for (int column = 0; column < 4; ++column) {
+        const QString text = view->model()->index(0, column, view->rootIndex()).data().toString();
+        SCOPED_TRACE(text.toStdString());
+        ASSERT_FALSE(text.isEmpty());
+        const int room = view->header()->sectionSize(column) - (column == 0 ? view->iconSize().width() + 8 : 6);
+        EXPECT_LE(metrics.horizontalAdvance(text), room);
+    }
 }
 
 // Runs `act` on the open dialog once it is shown and lists its folder, as a

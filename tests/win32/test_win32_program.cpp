@@ -6,10 +6,13 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <ostream>
 #include <string>
 
 #include "app/about_box.h"
+#include "ui/win32/win32_pictures.h"
 #include "win32/win32_program_fixture.h"
 
 namespace {
@@ -131,6 +134,88 @@ TEST_F(Win32ProgramTest, AboutCommandShowsOneAboutWindowThatEnterCloses)
     Key(program->AboutWindow().WindowOf(program->About().OKButton), VK_RETURN);
     EXPECT_FALSE(IsWindowVisible(about));
     EXPECT_TRUE(IsWindowVisible(options));
+}
+
+// A picture of an owner-drawn button as its window draws it.
+class ButtonPicture {
+public:
+    ButtonPicture(HWND button, int width, int height, COLORREF background)
+    {
+        HDC screen = GetDC(nullptr);
+        dc_ = CreateCompatibleDC(screen);
+        bitmap_ = CreateCompatibleBitmap(screen, width, height);
+        ReleaseDC(nullptr, screen);
+        old_ = SelectObject(dc_, bitmap_);
+        HBRUSH fill = CreateSolidBrush(background);
+        const RECT all{0, 0, width, height};
+        FillRect(dc_, &all, fill);
+        DeleteObject(fill);
+        if (button == nullptr) return;
+        SelectObject(dc_, reinterpret_cast<HGDIOBJ>(SendMessageA(button, WM_GETFONT, 0, 0)));
+        DRAWITEMSTRUCT item{};
+        item.CtlType = ODT_BUTTON;
+        item.itemAction = ODA_DRAWENTIRE;
+        item.hwndItem = button;
+        item.hDC = dc_;
+        item.rcItem = all;
+        SendMessageA(GetParent(button), WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&item));
+    }
+    ~ButtonPicture()
+    {
+        SelectObject(dc_, old_);
+        DeleteObject(bitmap_);
+        DeleteDC(dc_);
+    }
+    ButtonPicture(const ButtonPicture&) = delete;
+    ButtonPicture& operator=(const ButtonPicture&) = delete;
+    HDC Dc() const { return dc_; }
+    COLORREF At(int x, int y) const { return GetPixel(dc_, x, y); }
+
+private:
+    HDC dc_;
+    HBITMAP bitmap_;
+    HGDIOBJ old_;
+};
+
+TEST_F(Win32ProgramTest, AboutOkButtonHasItsGlyphAtTheLeftAndItsCaptionCentredInTheRest)
+{
+    Start();
+    HWND button = program->AboutWindow().WindowOf(program->About().OKButton);
+    ASSERT_NE(button, nullptr);
+    RECT size;
+    GetClientRect(button, &size);
+    ASSERT_EQ(size.right, 77);
+    const ButtonPicture drawn(button, size.right, size.bottom, RGB(255, 0, 255));
+    // The check mark alone, drawn 2 pixels from the left on a colour of its own.
+    constexpr COLORREF kMagenta = RGB(255, 0, 255);
+    const int glyphTop = (size.bottom - 1) / 2 - 8; // inside the default button's outline
+    const ButtonPicture glyph(nullptr, size.right, size.bottom, kMagenta);
+    wallturn::ui::DrawResourcePicture(glyph.Dc(), 2, glyphTop, "ok");
+    int opaque = 0;
+    for (int y = 0; y < size.bottom; ++y) {
+        for (int x = 0; x < size.right; ++x) {
+            if (glyph.At(x, y) == kMagenta) continue;
+            ++opaque;
+            EXPECT_EQ(drawn.At(x, y), glyph.At(x, y)) << "glyph pixel " << x << ", " << y;
+        }
+    }
+    ASSERT_GT(opaque, 20);
+
+    // The caption's text-coloured pixels, right of the glyph and inside the bevel.
+    const COLORREF ink = GetSysColor(COLOR_BTNTEXT);
+    const int roomLeft = 2 + 16;
+    const int roomRight = size.right - 1;
+    int textLeft = roomRight, textRight = roomLeft;
+    for (int x = roomLeft + 1; x < roomRight - 3; ++x) {
+        for (int y = 4; y < size.bottom - 4; ++y) {
+            if (drawn.At(x, y) != ink) continue;
+            textLeft = std::min(textLeft, x);
+            textRight = std::max(textRight, x);
+        }
+    }
+    ASSERT_LT(textLeft, textRight) << "the caption is drawn";
+    EXPECT_LE(std::abs((textLeft - roomLeft) - (roomRight - textRight)), 3)
+        << "caption from " << textLeft << " to " << textRight << " in " << roomLeft << ".." << roomRight;
 }
 
 TEST_F(Win32ProgramTest, TrayIconCarriesTheTipAndItsClicksBringTheWindowBack)

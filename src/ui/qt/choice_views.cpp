@@ -1,12 +1,15 @@
 #include "ui/qt/choice_views.h"
 
+#include <algorithm>
+
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QFontMetrics>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 
 #include "ui/qt/qt_pictures.h"
 #include "ui/qt/qt_text.h"
@@ -15,8 +18,51 @@ namespace wallturn::ui {
 
 // ---- BitBtnView ------------------------------------------------------------
 
+namespace {
+
+// A push button that places its glyph and caption as the model says; Qt's
+// own centres the two together, which is the model's default.
+class GlyphButton final : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+    int margin = -1;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        if (margin < 0 || icon().isNull()) {
+            QPushButton::paintEvent(event);
+            return;
+        }
+        QStylePainter painter(this);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        const QString caption = option.text;
+        // The bevel, the default button's frame and the focus mark, as the
+        // style draws them; glyph and caption on top.
+        option.text.clear();
+        option.icon = QIcon();
+        painter.drawControl(QStyle::CE_PushButton, option);
+
+        const QSize glyph = iconSize();
+        const int captionWidth = fontMetrics().horizontalAdvance(QString(caption).remove(QLatin1Char('&')));
+        const controls::GlyphPlacement place =
+            controls::PlaceGlyphAndCaption(width(), glyph.width(), captionWidth, margin);
+        const bool down = isDown() || isChecked();
+        const int dx = down ? style()->pixelMetric(QStyle::PM_ButtonShiftHorizontal, &option, this) : 0;
+        const int dy = down ? style()->pixelMetric(QStyle::PM_ButtonShiftVertical, &option, this) : 0;
+        painter.drawPixmap(place.glyphLeft + dx, (height() - glyph.height()) / 2 + dy,
+                           icon().pixmap(glyph, isEnabled() ? QIcon::Normal : QIcon::Disabled));
+        painter.drawItemText(QRect(place.captionLeft + dx, dy, width() - place.captionLeft, height()),
+                             Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic, palette(), isEnabled(),
+                             caption, QPalette::ButtonText);
+    }
+};
+
+} // namespace
+
 BitBtnView::BitBtnView(controls::TBitBtn& model, controls::TApplication& application, QWidget* parent)
-    : ControlView(model, application), button_(model), widget_(new QPushButton(parent))
+    : ControlView(model, application), button_(model), widget_(new GlyphButton(parent))
 {
     widget_->setFocusPolicy(Qt::StrongFocus);
     // Enter is routed by the window, not by the button.
@@ -35,6 +81,7 @@ void BitBtnView::SyncContent()
 {
     widget_->setText(ToQt(button_.Caption()));
     widget_->setIcon(GlyphIcon(button_.Glyph));
+    static_cast<GlyphButton*>(widget_)->margin = button_.Margin;
     widget_->setDefault(button_.Default);
     // No tooltip unless the model asks for hints (it never does).
     widget_->setToolTip(QString());
@@ -132,15 +179,17 @@ void RadioGroupView::SyncContent()
 void RadioGroupView::Arrange()
 {
     if (radios_.empty()) return;
-    // One column under the caption: the height left after the caption's text
-    // and a small margin is shared evenly, the remainder split above.
-    const int textHeight = QFontMetrics(widget_->font()).height();
+    // One column inside the frame, which the style draws below the caption
+    // as high as the caption's font makes it: the room the group box keeps
+    // for its contents. That room is shared evenly, the remainder split above.
+    const QRect inside = widget_->contentsRect();
     const int count = static_cast<int>(radios_.size());
-    const int free = widget_->height() - textHeight - 5;
-    const int rowHeight = free / count;
-    const int top = textHeight + 1 + (free % count) / 2;
+    const int rowHeight = inside.height() / count;
+    const int top = inside.top() + (inside.height() % count) / 2;
+    const int left = std::max(inside.left(), 8);
     for (int i = 0; i < count; ++i)
-        radios_[static_cast<std::size_t>(i)]->setGeometry(8, top + i * rowHeight, widget_->width() - 10, rowHeight);
+        radios_[static_cast<std::size_t>(i)]->setGeometry(left, top + i * rowHeight, inside.right() + 1 - left,
+                                                          rowHeight);
 }
 
 } // namespace wallturn::ui

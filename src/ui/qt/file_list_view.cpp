@@ -7,6 +7,7 @@
 #include <QSize>
 
 #include "core/name_list.h"
+#include "ui/qt/focus_mark_delegate.h"
 #include "ui/qt/qt_text.h"
 
 namespace wallturn::ui {
@@ -50,6 +51,7 @@ FileListView::FileListView(controls::TFileListBox& model, controls::TApplication
     : ControlView(model, application), list_(model), widget_(new QListView(parent)), rows_(new FileListModel(widget_))
 {
     widget_->setFocusPolicy(Qt::StrongFocus);
+    widget_->setItemDelegate(new FocusMarkDelegate(widget_));
     widget_->setSelectionMode(QAbstractItemView::SingleSelection);
     // Every row the height of the first: the view never measures the others.
     widget_->setUniformItemSizes(true);

@@ -1,5 +1,6 @@
 #include "ui/qt/form_window.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
@@ -172,8 +173,18 @@ void QtFormWindow::Run(const std::function<void()>& input) const
 void QtFormWindow::Sync()
 {
     setWindowTitle(ToQt(form_.Caption));
-    if (form_.Visible() && !isVisible()) show();
-    else if (!form_.Visible() && isVisible()) hide();
+    if (form_.Visible() && !isVisible()) {
+        show();
+    } else if (!form_.Visible() && isVisible()) {
+        const bool hadTheFocus = isActiveWindow();
+        hide();
+        // The window it was shown over gets the focus back (on X11 the
+        // window manager might leave it nowhere).
+        if (hadTheFocus && cameOver_ && cameOver_->isVisible() && !cameOver_->isMinimized()) {
+            cameOver_->raise();
+            cameOver_->activateWindow();
+        }
+    }
     if (form_.Visible() && form_.WindowState() == controls::TWindowState::Minimized && !isMinimized())
         showMinimized();
     SyncFocus();
@@ -192,6 +203,8 @@ void QtFormWindow::SyncFocus()
 
 void QtFormWindow::Centre()
 {
+    // Where it cannot, the compositor's own rule places the window.
+    if (!CanPlaceWindows()) return;
     const QScreen* where = screen() ? screen() : QGuiApplication::primaryScreen();
     if (where == nullptr) return;
     const QRect area = where->availableGeometry();
@@ -208,6 +221,7 @@ void QtFormWindow::Centre()
 
 void QtFormWindow::BringToFront()
 {
+    if (QWidget* active = QApplication::activeWindow(); active != nullptr && active != this) cameOver_ = active;
     if (isMinimized()) showNormal();
     raise();
     activateWindow();

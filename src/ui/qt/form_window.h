@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include "controls/components.h"
 #include "controls/form.h"
@@ -56,6 +57,8 @@ private:
     std::vector<std::unique_ptr<ControlView>> views_;
     std::map<const QObject*, ControlView*> byWidget_;
     bool taskbarEntry_ = true;
+    // The window that was active when this one was last brought to the front.
+    QPointer<QWidget> cameOver_;
 };
 
 } // namespace wallturn::ui

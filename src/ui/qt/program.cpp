@@ -15,16 +15,17 @@ void PrepareApplication()
     QApplication::setWindowIcon(ProgramIcon());
 }
 
-QtProgram::QtProgram(controls::Toolkit& toolkit, std::string title, const ProgramServices& services)
-    : application_(toolkit, std::move(title)), binding_(application_),
+QtProgram::QtProgram(QtToolkit& toolkit, std::string title, const ProgramServices& services)
+    : toolkit_(toolkit), application_(toolkit, std::move(title)), binding_(application_),
       options_(application_,
                app::OptionsServices{
                    core::RotationServices{services.profiles, services.wallpaper, services.clock, services.pathDelimiters},
                    services.directories, services.pictures}),
       optionsWindow_(options_, OptionsWindowStyle(), &options_.MainMenu1),
-      trayIcon_(options_.TrayIcon1, application_)
+      trayIcon_(options_.TrayIcon1, application_, services.sessionBusAddress)
 {
     app::WallturnOptions = &options_;
+    toolkit_.dialogOwner = [this]() -> QWidget* { return &optionsWindow_; };
     binding_.Add(optionsWindow_);
     // A failure is shown now; the window starts all the same.
     application_.Dispatch([this] { options_.FormCreate(&options_); });
@@ -41,6 +42,7 @@ QtProgram::QtProgram(controls::Toolkit& toolkit, std::string title, const Progra
 
 QtProgram::~QtProgram()
 {
+    toolkit_.dialogOwner = nullptr;
     // The About window goes first, then the options window.
     if (aboutWindow_) binding_.Remove(*aboutWindow_);
     binding_.Remove(optionsWindow_);

@@ -17,6 +17,7 @@
 #include "platform/wallpaper_setter.h"
 #include "ui/qt/application_binding.h"
 #include "ui/qt/form_window.h"
+#include "ui/qt/qt_toolkit.h"
 #include "ui/qt/tray_icon_view.h"
 
 namespace wallturn::ui {
@@ -33,13 +34,19 @@ struct ProgramServices {
     platform::Clock& clock;
     controls::PictureDecoder& pictures;
     std::string_view pathDelimiters;
+    // Where the tray icon meets the panels that show StatusNotifierItems:
+    // the session bus's address, empty for none (then only an XEmbed tray
+    // can hold the icon).
+    std::string sessionBusAddress = {};
 };
 
 class QtProgram {
 public:
     // Creates both windows and runs start-up. A failure of start-up is shown
     // in the default error box here, before any window is visible.
-    QtProgram(controls::Toolkit& toolkit, std::string title, const ProgramServices& services);
+    // The boxes and the open dialog belong to the options window while it
+    // is shown.
+    QtProgram(QtToolkit& toolkit, std::string title, const ProgramServices& services);
     ~QtProgram();
     QtProgram(const QtProgram&) = delete;
     QtProgram& operator=(const QtProgram&) = delete;
@@ -62,6 +69,7 @@ public:
 private:
     void BuildAboutWindowFor(std::function<void()> controls::TForm::*hook);
 
+    QtToolkit& toolkit_;
     controls::TApplication application_;
     QtApplicationBinding binding_;
     app::TWallturnOptions options_;

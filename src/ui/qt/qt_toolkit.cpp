@@ -1,13 +1,21 @@
 #include "ui/qt/qt_toolkit.h"
 
+#include <algorithm>
 #include <exception>
 
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QLocale>
+#include <QMimeDatabase>
+#include <QScreen>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTimer>
+#include <QTreeView>
 
 #include "ui/qt/qt_text.h"
 
@@ -24,6 +32,41 @@ QMessageBox::Icon BoxIcon(controls::MessageIcon icon)
     case controls::MessageIcon::None: break;
     }
     return QMessageBox::NoIcon;
+}
+
+// The detail view's columns wide enough for what they show at their widest
+// (a size in KiB or MiB, the type of a bitmap, a date in the user's short
+// form), measured in the view's font rather than guessed in pixels; the name
+// column takes what is left, and the dialog grows to leave it room.
+void WidenColumns(QFileDialog& dialog)
+{
+    auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (view == nullptr) return;
+    const QFontMetrics metrics(view->font());
+    const int padding = 4 * view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 8;
+    // The forms the file system model gives each column, at their widest.
+    const QLocale locale = QLocale::system();
+    const QStringList samples[] = {
+        {locale.formattedDataSize(999), locale.formattedDataSize(1023 * 1024 + 1000),
+         locale.formattedDataSize(1023LL * 1024 * 1024 + 1000 * 1024)},
+        {QMimeDatabase().mimeTypeForFile(QStringLiteral("a.bmp"), QMimeDatabase::MatchExtension).comment()},
+        {locale.toString(QDateTime(QDate(2026, 12, 28), QTime(23, 58, 58)), QLocale::ShortFormat)},
+    };
+    QHeaderView* header = view->header();
+    header->setStretchLastSection(false);
+    int details = 0;
+    for (int column = 1; column <= 3; ++column) {
+        int width = metrics.horizontalAdvance(view->model()->headerData(column, Qt::Horizontal).toString());
+        for (const QString& text : samples[column - 1]) width = std::max(width, metrics.horizontalAdvance(text));
+        width += padding;
+        header->resizeSection(column, width);
+        details += width;
+    }
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    // Room for a name of some 40 characters beside the details and the sidebar.
+    int wanted = details + metrics.horizontalAdvance(QString(40, QLatin1Char('n'))) + 220;
+    if (const QScreen* screen = dialog.screen()) wanted = std::min(wanted, screen->availableGeometry().width());
+    if (dialog.width() < wanted) dialog.resize(wanted, dialog.height());
 }
 
 bool HasWildcard(const QString& name)
@@ -65,10 +108,35 @@ void QtToolkit::Beep()
     QApplication::beep();
 }
 
-std::unique_ptr<QMessageBox> QtToolkit::MakeMessageBox(const controls::MessageBoxRequest& request)
+QWidget* QtToolkit::Owner() const
+{
+    QWidget* owner = dialogOwner ? dialogOwner() : nullptr;
+    return owner != nullptr && owner->isVisible() && !owner->isMinimized() ? owner : nullptr;
+}
+
+int QtToolkit::RunInFront(QDialog& dialog)
+{
+    // Where the focus was: Qt remembers each window's focused control, so
+    // activating the window again gives it back to that control.
+    const QPointer<QWidget> window = QApplication::activeWindow();
+    dialog.show();
+    dialog.raise();
+    // A box that belongs to no shown window (a tick's failure while the
+    // options window is hidden) must still take the focus.
+    dialog.activateWindow();
+    const int result = dialog.exec();
+    dialog.hide();
+    if (window && window->isVisible() && !window->isMinimized()) {
+        window->raise();
+        window->activateWindow();
+    }
+    return result;
+}
+
+std::unique_ptr<QMessageBox> QtToolkit::MakeMessageBox(const controls::MessageBoxRequest& request, QWidget* owner)
 {
     auto box = std::make_unique<QMessageBox>(BoxIcon(request.icon), ToQt(request.caption), ToQt(request.text),
-                                             QMessageBox::Ok);
+                                             QMessageBox::Ok, owner);
     box->setTextFormat(Qt::PlainText);
     box->setDefaultButton(QMessageBox::Ok);
     box->setEscapeButton(QMessageBox::Ok);
@@ -83,12 +151,12 @@ void QtToolkit::ShowMessageBox(const controls::MessageBoxRequest& request)
         messageBoxHook(request);
         return;
     }
-    MakeMessageBox(request)->exec();
+    RunInFront(*MakeMessageBox(request, Owner()));
 }
 
-std::unique_ptr<QFileDialog> QtToolkit::MakeOpenDialog(const controls::OpenDialogRequest& request)
+std::unique_ptr<QFileDialog> QtToolkit::MakeOpenDialog(const controls::OpenDialogRequest& request, QWidget* owner)
 {
-    auto dialog = std::make_unique<QFileDialog>();
+    auto dialog = std::make_unique<QFileDialog>(owner);
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setWindowModality(Qt::ApplicationModal);
     dialog->setWindowTitle(QStringLiteral("Open"));
@@ -100,6 +168,7 @@ std::unique_ptr<QFileDialog> QtToolkit::MakeOpenDialog(const controls::OpenDialo
     // "*.BMP" matches a.bmp too.
     dialog->setFilter(dialog->filter() & ~QDir::CaseSensitive);
 
+    WidenColumns(*dialog);
     // A pattern as the initial name (the first use) only selects the filter;
     // a path opens the dialog on its folder with its name filled in.
     const QString initial = PathToQt(request.initialFileName);
@@ -114,8 +183,8 @@ std::unique_ptr<QFileDialog> QtToolkit::MakeOpenDialog(const controls::OpenDialo
 std::optional<std::string> QtToolkit::RunOpenDialog(const controls::OpenDialogRequest& request)
 {
     if (openDialogHook) return openDialogHook(request);
-    const auto dialog = MakeOpenDialog(request);
-    if (dialog->exec() != QDialog::Accepted) return std::nullopt;
+    const auto dialog = MakeOpenDialog(request, Owner());
+    if (RunInFront(*dialog) != QDialog::Accepted) return std::nullopt;
     const QStringList chosen = dialog->selectedFiles();
     if (chosen.isEmpty() || chosen.front().isEmpty()) return std::nullopt;
     return PathFromQt(QDir::cleanPath(QFileInfo(chosen.front()).absoluteFilePath()));

@@ -5,11 +5,26 @@
 
 namespace wallturn::ui {
 
-QtTrayIconView::QtTrayIconView(controls::TTrayIcon& model, controls::TApplication& application)
-    : model_(model), application_(application)
+namespace {
+
+// The bus at the address the program was given. Not Qt's own session bus,
+// which would start a bus of its own (autolaunch) where the session has none.
+QDBusConnection BusAt(const std::string& address)
 {
-    QObject::connect(&icon_, &QSystemTrayIcon::activated, &icon_,
-                     [this](QSystemTrayIcon::ActivationReason reason) { Activated(reason); });
+    if (address.empty()) return QDBusConnection(QStringLiteral("wallturn-no-bus"));
+    return QDBusConnection::connectToBus(QString::fromStdString(address), QStringLiteral("wallturn-tray"));
+}
+
+} // namespace
+
+QtTrayIconView::QtTrayIconView(controls::TTrayIcon& model, controls::TApplication& application,
+                               const std::string& sessionBusAddress)
+    : model_(model), application_(application), item_(BusAt(sessionBusAddress))
+{
+    const auto report = [this](QSystemTrayIcon::ActivationReason reason) { Activated(reason); };
+    item_.Activated = report;
+    xembed_.Activated = report;
+    item_.StateChanged = [this] { Place(); };
     model_.Changed = [this] { Sync(); };
     Sync();
 }
@@ -17,15 +32,28 @@ QtTrayIconView::QtTrayIconView(controls::TTrayIcon& model, controls::TApplicatio
 QtTrayIconView::~QtTrayIconView()
 {
     model_.Changed = nullptr;
+    item_.StateChanged = nullptr;
     // Leaves the notification area with the program.
-    icon_.hide();
+    item_.SetShown(false);
+    xembed_.SetShown(false);
 }
 
 void QtTrayIconView::Sync()
 {
-    icon_.setIcon(QIcon(ResourcePixmap(model_.Icon)));
-    icon_.setToolTip(ToQt(model_.Hint));
-    icon_.setVisible(model_.Visible());
+    icon_ = ResourcePixmap(model_.Icon).toImage();
+    toolTip_ = ToQt(model_.Hint);
+    // The panel lists the icon under the program's name, which is its tip.
+    item_.SetAppearance(icon_, toolTip_, toolTip_);
+    xembed_.SetAppearance(icon_, toolTip_);
+    item_.SetShown(model_.Visible());
+    Place();
+}
+
+void QtTrayIconView::Place()
+{
+    // One icon, not two: an XEmbed tray holds it only while no panel of the
+    // other kind has it or is about to answer.
+    xembed_.SetShown(model_.Visible() && !item_.Registered() && !item_.Pending());
 }
 
 void QtTrayIconView::Activated(QSystemTrayIcon::ActivationReason reason)

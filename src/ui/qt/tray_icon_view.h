@@ -1,32 +1,49 @@
 #pragma once
-// The tray icon on QSystemTrayIcon: the model's icon and tip, shown while the
-// model is visible; clicks reported to the model. Where the desktop has no
-// system tray the icon simply does not appear.
-#include <memory>
+// The tray icon: the model's icon and tip in whichever notification area the
+// desktop has, a StatusNotifierItem panel (preferred: it is what today's
+// panels read, on X11 and Wayland) or else an XEmbed tray, and the clicks
+// reported to the model. Either kind may appear, go and come back while the
+// program runs; the icon follows. With no tray at all nothing shows, and a
+// second start of the program is the way back to the window.
+#include <string>
 
+#include <QImage>
+#include <QString>
 #include <QSystemTrayIcon>
 
 #include "controls/application.h"
 #include "controls/components.h"
+#include "ui/qt/status_notifier_item.h"
+#include "ui/qt/xembed_tray_icon.h"
 
 namespace wallturn::ui {
 
 class QtTrayIconView {
 public:
-    QtTrayIconView(controls::TTrayIcon& model, controls::TApplication& application);
+    // `sessionBusAddress`: the bus to offer the icon on, empty for none.
+    QtTrayIconView(controls::TTrayIcon& model, controls::TApplication& application,
+                   const std::string& sessionBusAddress);
     ~QtTrayIconView();
     QtTrayIconView(const QtTrayIconView&) = delete;
     QtTrayIconView& operator=(const QtTrayIconView&) = delete;
 
-    QSystemTrayIcon& Icon() { return icon_; }
-    // What QSystemTrayIcon::activated reports; public so tests can click.
+    // What the icon shows, and whether the model wants it shown.
+    const QImage& Icon() const { return icon_; }
+    const QString& ToolTip() const { return toolTip_; }
+    bool Shown() const { return model_.Visible(); }
+
+    // What a tray reports of the mouse; public so tests can click.
     void Activated(QSystemTrayIcon::ActivationReason reason);
 
 private:
     void Sync();
+    void Place();
     controls::TTrayIcon& model_;
     controls::TApplication& application_;
-    QSystemTrayIcon icon_;
+    QImage icon_;
+    QString toolTip_;
+    StatusNotifierItem item_;
+    XEmbedTrayIcon xembed_;
 };
 
 } // namespace wallturn::ui

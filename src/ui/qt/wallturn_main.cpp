@@ -3,6 +3,10 @@
 #include <memory>
 #include <string>
 
+// Before Qt's headers: GIO's name a member "signals", which Qt defines away.
+#include "platform/posix/desktop/session.h"
+#include "platform/posix/desktop/session_bus.h"
+
 #include <QApplication>
 
 #include "controls/application.h"
@@ -41,7 +45,10 @@ int main(int argc, char* argv[])
     const std::string executable = qtArgv[0];
     const std::string_view delimiters = platform::PathDelimiters();
     ui::QtProgram program(toolkit, controls::ApplicationTitle(executable, std::string(delimiters)),
-                          ui::ProgramServices{*profiles, *directories, *wallpaper, *clock, pictures, delimiters});
+                          ui::ProgramServices{*profiles, *directories, *wallpaper, *clock, pictures, delimiters,
+                                              // The bus the desktops are reached on, by the same rule.
+                                              platform::desktop::SessionBusAddress(
+                                                  platform::desktop::ReadSessionEnvironment())});
     instance.ShowRequested = [&program] { program.BringBack(); };
 
     program.Show();

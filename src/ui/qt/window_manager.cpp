@@ -101,6 +101,11 @@ void SendToWindowManager(xcb_connection_t* c, xcb_window_t root, xcb_window_t wi
 
 } // namespace
 
+bool CanPlaceWindows()
+{
+    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
 bool SetTaskbarEntry(QWidget& window, bool shown)
 {
     xcb_connection_t* c = X11Connection();

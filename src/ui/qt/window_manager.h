@@ -17,6 +17,12 @@ bool SetTaskbarEntry(QWidget& window, bool shown);
 // be read.
 bool HasTaskbarEntry(QWidget& window);
 
+// Whether the program can place its windows. A Wayland compositor places
+// every window by its own rules and gives a client no way to ask for a
+// place (sway centres a fixed-size window as it floats it, KWin centres by
+// default, weston cascades); the fixed size is all the program can say.
+bool CanPlaceWindows();
+
 // The frame the window manager will put round the window, asked for before
 // the window is mapped; nothing when no window manager answers in time.
 std::optional<QMargins> ExpectedFrame(QWidget& window);

@@ -8,7 +8,6 @@ namespace wallturn::ui {
 namespace {
 
 constexpr int GlyphSize = 16;
-constexpr int GlyphSpacing = 4;
 
 void ShowCaption(HWND window, const std::string& caption)
 {
@@ -52,21 +51,19 @@ bool BitBtnWindow::DrawItem(const DRAWITEMSTRUCT& item)
     }
     DrawFrameControl(dc, &area, DFC_BUTTON, DFCS_BUTTONPUSH | (pushed ? DFCS_PUSHED : 0));
 
-    // Glyph and caption side by side, centred together.
+    // Glyph and caption where the button's margin puts them.
     const std::string& caption = button_.Caption();
     SIZE text{};
     GetTextExtentPoint32A(dc, caption.c_str(), static_cast<int>(caption.size()), &text);
     const bool disabled = (item.itemState & ODS_DISABLED) != 0;
     const std::string glyph = disabled ? button_.Glyph + "_disabled" : button_.Glyph;
     const bool hasGlyph = ResourcePicture(glyph) != nullptr;
-    const int total = (hasGlyph ? GlyphSize + GlyphSpacing : 0) + text.cx;
+    const controls::GlyphPlacement place = controls::PlaceGlyphAndCaption(
+        item.rcItem.right - item.rcItem.left, hasGlyph ? GlyphSize : 0, text.cx, button_.Margin);
     const int shift = pushed ? 1 : 0;
-    int x = area.left + (area.right - area.left - total) / 2 + shift;
     const int middle = (area.top + area.bottom) / 2 + shift;
-    if (hasGlyph) {
-        DrawResourcePicture(dc, x, middle - GlyphSize / 2, glyph);
-        x += GlyphSize + GlyphSpacing;
-    }
+    if (hasGlyph) DrawResourcePicture(dc, item.rcItem.left + place.glyphLeft + shift, middle - GlyphSize / 2, glyph);
+    const int x = item.rcItem.left + place.captionLeft + shift;
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(disabled ? COLOR_GRAYTEXT : COLOR_BTNTEXT));
     TextOutA(dc, x, middle - text.cy / 2, caption.c_str(), static_cast<int>(caption.size()));

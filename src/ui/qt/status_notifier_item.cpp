@@ -1,0 +1,363 @@
+#include "ui/qt/status_notifier_item.h"
+
+#include <QCoreApplication>
+#include <QDBusArgument>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusPendingCallWatcher>
+#include <QDBusServiceWatcher>
+#include <QDBusVariant>
+#include <QDBusReply>
+#include <QDBusVirtualObject>
+#include <QtEndian>
+
+namespace {
+
+// The icon as the item's properties carry it: ARGB pixels, 32 bits each in
+// network byte order, row by row.
+struct ItemPixmap {
+    int width = 0;
+    int height = 0;
+    QByteArray argb;
+};
+
+struct ItemToolTip {
+    QString iconName;
+    QList<ItemPixmap> pixmaps;
+    QString title;
+    QString text;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(ItemPixmap)
+Q_DECLARE_METATYPE(ItemToolTip)
+
+namespace {
+
+QDBusArgument& operator<<(QDBusArgument& out, const ItemPixmap& pixmap)
+{
+    out.beginStructure();
+    out << pixmap.width << pixmap.height << pixmap.argb;
+    out.endStructure();
+    return out;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& in, ItemPixmap& pixmap)
+{
+    in.beginStructure();
+    in >> pixmap.width >> pixmap.height >> pixmap.argb;
+    in.endStructure();
+    return in;
+}
+
+QDBusArgument& operator<<(QDBusArgument& out, const ItemToolTip& tip)
+{
+    out.beginStructure();
+    out << tip.iconName << tip.pixmaps << tip.title << tip.text;
+    out.endStructure();
+    return out;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& in, ItemToolTip& tip)
+{
+    in.beginStructure();
+    in >> tip.iconName >> tip.pixmaps >> tip.title >> tip.text;
+    in.endStructure();
+    return in;
+}
+
+const QString kWatcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
+const QString kWatcherPath = QStringLiteral("/StatusNotifierWatcher");
+const QString kItemInterface = QStringLiteral("org.kde.StatusNotifierItem");
+const QString kItemPath = QStringLiteral("/StatusNotifierItem");
+const QString kPropertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
+
+QList<ItemPixmap> PixmapsOf(const QImage& icon)
+{
+    if (icon.isNull()) return {};
+    // Panels pick the size nearest to their own; these are the usual ones.
+    QList<ItemPixmap> pixmaps;
+    for (const int side : {16, 22, 32}) {
+        const QImage scaled = icon.width() == side && icon.height() == side
+            ? icon.convertToFormat(QImage::Format_ARGB32)
+            : icon.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                  .convertToFormat(QImage::Format_ARGB32);
+        ItemPixmap pixmap{scaled.width(), scaled.height(), {}};
+        pixmap.argb.resize(static_cast<qsizetype>(scaled.width()) * scaled.height() * 4);
+        auto* out = reinterpret_cast<uchar*>(pixmap.argb.data());
+        for (int y = 0; y < scaled.height(); ++y) {
+            const auto* row = reinterpret_cast<const quint32*>(scaled.constScanLine(y));
+            for (int x = 0; x < scaled.width(); ++x, out += 4) qToBigEndian(row[x], out);
+        }
+        pixmaps.push_back(pixmap);
+    }
+    return pixmaps;
+}
+
+} // namespace
+
+namespace wallturn::ui {
+
+// The object the panel talks to: the item's properties, its methods and its
+// signals, answered by hand (no generated adaptor).
+class StatusNotifierObject final : public QDBusVirtualObject {
+public:
+    QImage icon;
+    QString title;
+    QString toolTip;
+    std::function<void(QSystemTrayIcon::ActivationReason)> activated;
+
+    QString introspect(const QString&) const override
+    {
+        return QStringLiteral(
+            "<interface name=\"org.kde.StatusNotifierItem\">"
+            "<property name=\"Category\" type=\"s\" access=\"read\"/>"
+            "<property name=\"Id\" type=\"s\" access=\"read\"/>"
+            "<property name=\"Title\" type=\"s\" access=\"read\"/>"
+            "<property name=\"Status\" type=\"s\" access=\"read\"/>"
+            "<property name=\"WindowId\" type=\"i\" access=\"read\"/>"
+            "<property name=\"IconName\" type=\"s\" access=\"read\"/>"
+            "<property name=\"IconPixmap\" type=\"a(iiay)\" access=\"read\"/>"
+            "<property name=\"OverlayIconName\" type=\"s\" access=\"read\"/>"
+            "<property name=\"OverlayIconPixmap\" type=\"a(iiay)\" access=\"read\"/>"
+            "<property name=\"AttentionIconName\" type=\"s\" access=\"read\"/>"
+            "<property name=\"AttentionIconPixmap\" type=\"a(iiay)\" access=\"read\"/>"
+            "<property name=\"AttentionMovieName\" type=\"s\" access=\"read\"/>"
+            "<property name=\"ToolTip\" type=\"(sa(iiay)ss)\" access=\"read\"/>"
+            "<property name=\"ItemIsMenu\" type=\"b\" access=\"read\"/>"
+            "<method name=\"Activate\"><arg name=\"x\" type=\"i\" direction=\"in\"/>"
+            "<arg name=\"y\" type=\"i\" direction=\"in\"/></method>"
+            "<method name=\"SecondaryActivate\"><arg name=\"x\" type=\"i\" direction=\"in\"/>"
+            "<arg name=\"y\" type=\"i\" direction=\"in\"/></method>"
+            "<method name=\"ContextMenu\"><arg name=\"x\" type=\"i\" direction=\"in\"/>"
+            "<arg name=\"y\" type=\"i\" direction=\"in\"/></method>"
+            "<method name=\"Scroll\"><arg name=\"delta\" type=\"i\" direction=\"in\"/>"
+            "<arg name=\"orientation\" type=\"s\" direction=\"in\"/></method>"
+            "<method name=\"ProvideXdgActivationToken\"><arg name=\"token\" type=\"s\" direction=\"in\"/></method>"
+            "<signal name=\"NewTitle\"/><signal name=\"NewIcon\"/><signal name=\"NewAttentionIcon\"/>"
+            "<signal name=\"NewOverlayIcon\"/><signal name=\"NewToolTip\"/>"
+            "<signal name=\"NewStatus\"><arg name=\"status\" type=\"s\"/></signal>"
+            "</interface>");
+    }
+
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
+    {
+        if (message.type() != QDBusMessage::MethodCallMessage) return false;
+        if (message.interface() == kPropertiesInterface) return AnswerProperties(message, connection);
+        if (!message.interface().isEmpty() && message.interface() != kItemInterface) return false;
+        const QString& member = message.member();
+        if (member == QLatin1String("Activate")) Report(QSystemTrayIcon::Trigger);
+        else if (member == QLatin1String("SecondaryActivate")) Report(QSystemTrayIcon::MiddleClick);
+        else if (member == QLatin1String("ContextMenu")) Report(QSystemTrayIcon::Context);
+        else if (member != QLatin1String("Scroll") && member != QLatin1String("ProvideXdgActivationToken"))
+            return false;
+        connection.send(message.createReply());
+        return true;
+    }
+
+private:
+    void Report(QSystemTrayIcon::ActivationReason reason) const
+    {
+        if (activated) activated(reason);
+    }
+
+    QVariantMap Properties() const
+    {
+        const QList<ItemPixmap> none;
+        return {
+            {QStringLiteral("Category"), QStringLiteral("ApplicationStatus")},
+            {QStringLiteral("Id"), QCoreApplication::applicationName()},
+            {QStringLiteral("Title"), title},
+            {QStringLiteral("Status"), QStringLiteral("Active")},
+            {QStringLiteral("WindowId"), 0},
+            {QStringLiteral("IconName"), QString()},
+            {QStringLiteral("IconPixmap"), QVariant::fromValue(PixmapsOf(icon))},
+            {QStringLiteral("OverlayIconName"), QString()},
+            {QStringLiteral("OverlayIconPixmap"), QVariant::fromValue(none)},
+            {QStringLiteral("AttentionIconName"), QString()},
+            {QStringLiteral("AttentionIconPixmap"), QVariant::fromValue(none)},
+            {QStringLiteral("AttentionMovieName"), QString()},
+            {QStringLiteral("ToolTip"), QVariant::fromValue(ItemToolTip{QString(), {}, toolTip, QString()})},
+            // A click is a click, not a request for a menu; there is no menu.
+            {QStringLiteral("ItemIsMenu"), false},
+        };
+    }
+
+    bool AnswerProperties(const QDBusMessage& message, const QDBusConnection& connection) const
+    {
+        const QList<QVariant> args = message.arguments();
+        const QString interface = args.value(0).toString();
+        if (!interface.isEmpty() && interface != kItemInterface) {
+            connection.send(message.createErrorReply(QDBusError::UnknownInterface, interface));
+            return true;
+        }
+        const QVariantMap all = Properties();
+        if (message.member() == QLatin1String("GetAll")) {
+            connection.send(message.createReply(QVariant::fromValue(all)));
+        } else if (message.member() == QLatin1String("Get")) {
+            const auto found = all.find(args.value(1).toString());
+            if (found == all.end())
+                connection.send(message.createErrorReply(QDBusError::UnknownProperty, args.value(1).toString()));
+            else
+                connection.send(message.createReply(QVariant::fromValue(QDBusVariant(found.value()))));
+        } else {
+            connection.send(message.createErrorReply(QDBusError::PropertyReadOnly, message.member()));
+        }
+        return true;
+    }
+};
+
+StatusNotifierItem::StatusNotifierItem(const QDBusConnection& bus)
+    : bus_(bus),
+      serviceName_(QStringLiteral("org.kde.StatusNotifierItem-%1-1").arg(QCoreApplication::applicationPid())),
+      object_(std::make_unique<StatusNotifierObject>())
+{
+    qDBusRegisterMetaType<ItemPixmap>();
+    qDBusRegisterMetaType<QList<ItemPixmap>>();
+    qDBusRegisterMetaType<ItemToolTip>();
+    object_->activated = [this](QSystemTrayIcon::ActivationReason reason) {
+        if (Activated) Activated(reason);
+    };
+    if (!Available()) return;
+    watcher_ = std::make_unique<QDBusServiceWatcher>(kWatcherService, bus_,
+                                                     QDBusServiceWatcher::WatchForOwnerChange);
+    // A panel that comes to a watcher already there: the watcher says so,
+    // and the answer is asked for again (a timer's slot takes the signal,
+    // there being no slot of this class's own).
+    panelCame_.setSingleShot(true);
+    panelCame_.setInterval(0);
+    QObject::connect(&panelCame_, &QTimer::timeout, watcher_.get(), [this] {
+        if (accepted_ && !registered_) AskForPanel(offers_);
+    });
+    bus_.connect(kWatcherService, kWatcherPath, kWatcherService, QStringLiteral("StatusNotifierHostRegistered"),
+                 &panelCame_, SLOT(start()));
+    // A new watcher knows nothing of the items the last one held.
+    QObject::connect(watcher_.get(), &QDBusServiceWatcher::serviceOwnerChanged, watcher_.get(),
+                     [this](const QString&, const QString&, const QString& newOwner) {
+                         accepted_ = false;
+                         SetState(false, false);
+                         if (!newOwner.isEmpty() && shown_) Offer();
+                     });
+}
+
+StatusNotifierItem::~StatusNotifierItem()
+{
+    Withdraw();
+}
+
+bool StatusNotifierItem::Available() const
+{
+    return bus_.isConnected();
+}
+
+void StatusNotifierItem::SetShown(bool shown)
+{
+    if (shown == shown_ || !Available()) return;
+    shown_ = shown;
+    if (shown) Offer();
+    else Withdraw();
+}
+
+void StatusNotifierItem::SetAppearance(const QImage& icon, const QString& title, const QString& toolTip)
+{
+    const bool newIcon = icon != object_->icon;
+    const bool newTitle = title != object_->title;
+    const bool newTip = toolTip != object_->toolTip;
+    object_->icon = icon;
+    object_->title = title;
+    object_->toolTip = toolTip;
+    if (!onBus_) return;
+    if (newIcon) Emit("NewIcon");
+    if (newTitle) Emit("NewTitle");
+    if (newTip) Emit("NewToolTip");
+}
+
+void StatusNotifierItem::Offer()
+{
+    if (!onBus_) {
+        // The name is the item's address for the panel; the object answers there.
+        onBus_ = bus_.registerVirtualObject(kItemPath, object_.get(),
+                                            QDBusConnection::VirtualObjectRegisterOption::SingleNode)
+            && bus_.registerService(serviceName_);
+        if (!onBus_) {
+            bus_.unregisterObject(kItemPath);
+            qWarning("wallturn: the tray icon could not be put on the session bus: %s",
+                     qPrintable(bus_.lastError().message()));
+            return;
+        }
+    }
+    const QDBusReply<bool> watcherThere = bus_.interface()->isServiceRegistered(kWatcherService);
+    if (!watcherThere.isValid() || !watcherThere.value()) {
+        SetState(false, false);
+        return;
+    }
+    accepted_ = false;
+    SetState(false, true);
+    QDBusMessage call = QDBusMessage::createMethodCall(kWatcherService, kWatcherPath, kWatcherService,
+                                                       QStringLiteral("RegisterStatusNotifierItem"));
+    call << serviceName_;
+    const int offer = ++offers_;
+    auto* answer = new QDBusPendingCallWatcher(bus_.asyncCall(call), watcher_.get());
+    QObject::connect(answer, &QDBusPendingCallWatcher::finished, watcher_.get(),
+                     [this, offer](QDBusPendingCallWatcher* reply) {
+                         reply->deleteLater();
+                         if (offer != offers_) return;
+                         if (reply->isError()) {
+                             qWarning("wallturn: the panel's watcher refused the tray icon: %s",
+                                      qPrintable(reply->error().message()));
+                             SetState(false, false);
+                             return;
+                         }
+                         accepted_ = true;
+                         AskForPanel(offer);
+                     });
+}
+
+void StatusNotifierItem::AskForPanel(int offer)
+{
+    // A watcher may run with no panel to show its items (a desktop's daemon
+    // left over in another desktop's session); the icon is shown only where
+    // a panel is there to show it.
+    QDBusMessage call = QDBusMessage::createMethodCall(kWatcherService, kWatcherPath, kPropertiesInterface,
+                                                       QStringLiteral("Get"));
+    call << kWatcherService << QStringLiteral("IsStatusNotifierHostRegistered");
+    auto* answer = new QDBusPendingCallWatcher(bus_.asyncCall(call), watcher_.get());
+    QObject::connect(answer, &QDBusPendingCallWatcher::finished, watcher_.get(),
+                     [this, offer](QDBusPendingCallWatcher* reply) {
+                         reply->deleteLater();
+                         if (offer != offers_) return;
+                         const QDBusReply<QDBusVariant> panel = *reply;
+                         // A watcher that cannot say is taken at its word that it shows items.
+                         SetState(!panel.isValid() || panel.value().variant().toBool(), false);
+                     });
+}
+
+void StatusNotifierItem::Withdraw()
+{
+    ++offers_;
+    accepted_ = false;
+    if (onBus_) {
+        // The watcher sees the name go and drops the item.
+        bus_.unregisterService(serviceName_);
+        bus_.unregisterObject(kItemPath);
+        onBus_ = false;
+    }
+    SetState(false, false);
+}
+
+void StatusNotifierItem::SetState(bool registered, bool pending)
+{
+    if (registered == registered_ && pending == pending_) return;
+    registered_ = registered;
+    pending_ = pending;
+    if (StateChanged) StateChanged();
+}
+
+void StatusNotifierItem::Emit(const char* signal) const
+{
+    QDBusConnection(bus_).send(QDBusMessage::createSignal(kItemPath, kItemInterface, QString::fromLatin1(signal)));
+}
+
+} // namespace wallturn::ui
