@@ -17,6 +17,7 @@ build_packages=(
   libx11-dev libxext-dev libxrandr-dev   # the X11 root wallpaper and the screen's outputs
   libfontconfig-dev                      # the fonts are warmed up through fontconfig at start
   fonts-dejavu-core                      # the windows' font
+  qt6-wayland                            # Qt's Wayland platform: the program on a Wayland desktop
   libglib2.0-dev                         # GIO: GSettings and D-Bus, through which the desktops are reached
 )
 
@@ -63,7 +64,6 @@ test_packages=(
   wine32:i386 fonts-wine       # 32-bit Wine for the 32-bit program
   locales                      # the locale sources, for the locales below
   libfaketime                  # bench/startup_large.py speeds up the program's clock to time its tick
-  qt6-wayland                  # Qt's Wayland platform, for the program on sway
 )
 # Locales the tests sort and read numbers in, generated when missing.
 test_locales=(en_US.UTF-8 de_DE.UTF-8)
