@@ -9,6 +9,7 @@
 #include "controls/application.h"
 #include "platform/platform.h"
 #include "ui/win32/program.h"
+#include "ui/win32/single_instance.h"
 #include "ui/win32/win32_picture_decoder.h"
 #include "ui/win32/win32_toolkit.h"
 
@@ -36,6 +37,10 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
 {
     // The spin box takes the decimal separator of the user's locale.
     std::setlocale(LC_ALL, "");
+
+    ui::Win32SingleInstance instance(ui::Win32SingleInstance::ProgramMutexName,
+                                     ui::Win32ApplicationWindow::WindowClass);
+    if (instance.Claim() == ui::Win32SingleInstance::Role::Second) return 0;
 
     const std::unique_ptr<platform::ProfileService> profiles = platform::CreateProfileService();
     const std::unique_ptr<platform::DirectoryService> directories = platform::CreateDirectoryService();
