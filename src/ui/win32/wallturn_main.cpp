@@ -2,6 +2,8 @@
 // windows, and the message loop. The program takes no arguments.
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include <clocale>
 #include <memory>
 #include <string>
@@ -35,6 +37,10 @@ std::string ExecutablePath()
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
 {
+    // The manifest asks for version 6 of the common controls, which draw the
+    // system's own control windows; they must be loaded before the first one.
+    InitCommonControls();
+
     // The spin box takes the decimal separator of the user's locale.
     std::setlocale(LC_ALL, "");
 
