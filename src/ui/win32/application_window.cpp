@@ -39,7 +39,7 @@ void Win32ApplicationWindow::Add(Win32FormWindow& form)
 {
     if (std::find(forms_.begin(), forms_.end(), &form) != forms_.end()) return;
     forms_.push_back(&form);
-    form.HandBackActivation = [this] { ActivateMainForm(); };
+    form.HandBackActivation = [this] { ActivateMainFormSoon(); };
 }
 
 void Win32ApplicationWindow::Remove(Win32FormWindow& form)
@@ -83,6 +83,15 @@ void Win32ApplicationWindow::ActivateMainForm() const
     }
 }
 
+void Win32ApplicationWindow::ActivateMainFormSoon() const
+{
+    // Now, and once more when the messages ahead are handled: a window
+    // manager that restored or activated this window settles its own focus
+    // first, and would otherwise take the activation back from the form.
+    ActivateMainForm();
+    PostMessageA(window_, ActivateMainFormMessage, 0, 0);
+}
+
 LRESULT CALLBACK Win32ApplicationWindow::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_NCCREATE) {
@@ -119,7 +128,7 @@ LRESULT Win32ApplicationWindow::Receive(UINT message, WPARAM wParam, LPARAM lPar
             return 0;
         case SC_RESTORE:
             application_.Dispatch([this] { application_.Restore(); });
-            ActivateMainForm();
+            ActivateMainFormSoon();
             return 0;
         case SC_CLOSE:
             if (controls::TForm* main = application_.MainForm())
@@ -134,16 +143,19 @@ LRESULT Win32ApplicationWindow::Receive(UINT message, WPARAM wParam, LPARAM lPar
         // that maps it again): the forms come back with it.
         if (wParam != SIZE_MINIMIZED && application_.Minimized() && !IsIconic(window_)) {
             application_.Dispatch([this] { application_.Restore(); });
-            ActivateMainForm();
+            ActivateMainFormSoon();
         }
         break;
     case WM_ACTIVATE:
         // The taskbar button activates this window; the main form takes over.
         if (LOWORD(wParam) != WA_INACTIVE && HIWORD(wParam) == 0) {
-            ActivateMainForm();
+            ActivateMainFormSoon();
             return 0;
         }
         break;
+    case ActivateMainFormMessage:
+        ActivateMainForm();
+        return 0;
     case WM_CLOSE:
         if (controls::TForm* main = application_.MainForm()) application_.Dispatch([main] { main->Close(); });
         return 0;

@@ -45,6 +45,8 @@ private:
     void Sync();
     void SyncForms() const;
     void ActivateMainForm() const;
+    void ActivateMainFormSoon() const;
+    static constexpr UINT ActivateMainFormMessage = WM_APP + 2;
 
     controls::TApplication& application_;
     HWND window_ = nullptr;
