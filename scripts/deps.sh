@@ -9,7 +9,10 @@ test_packages=(libgtest-dev libbenchmark-dev xvfb xdotool x11-utils x11-apps ima
                clang libclang-rt-14-dev valgrind
                libxres-dev cinnamon-desktop-data mate-desktop-common python3-gi nodejs
                openbox desktop-file-utils
-               g++-mingw-w64-i686 googletest wine wine32:i386 fonts-wine)
+               g++-mingw-w64-i686 googletest wine wine32:i386 fonts-wine
+               # The Windows installer (CPack's NSIS generator), and the
+               # notification area of the Windows program's end-to-end test.
+               nsis trayer)
 
 wanted=("${build_packages[@]}")
 if [ "${1:-build}" = test ]; then wanted+=("${test_packages[@]}"); fi

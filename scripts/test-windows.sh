@@ -6,13 +6,18 @@
 #
 # Exit status: 0 when every test passed, or when the Windows tests cannot be
 # run here at all (no cross compiler, no Wine, or Wine does not start), which
-# is printed as "skipped: ..."; 1 when the build or a test fails.
+# is printed as "skipped: ..."; 1 when the build or a test fails, and under
+# CI=true also when the tests cannot be run.
 #
 # Usage: scripts/test-windows.sh [extra ctest arguments]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 skip() {
+  if [ "${CI:-}" = true ]; then
+    echo "test-windows: cannot run the Windows tests: $*" >&2
+    exit 1
+  fi
   echo "test-windows: skipped: $*"
   exit 0
 }

@@ -28,6 +28,18 @@ def wait_until(predicate, timeout, what, interval=0.02):
         time.sleep(interval)
 
 
+def stop_processes(processes):
+    """Ends each process still running, the last started first."""
+    for process in reversed(processes):
+        if process.poll() is None:
+            process.terminate()
+            try:
+                process.wait(5)
+            except subprocess.TimeoutExpired:
+                process.kill()
+                process.wait()
+
+
 class XSession:
     def __init__(self, work_dir, window_manager_config):
         self._work_dir = work_dir
@@ -134,11 +146,4 @@ class XSession:
         return subprocess.run(command, env=self.environment(), capture_output=True, check=True, timeout=20).stdout
 
     def close(self):
-        for process in reversed(self._processes):
-            if process.poll() is None:
-                process.terminate()
-                try:
-                    process.wait(5)
-                except subprocess.TimeoutExpired:
-                    process.kill()
-                    process.wait()
+        stop_processes(self._processes)

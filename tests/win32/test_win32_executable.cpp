@@ -122,6 +122,9 @@ TEST_F(ExecutableResources, VersionInformationNamesTheProductAsTheAboutWindowDoe
     ASSERT_TRUE(GetFileVersionInfoA(ExecutablePath().c_str(), 0, size, block.data()));
 
     wallturn::ui::Win32Toolkit toolkit;
+    toolkit.messageBoxHook = [](const wallturn::controls::MessageBoxRequest& request) {
+        ADD_FAILURE() << "error box: " << request.text;
+    };
     wallturn::controls::TApplication application(toolkit, "Wallturn");
     const wallturn::app::TAboutBox about(application);
     EXPECT_EQ(VersionString(block, "ProductName"), about.ProductName.Caption());

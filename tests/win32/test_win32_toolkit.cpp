@@ -109,13 +109,39 @@ INSTANTIATE_TEST_SUITE_P(Screens, OpenDialogPlaces, ::testing::Values(
     [](const auto& row) { return std::string(row.param.label); });
 
 // The system's windows of a modal call, found and answered from a timer of
-// the thread, which their modal loops go on running.
+// the thread, which their modal loops go on running. Only this thread's
+// windows: other test programs show theirs on the same desktop.
 HWND openedDialog = nullptr;
 RECT openedDialogFrame{};
 
+struct DialogSearch {
+    const char* caption; // null: any
+    HWND found;
+};
+
+BOOL CALLBACK MatchDialog(HWND window, LPARAM data)
+{
+    auto* search = reinterpret_cast<DialogSearch*>(data);
+    char name[64] = {};
+    GetClassNameA(window, name, sizeof name);
+    char text[64] = {};
+    GetWindowTextA(window, text, sizeof text);
+    if (std::string(name) != "#32770" || !IsWindowVisible(window)) return TRUE;
+    if (search->caption != nullptr && std::string(text) != search->caption) return TRUE;
+    search->found = window;
+    return FALSE;
+}
+
+HWND ThreadDialog(const char* caption)
+{
+    DialogSearch search{caption, nullptr};
+    EnumThreadWindows(GetCurrentThreadId(), MatchDialog, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
 void CALLBACK CancelTheDialog(HWND, UINT, UINT_PTR timer, DWORD)
 {
-    HWND dialog = FindWindowA("#32770", nullptr);
+    HWND dialog = ThreadDialog(nullptr);
     if (dialog == nullptr) return;
     KillTimer(nullptr, timer);
     openedDialog = dialog;
@@ -144,7 +170,7 @@ TEST(Win32Toolkit, OpenDialogIsPlacedAndCancelledChangesNothing)
 
 void CALLBACK AnswerTheBox(HWND, UINT, UINT_PTR timer, DWORD)
 {
-    HWND box = FindWindowA("#32770", "Wallturn");
+    HWND box = ThreadDialog("Wallturn");
     if (box == nullptr) return;
     KillTimer(nullptr, timer);
     PostMessageA(box, WM_COMMAND, IDOK, 0);

@@ -311,13 +311,6 @@ LRESULT Win32FormWindow::Receive(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SETFOCUS:
         SyncFocus();
         return 0;
-    case ActivateLaterMessage:
-        if (IsWindowVisible(window_)) {
-            SetForegroundWindow(window_);
-            SetActiveWindow(window_);
-            SyncFocus();
-        }
-        return 0;
     case WM_CLOSE:
         // The close box, the system menu's Close and Alt+F4: the model
         // decides (the main form ends the program, any other is hidden).

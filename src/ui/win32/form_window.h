@@ -50,12 +50,6 @@ public:
     // some other program's.
     std::function<void()> HandBackActivation;
 
-    // Posted to a form's window: activate it once the messages ahead are
-    // handled. Under a window manager the window is mapped, and the
-    // manager's own focus change done, only after ShowWindow returns; an
-    // activation asked for before that is lost.
-    static constexpr UINT ActivateLaterMessage = WM_APP + 3;
-
 private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT Receive(UINT message, WPARAM wParam, LPARAM lParam);

@@ -1,7 +1,5 @@
 #include "ui/win32/win32_toolkit.h"
 
-#include "ui/win32/form_window.h"
-
 #include <commdlg.h>
 
 #include <algorithm>
