@@ -209,6 +209,7 @@ class Program(unittest.TestCase):
         self.desktop.x.key("Escape")
         wait_until(lambda: not self.desktop.x.is_viewable(self.window), 10, "Cancel to hide the window")
         second = self.desktop.start(ARGS.exe)
+        self.addCleanup(x_session.stop_processes, [second])
         self.assertEqual(second.wait(30), 0, "the second start ends")
         wait_until(lambda: self.desktop.x.is_viewable(self.window), 10, "the first one's window to come back")
         self.wait_active(self.window, "the window brought back to be active")
