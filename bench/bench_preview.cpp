@@ -1,21 +1,27 @@
-// The preview's load of a large bitmap beside a bare Qt image load of the same
-// file, and the memory the preview keeps once loaded.
-//   goals: preview load at most 1.2 times the bare load; at most 10 MB kept.
+// The preview's load of a large bitmap and of a run-length bomb, beside the
+// floor: one sequential read of the same file into memory. Memory is the
+// peak resident size (VmHWM) of a fresh process of this program that loads
+// one picture, so that nothing the benchmark itself holds counts.
+//   goals: 6000 x 4000 24-bit preview at most 1.5 times the read, at most
+//          8 MB peak growth; a 10000 x 10000 run-length file of at most
+//          2 KB previewed in at most 0.3 s, at most 64 MB peak in all.
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <map>
 #include <memory>
 #include <string>
-
-#include <QImage>
+#include <vector>
 
 #include "controls/image.h"
+#include "median_reporter.h"
 #include "support/bitmap_files.h"
 #include "ui/qt/qt_picture_decoder.h"
 
@@ -26,29 +32,58 @@ using namespace wallturn;
 constexpr int BitmapWidth = 6000;
 constexpr int BitmapHeight = 4000;
 
-// A 24-bit bitmap file of BitmapWidth x BitmapHeight, removed at exit.
-class LargeBitmap {
+// 10000 x 10000 pixels, 8 bits a pixel, run-length coded: 100 rows of one
+// white run, then the end of the picture.
+std::string RunLengthBomb()
+{
+    std::string bytes(14 + 40 + 8, '\0');
+    const auto put = [&](std::size_t at, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i) bytes[at + static_cast<std::size_t>(i)] = static_cast<char>(value >> (8 * i));
+    };
+    std::string runs;
+    for (int row = 0; row < 100; ++row) runs += std::string("\xFF\x01\x00\x00", 4);
+    runs += std::string("\x00\x01", 2);
+    bytes[0] = 'B';
+    bytes[1] = 'M';
+    put(2, static_cast<std::uint32_t>(bytes.size() + runs.size()));
+    put(10, static_cast<std::uint32_t>(bytes.size()));
+    put(14, 40);
+    put(18, 10000);
+    put(22, 10000);
+    put(26, 1 | 8 << 16);
+    put(30, 1);
+    put(46, 2);
+    put(58, 0xFFFFFF);
+    return bytes + runs;
+}
+
+// The two files, removed at exit.
+class Files {
 public:
-    LargeBitmap()
-        : path_(std::filesystem::temp_directory_path() / ("wallturn-bench-" + std::to_string(getpid()) + ".bmp"))
+    Files() : folder_(std::filesystem::temp_directory_path() / ("wallturn-bench-" + std::to_string(getpid())))
     {
-        const std::string bytes = test::MakeBitmap({.width = BitmapWidth, .height = BitmapHeight});
-        std::ofstream(path_, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        std::filesystem::create_directories(folder_);
+        Write(Large(), test::MakeBitmap({.width = BitmapWidth, .height = BitmapHeight}));
+        Write(Bomb(), RunLengthBomb());
     }
-    ~LargeBitmap() { std::filesystem::remove(path_); }
-    LargeBitmap(const LargeBitmap&) = delete;
-    LargeBitmap& operator=(const LargeBitmap&) = delete;
-    std::string Path() const { return path_.string(); }
+    ~Files() { std::filesystem::remove_all(folder_); }
+    Files(const Files&) = delete;
+    Files& operator=(const Files&) = delete;
+    std::string Large() const { return (folder_ / "large.bmp").string(); }
+    std::string Bomb() const { return (folder_ / "bomb.bmp").string(); }
 
 private:
-    std::filesystem::path path_;
+    static void Write(const std::string& path, const std::string& bytes)
+    {
+        std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    std::filesystem::path folder_;
 };
 
-const std::string& BitmapPath()
+const Files& TheFiles()
 {
-    static const LargeBitmap bitmap;
-    static const std::string path = bitmap.Path();
-    return path;
+    static const Files files;
+    return files;
 }
 
 // The preview as the options window has it: 267 x 200, stretched.
@@ -56,84 +91,132 @@ std::unique_ptr<controls::TImage> MakePreview(ui::QtPictureDecoder& decoder)
 {
     auto image = std::make_unique<controls::TImage>("Image1", controls::Bounds{2, 2, 267, 200}, decoder, "/");
     image->SetStretch(true);
-    image->SetCenter(true);
     return image;
 }
 
-double ResidentMegabytes()
+// The floor: the whole file read into memory, front to back.
+void BM_SequentialRead(benchmark::State& state)
 {
-    long pages = 0;
-    long resident = 0;
-    std::ifstream statm("/proc/self/statm");
-    statm >> pages >> resident;
-    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
-
-void BM_BareQImageLoad(benchmark::State& state)
-{
-    const QString path = QString::fromStdString(BitmapPath());
+    const std::string path = TheFiles().Large();
+    std::vector<char> buffer(std::filesystem::file_size(path));
     for (auto _ : state) {
-        QImage image(path, "bmp");
-        if (image.isNull())
-            state.SkipWithError("Qt could not load the bitmap");
-        benchmark::DoNotOptimize(image.constBits());
+        const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        std::size_t filled = 0;
+        while (filled < buffer.size()) {
+            const ssize_t got = read(fd, buffer.data() + filled, buffer.size() - filled);
+            if (got <= 0) break;
+            filled += static_cast<std::size_t>(got);
+        }
+        close(fd);
+        if (filled != buffer.size()) state.SkipWithError("short read");
+        benchmark::DoNotOptimize(buffer.data());
     }
 }
-BENCHMARK(BM_BareQImageLoad)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(7)->ReportAggregatesOnly(true);
 
-void BM_PreviewLoad(benchmark::State& state)
+void Preview(benchmark::State& state, const std::string& path)
 {
     ui::QtPictureDecoder decoder;
     const auto preview = MakePreview(decoder);
     for (auto _ : state) {
-        preview->Picture().LoadFromFile(BitmapPath());
+        preview->Picture().LoadFromFile(path);
         benchmark::DoNotOptimize(preview->Picture().Graphic());
     }
 }
-BENCHMARK(BM_PreviewLoad)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(7)->ReportAggregatesOnly(true);
 
-// Keeps the median times so the ratio can be printed after the table; the
-// median of several repetitions stands up to a busy machine.
-class RecordingReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median" && !run.error_occurred)
-                milliseconds[run.run_name.function_name] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> milliseconds;
-};
+void BM_Preview6000x4000(benchmark::State& state) { Preview(state, TheFiles().Large()); }
+void BM_PreviewRunLengthBomb(benchmark::State& state) { Preview(state, TheFiles().Bomb()); }
 
-void ReportMemory()
+BENCHMARK(BM_SequentialRead)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5)->Repetitions(7)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Preview6000x4000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5)->Repetitions(7)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PreviewRunLengthBomb)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5)->Repetitions(7)->ReportAggregatesOnly(true);
+
+long StatusKib(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::size_t length = std::strlen(field);
+    while (std::getline(status, line))
+        if (line.compare(0, length, field) == 0 && line.size() > length && line[length] == ':')
+            return std::stol(line.substr(length + 1));
+    return -1;
+}
+
+// In a fresh process: loads `path` into the preview once and prints the
+// peak resident size before and after, in KiB.
+int MeasureOneLoad(const std::string& path)
 {
     ui::QtPictureDecoder decoder;
-    auto preview = MakePreview(decoder);
-    BitmapPath();
-    const double before = ResidentMegabytes();
-    preview->Picture().LoadFromFile(BitmapPath());
-    const double after = ResidentMegabytes();
-    std::printf("resident memory: %.1f MB before the preview, %.1f MB with the %dx%d bitmap previewed (%dx%d kept): "
-                "+%.1f MB (goal: at most 10 MB)\n",
-                before, after, BitmapWidth, BitmapHeight, preview->Picture().Width(), preview->Picture().Height(),
-                after - before);
+    const auto preview = MakePreview(decoder);
+    const long before = StatusKib("VmHWM");
+    preview->Picture().LoadFromFile(path);
+    std::printf("%ld %ld\n", before, StatusKib("VmHWM"));
+    return preview->Picture().Empty() ? 1 : 0;
+}
+
+struct Peak {
+    long before = -1;
+    long after = -1;
+};
+
+Peak PeakOfOneLoad(const char* self, const std::string& path)
+{
+    int out[2];
+    if (pipe(out) != 0) return {};
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        close(out[0]);
+        close(out[1]);
+        execl(self, self, "--measure-one-load", path.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(out[1]);
+    char text[128] = {};
+    const ssize_t got = read(out[0], text, sizeof text - 1);
+    close(out[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    Peak peak;
+    if (got <= 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0
+        || std::sscanf(text, "%ld %ld", &peak.before, &peak.after) != 2)
+        return {};
+    return peak;
+}
+
+void ReportMemory(const char* self)
+{
+    const Peak large = PeakOfOneLoad(self, TheFiles().Large());
+    const Peak bomb = PeakOfOneLoad(self, TheFiles().Bomb());
+    if (large.after < 0 || bomb.after < 0) {
+        std::printf("peak memory: the measuring process failed\n");
+        return;
+    }
+    std::printf("peak resident memory (VmHWM) of a process previewing once:\n");
+    std::printf("  %d x %d 24-bit (%.1f MB file): %.1f MB before, %.1f MB after: +%.1f MB (goal: at most 8 MB)\n",
+                BitmapWidth, BitmapHeight, static_cast<double>(std::filesystem::file_size(TheFiles().Large())) / 1048576.0,
+                static_cast<double>(large.before) / 1024.0, static_cast<double>(large.after) / 1024.0,
+                static_cast<double>(large.after - large.before) / 1024.0);
+    std::printf("  10000 x 10000 run lengths (%ju bytes): %.1f MB for the whole process (goal: at most 64 MB)\n",
+                static_cast<std::uintmax_t>(std::filesystem::file_size(TheFiles().Bomb())), static_cast<double>(bomb.after) / 1024.0);
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    // First, while the heap has not yet held any decoded picture.
-    ReportMemory();
+    if (argc == 3 && std::string(argv[1]) == "--measure-one-load") return MeasureOneLoad(argv[2]);
 
+    TheFiles();
+    ReportMemory(argv[0]);
     benchmark::Initialize(&argc, argv);
-    RecordingReporter reporter;
+    MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto bare = reporter.milliseconds.find("BM_BareQImageLoad");
-    const auto preview = reporter.milliseconds.find("BM_PreviewLoad");
-    if (bare != reporter.milliseconds.end() && preview != reporter.milliseconds.end())
-        std::printf("preview load / bare Qt load (medians): %.2f (goal: at most 1.20)\n", preview->second / bare->second);
+    const auto& ms = reporter.milliseconds;
+    if (ms.count("BM_SequentialRead") && ms.count("BM_Preview6000x4000"))
+        std::printf("6000 x 4000 preview / one sequential read of the file (medians): %.2f (goal: at most 1.50)\n",
+                    ms.at("BM_Preview6000x4000") / ms.at("BM_SequentialRead"));
+    if (ms.count("BM_PreviewRunLengthBomb"))
+        std::printf("10000 x 10000 run-length preview: %.1f ms (goal: at most 300 ms)\n", ms.at("BM_PreviewRunLengthBomb"));
     benchmark::Shutdown();
     return 0;
 }

@@ -1,19 +1,28 @@
-// Applying a 1920 x 1080 bitmap as the X11 root window's wallpaper through
-// the program's desktop call, beside feh --bg-tile and feh --bg-center on
-// the same file and the same private Xvfb server, in one run. Every figure
-// is wall time per change, from the call (or the start of feh) until the
-// server has drawn the new background.
+// Applying a 1920 x 1080 bitmap as the X11 root window's wallpaper, as a
+// user compares the programs: whole processes, the program's desktop call
+// (x11_root_apply) beside feh --bg-tile and feh --bg-center, on the same
+// file and the same private Xvfb server, in one run. Every figure is wall
+// time per change, from the start of the process to its end (the server has
+// drawn the new background by then); the peak resident size of each process
+// is printed after the table.
 //   goal: the program's call no slower than feh, tiled and centred.
 #include <benchmark/benchmark.h>
 
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <cstdio>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "median_reporter.h"
 #include "platform/desktop_test_support.h"
-#include "platform/platform.h"
-#include "platform/posix/desktop/child_process.h"
-#include "platform/posix/profile_service_posix.h"
+
+extern char** environ;
 
 namespace {
 
@@ -25,8 +34,8 @@ struct Setup {
     std::unique_ptr<test::XvfbServer> server;
     std::string picture;
     std::string feh;
-    std::unique_ptr<platform::posix::PosixProfileService> profiles;
-    std::unique_ptr<platform::WallpaperSetter> setter;
+    std::string apply;
+    std::string settings;
 };
 
 Setup& TheSetup()
@@ -35,39 +44,56 @@ Setup& TheSetup()
     return setup;
 }
 
-void ApplyThroughTheProgram(benchmark::State& state, const char* tileWallpaper)
+std::map<std::string, long> peakKib;
+
+// Runs `command` to its end; false when it could not start or failed.
+bool RunToEnd(const std::string& label, const std::vector<std::string>& command)
 {
-    Setup& setup = TheSetup();
-    setup.profiles->WriteString("WIN.INI", "Desktop", "TileWallpaper", tileWallpaper);
-    for (auto _ : state) setup.setter->SetDesktopWallpaper(setup.picture);
+    std::vector<char*> argv;
+    for (const std::string& part : command) argv.push_back(const_cast<char*>(part.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid) return false;
+    peakKib[label] = std::max(peakKib[label], usage.ru_maxrss);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-void ApplyThroughFeh(benchmark::State& state, const char* mode)
+void ApplyThroughTheProgram(benchmark::State& state, const char* label, const char* tile)
+{
+    Setup& setup = TheSetup();
+    for (auto _ : state)
+        if (!RunToEnd(label, {setup.apply, setup.settings, tile, setup.picture})) {
+            state.SkipWithError("x11_root_apply failed");
+            return;
+        }
+}
+
+void ApplyThroughFeh(benchmark::State& state, const char* label, const char* mode)
 {
     Setup& setup = TheSetup();
     if (setup.feh.empty()) {
         state.SkipWithError("feh is not installed");
         return;
     }
-    for (auto _ : state) {
-        const platform::desktop::ProgramRun run =
-            platform::desktop::RunProgram({setup.feh, "--no-fehbg", mode, setup.picture});
-        if (!run.Succeeded()) {
+    for (auto _ : state)
+        if (!RunToEnd(label, {setup.feh, "--no-fehbg", mode, setup.picture})) {
             state.SkipWithError("feh failed");
             return;
         }
-    }
 }
 
-void BM_ProgramTiled(benchmark::State& state) { ApplyThroughTheProgram(state, "1"); }
-void BM_FehBgTile(benchmark::State& state) { ApplyThroughFeh(state, "--bg-tile"); }
-void BM_ProgramCentred(benchmark::State& state) { ApplyThroughTheProgram(state, "0"); }
-void BM_FehBgCenter(benchmark::State& state) { ApplyThroughFeh(state, "--bg-center"); }
+void BM_ProgramTiled(benchmark::State& state) { ApplyThroughTheProgram(state, "BM_ProgramTiled", "1"); }
+void BM_FehBgTile(benchmark::State& state) { ApplyThroughFeh(state, "BM_FehBgTile", "--bg-tile"); }
+void BM_ProgramCentred(benchmark::State& state) { ApplyThroughTheProgram(state, "BM_ProgramCentred", "0"); }
+void BM_FehBgCenter(benchmark::State& state) { ApplyThroughFeh(state, "BM_FehBgCenter", "--bg-center"); }
 
-BENCHMARK(BM_ProgramTiled)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_FehBgTile)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_ProgramCentred)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_FehBgCenter)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_ProgramTiled)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_FehBgTile)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ProgramCentred)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_FehBgCenter)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
 
 } // namespace
 
@@ -85,15 +111,23 @@ int main(int argc, char** argv)
     setup.picture = (setup.temp.Path() / "wallpaper 1920x1080.bmp").string();
     test::SaveBitmap(test::PatternImage(1920, 1080), setup.picture);
     setup.feh = test::FindProgram("feh");
-    setup.profiles = std::make_unique<platform::posix::PosixProfileService>((setup.temp.Path() / "settings").string());
-    setup.setter = platform::CreateWallpaperSetter(*setup.profiles);
+    setup.apply = WALLTURN_X11_ROOT_APPLY;
+    setup.settings = (setup.temp.Path() / "settings").string();
     std::cout << "Xvfb " << setup.server->Display() << " 1920x1080x24, picture " << setup.picture << "\n";
 
-    benchmark::RunSpecifiedBenchmarks();
+    MedianReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto& ms = reporter.milliseconds;
+    for (const auto& [ours, feh, what] : {std::tuple{"BM_ProgramTiled", "BM_FehBgTile", "tiled"},
+                                          std::tuple{"BM_ProgramCentred", "BM_FehBgCenter", "centred"}}) {
+        if (ms.count(ours) && ms.count(feh))
+            std::printf("%s: program / feh (medians, whole processes): %.2f (goal: at most 1.00)\n", what,
+                        ms.at(ours) / ms.at(feh));
+    }
+    for (const auto& [label, kib] : peakKib) std::printf("peak resident size, %s: %.1f MB\n", label.c_str(), static_cast<double>(kib) / 1024.0);
     benchmark::Shutdown();
     // The setup (and the server) goes before the function-local statics of
     // the libraries it uses.
-    setup.setter.reset();
     setup.server.reset();
     return 0;
 }

@@ -11,7 +11,12 @@
 # 300 ms later, once the window has been painted. Printed: the median of each, and
 #   - the start-up ratio wallturn / minimal Qt window (goal: at most 1.3),
 #   - what previewing a 6000 x 4000 bitmap at start adds to the resident
-#     memory, against a start that previews a 32 x 32 one (goal: at most 10 MB).
+#     memory, against a start that previews a 32 x 32 one (goal: at most 10 MB),
+#   - the start with a 6000 x 4000 current picture against one with a
+#     640 x 480 picture (goal: at most 1.10),
+#   - the start with a 10000 x 10000 run-length bitmap of a few hundred bytes
+#     as the current picture: its time beside the 640 x 480 start and the
+#     program's peak memory (VmHWM, goal: at most 64 MB).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build-bench}
@@ -52,7 +57,19 @@ make_config() { # name width height
   printf '[Desktop]\nTileWallpaper=0\nwallpaper=%s/picture.bmp\n' "$images" >"$config/wallturn/WIN.INI"
 }
 make_config small 32 32
+make_config medium 640 480
 make_config large 6000 4000
+make_config bomb 1 1
+# 10000 x 10000, 8 bits a pixel, run lengths: 100 rows of one white run.
+python3 - "$work/bomb-images/picture.bmp" <<'PY'
+import struct, sys
+runs = b"\xff\x01\x00\x00" * 100 + b"\x00\x01"
+head = 14 + 40 + 8
+with open(sys.argv[1], "wb") as out:
+    out.write(b"BM" + struct.pack("<IHHI", head + len(runs), 0, 0, head))
+    out.write(struct.pack("<IiiHHIIiiII", 40, 10000, 10000, 1, 8, 1, len(runs), 0, 0, 2, 0))
+    out.write(struct.pack("<II", 0, 0xFFFFFF) + runs)
+PY
 mkdir -p "$work/home" "$work/tmp" "$work/run"
 chmod 700 "$work/run"
 
@@ -65,30 +82,34 @@ run_probe() { # config title program
     "$probe" --settle-ms 300 "$2" "$3" 2>>"$work/programs.log"
 }
 
-declare -A times rss
+declare -A times rss hwm
 measure() { # label config title program
   local line
   line=$(run_probe "$2" "$3" "$4") || { echo "startup.sh: $4 failed:" >&2; cat "$work/programs.log" >&2; exit 1; }
   times[$1]+="${line#shown_ms=}"$'\n'
   rss[$1]+="$(sed 's/.*rss_kib=\([0-9]*\).*/\1/' <<<"$line")"$'\n'
+  hwm[$1]+="$(sed 's/.*hwm_kib=\([0-9]*\).*/\1/' <<<"$line")"$'\n'
 }
 
-labels=(minimal wallturn wallturn-large)
-titles=("Minimal Qt window" Wallturn Wallturn)
-programs=("$minimal" "$wallturn" "$wallturn")
-configs=(small small large)
-for i in 0 1 2; do
+labels=(minimal wallturn wallturn-medium wallturn-large wallturn-bomb)
+titles=("Minimal Qt window" Wallturn Wallturn Wallturn Wallturn)
+programs=("$minimal" "$wallturn" "$wallturn" "$wallturn" "$wallturn")
+configs=(small small medium large bomb)
+for i in 0 1 2 3 4; do
   run_probe "${configs[$i]}" "${titles[$i]}" "${programs[$i]}" >/dev/null ||
     { echo "startup.sh: ${programs[$i]} failed:" >&2; cat "$work/programs.log" >&2; exit 1; }
 done
 for _ in $(seq "$rounds"); do
-  for i in 0 1 2; do measure "${labels[$i]}" "${configs[$i]}" "${titles[$i]}" "${programs[$i]}"; done
+  for i in 0 1 2 3 4; do measure "${labels[$i]}" "${configs[$i]}" "${titles[$i]}" "${programs[$i]}"; done
 done
 
 median() { sed 's/ .*//' | sort -n | awk '{v[NR]=$1} END {print (NR%2 ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2)}'; }
 t_minimal=$(median <<<"${times[minimal]%$'\n'}")
 t_wallturn=$(median <<<"${times[wallturn]%$'\n'}")
 t_large=$(median <<<"${times[wallturn-large]%$'\n'}")
+t_medium=$(median <<<"${times[wallturn-medium]%$'\n'}")
+t_bomb=$(median <<<"${times[wallturn-bomb]%$'\n'}")
+h_bomb=$(median <<<"${hwm[wallturn-bomb]%$'\n'}")
 r_minimal=$(median <<<"${rss[minimal]%$'\n'}")
 r_wallturn=$(median <<<"${rss[wallturn]%$'\n'}")
 r_large=$(median <<<"${rss[wallturn-large]%$'\n'}")
@@ -96,11 +117,16 @@ r_large=$(median <<<"${rss[wallturn-large]%$'\n'}")
 echo "Start-up, process start to window shown (median of $rounds, Xvfb $display, no window manager):"
 printf '  minimal Qt window                     %8.1f ms\n' "$t_minimal"
 printf '  wallturn, 32 x 32 preview             %8.1f ms\n' "$t_wallturn"
+printf '  wallturn, 640 x 480 preview           %8.1f ms\n' "$t_medium"
 printf '  wallturn, 6000 x 4000 preview         %8.1f ms\n' "$t_large"
+printf '  wallturn, 10000 x 10000 run lengths   %8.1f ms\n' "$t_bomb"
 awk -v w="$t_wallturn" -v m="$t_minimal" 'BEGIN {printf "  ratio wallturn / minimal              %8.2f   (goal: at most 1.30)\n", w / m}'
+awk -v l="$t_large" -v m="$t_medium" 'BEGIN {printf "  ratio 6000 x 4000 / 640 x 480         %8.2f   (goal: at most 1.10)\n", l / m}'
+awk -v b="$t_bomb" -v m="$t_medium" 'BEGIN {printf "  run lengths beside 640 x 480          %+8.1f ms\n", b - m}'
 echo "Resident memory (VmRSS) 300 ms after the window is shown (median of $rounds):"
 printf '  minimal Qt window                     %8.1f MB\n' "$(awk -v k="$r_minimal" 'BEGIN {print k / 1024}')"
 printf '  wallturn, 32 x 32 preview             %8.1f MB\n' "$(awk -v k="$r_wallturn" 'BEGIN {print k / 1024}')"
 printf '  wallturn, 6000 x 4000 preview         %8.1f MB\n' "$(awk -v k="$r_large" 'BEGIN {print k / 1024}')"
 awk -v l="$r_large" -v s="$r_wallturn" \
   'BEGIN {printf "  added by the 6000 x 4000 preview      %8.1f MB   (goal: at most 10 MB)\n", (l - s) / 1024}'
+printf '  peak (VmHWM), 10000 x 10000 run lengths %6.1f MB   (goal: at most 64 MB)\n' "$(awk -v k="$h_bomb" 'BEGIN {print k / 1024}')"

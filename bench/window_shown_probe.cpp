@@ -1,7 +1,7 @@
 // Times a program from its start to the moment its window is shown, and reads
 // its resident memory at that moment; the program itself prints nothing.
 //
-//   window_shown_probe [--settle-ms N] TITLE PROGRAM [ARGS...]
+//   window_shown_probe [--settle-ms N] [--unmanaged] TITLE PROGRAM [ARGS...]
 //
 // Starts PROGRAM with this process's environment, waits for a top-level window
 // titled TITLE to be mapped, then prints one line
@@ -10,6 +10,8 @@
 // program. The clock is CLOCK_MONOTONIC, started just before the spawn.
 // Run it on an X server without a window manager: a top-level window then
 // stays a child of the root, whose map events this program watches.
+// --unmanaged also counts override-redirect windows, which is how Wine maps
+// its windows when told to draw their frames itself (no window manager).
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <poll.h>
@@ -89,7 +91,7 @@ void EndChild(pid_t pid)
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: window_shown_probe [--settle-ms N] TITLE PROGRAM [ARGS...]\n");
+    std::fprintf(stderr, "usage: window_shown_probe [--settle-ms N] [--unmanaged] TITLE PROGRAM [ARGS...]\n");
     return 2;
 }
 
@@ -102,6 +104,11 @@ int main(int argc, char** argv)
     if (next + 1 < argc && std::strcmp(argv[next], "--settle-ms") == 0) {
         settleMs = std::strtol(argv[next + 1], nullptr, 10);
         next += 2;
+    }
+    bool unmanaged = false;
+    if (next < argc && std::strcmp(argv[next], "--unmanaged") == 0) {
+        unmanaged = true;
+        ++next;
     }
     if (argc - next < 2) return Usage();
     const std::string title = argv[next];
@@ -138,7 +145,8 @@ int main(int argc, char** argv)
         }
         XEvent event;
         XNextEvent(display, &event);
-        if (event.type == MapNotify && !event.xmap.override_redirect && HasTitle(display, event.xmap.window, title))
+        if (event.type == MapNotify && (unmanaged || !event.xmap.override_redirect) &&
+            HasTitle(display, event.xmap.window, title))
             shown = NowMs() - start;
     }
     if (!shown) {

@@ -9,12 +9,16 @@ else()
 endif()
 include(GoogleTest)
 
+# Compiled once, linked into every test program.
+add_library(wallturn_skips_fail_in_ci OBJECT ${PROJECT_SOURCE_DIR}/tests/support/skips_fail_in_ci.cpp)
+target_link_libraries(wallturn_skips_fail_in_ci PRIVATE GTest::gtest)
+
 # wallturn_add_test(<name> SOURCES <files...> LIBS <targets...> [ENVIRONMENT <vars...>]
 #                   [PROPERTIES <test properties...>])
 # One test executable per unit, registered with CTest test by test.
 function(wallturn_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;ENVIRONMENT;PROPERTIES" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
+  add_executable(${name} ${ARG_SOURCES} $<TARGET_OBJECTS:wallturn_skips_fail_in_ci>)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_compile_definitions(${name} PRIVATE

@@ -1,46 +1,43 @@
-// The preview's load-from-file over any file that can sit in the image
-// directory under a ".bmp" name: the header checks of the picture control and
-// the decoding by Qt's image reader, as the program runs them.
+// The picture reader over any bytes that can sit in the image directory
+// under a ".bmp" name, as the preview, the desktop check and the root window
+// read them: at the preview's size, at the file's own size (or the part of
+// it a screen shows), and read through without pixels.
 //
-// The input is the whole file. Inputs of odd size are decoded to a fixed
-// preview size, even ones at the file's own size. Checks, for every input:
-// - the load succeeds or fails with one of the program's own errors (an
-//   invalid picture, a short file), never with anything else;
-// - a picture that loads has a sane size (and exactly the preview size when
-//   one was asked for) and, when indexed, a colour for every pixel's index;
-//   one that fails leaves the previous picture in place.
-#include <unistd.h>
-
+// Checks, for every input:
+// - the verdict does not depend on what is asked (what previews is what
+//   applies);
+// - a picture's pixels are exactly the size asked, opaque unless it has
+//   alpha, and its own size within the limits;
+// - an input of 0 bytes is empty, one of 1 to 13 too short, nothing else.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <optional>
-#include <string>
-#include <system_error>
+#include <span>
 
-#include <QImage>
-#include <QtGlobal>
-
-#include "controls/picture.h"
-#include "core/errors.h"
-#include "ui/qt/qt_picture_decoder.h"
+#include "picture/limits.h"
+#include "picture/picture.h"
 
 namespace {
 
-using wallturn::controls::PictureSize;
-using wallturn::controls::TPicture;
+using namespace wallturn::picture;
 
-constexpr PictureSize PreviewSize{97, 61};
+class InputFile final : public ByteSource {
+public:
+    InputFile(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+    std::uint64_t Size() const override { return size_; }
+    std::size_t ReadAt(std::uint64_t offset, std::span<unsigned char> into) override
+    {
+        if (offset >= size_) return 0;
+        const std::size_t count = std::min<std::size_t>(into.size(), size_ - static_cast<std::size_t>(offset));
+        std::copy_n(data_ + offset, count, into.data());
+        return count;
+    }
 
-// A 1 x 1 bitmap, 24 bits a pixel: what the picture holds before each load.
-constexpr unsigned char PreviousPicture[] = {
-    'B', 'M', 58, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,                         // file header
-    40, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0, 4, 0, 0, 0, // information header
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,                         //
-    0x10, 0x20, 0x30, 0,                                                    // the one pixel
+private:
+    const std::uint8_t* data_;
+    std::size_t size_;
 };
 
 void Require(bool condition)
@@ -48,102 +45,48 @@ void Require(bool condition)
     if (!condition) std::abort();
 }
 
-void Quiet(QtMsgType, const QMessageLogContext&, const QString&) {}
-
-struct Files {
-    std::string folder;
-    std::string previous;
-    std::string input;
-};
-
-bool WriteFile(const std::string& path, const unsigned char* data, std::size_t size)
+// The part of the picture a 1920 x 1080 screen shows at its own size: all
+// of a small one, the middle of a large one.
+Request ScreenPart(Size own)
 {
-    std::FILE* out = std::fopen(path.c_str(), "wb");
-    if (!out) return false;
-    const bool written = std::fwrite(data, 1, size, out) == size;
-    return std::fclose(out) == 0 && written;
+    const int width = std::min(own.width, 1920);
+    const int height = std::min(own.height, 1080);
+    return {own, {(own.width - width) / 2, (own.height - height) / 2, width, height}};
 }
 
-const Files& WorkFiles()
+void RequirePixels(const Reading& reading, Rect keep)
 {
-    static const Files files = [] {
-        // Memory-backed where the system has it: the file is rewritten for
-        // every input.
-        const std::filesystem::path base =
-            std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
-        std::string folder = (base / "wallturn-fuzz-picture-XXXXXX").string();
-        if (!mkdtemp(folder.data())) std::abort();
-        Files made{folder, folder + "/previous.bmp", folder + "/input.bmp"};
-        if (!WriteFile(made.previous, PreviousPicture, sizeof PreviousPicture)) std::abort();
-        return made;
-    }();
-    // libFuzzer ends a timed run with exit(); a crash leaves the folder for
-    // the inspection of the finding.
-    static const int cleanup = std::atexit([] {
-        std::error_code ignored;
-        std::filesystem::remove_all(WorkFiles().folder, ignored);
-    });
-    static_cast<void>(cleanup);
-    return files;
+    Require(reading.pixels.width == keep.width && reading.pixels.height == keep.height);
+    Require(reading.pixels.argb.size() == static_cast<std::size_t>(keep.width) * static_cast<std::size_t>(keep.height));
+    if (!reading.pixels.hasAlpha)
+        for (std::uint32_t p : reading.pixels.argb) Require(p >> 24 == 0xFF);
 }
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    qInstallMessageHandler(Quiet);
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const Files& files = WorkFiles();
-    if (!WriteFile(files.input, data, size)) std::abort();
+    InputFile file(data, size);
+    const Reading through = Read(file, nullptr);
+    if (size == 0) Require(through.verdict == Verdict::Empty);
+    else if (size < 14) Require(through.verdict == Verdict::TooShort);
+    else Require(through.verdict == Verdict::Picture || through.verdict == Verdict::NotAPicture);
+    if (through.verdict != Verdict::Picture) return 0;
+    Require(through.pixels.argb.empty());
+    Require(through.size.width >= 1 && through.size.width <= MaxSide);
+    Require(through.size.height >= 1 && through.size.height <= MaxSide);
+    Require(static_cast<std::int64_t>(through.size.width) * through.size.height <= MaxPixels);
 
-    wallturn::ui::QtPictureDecoder decoder;
-    TPicture picture(decoder, "/");
-    const std::optional<PictureSize> target = size % 2 == 1 ? std::optional(PreviewSize) : std::nullopt;
-    picture.TargetSize = [&] { return target; };
-    picture.LoadFromFile(files.previous);
-    const wallturn::controls::ToolkitPicture* previous = picture.Graphic();
-    Require(previous != nullptr);
-
-    try {
-        picture.LoadFromFile(files.input);
-    } catch (const wallturn::core::EInvalidGraphic& error) {
-        Require(error.Message() == "Bitmap image is not valid");
-        Require(picture.Graphic() == previous);
-        return 0;
-    } catch (const wallturn::core::EReadError& error) {
-        Require(error.Message() == "Stream read error");
-        Require(size >= 1 && size < 14);
-        Require(picture.Graphic() == previous);
-        return 0;
-    }
-    if (size == 0) {
-        Require(picture.Empty());
-        return 0;
-    }
-    Require(!picture.Empty());
-    if (target) {
-        Require(picture.Width() == target->width && picture.Height() == target->height);
-    } else {
-        Require(picture.Width() >= 1 && picture.Width() <= wallturn::controls::MaxPictureSide);
-        Require(picture.Height() >= 1 && picture.Height() <= wallturn::controls::MaxPictureSide);
-        // An indexed picture has a colour for every index its pixels hold:
-        // drawing one beyond the palette reads past its end.
-        const QImage* image = wallturn::ui::QtImageOf(picture.Graphic());
-        Require(image != nullptr);
-        if (image->format() == QImage::Format_Indexed8) {
-            unsigned char highest = 0;
-            for (int y = 0; y < image->height(); ++y) {
-                const uchar* row = image->constScanLine(y);
-                highest = std::max(highest, *std::max_element(row, row + image->width()));
-            }
-            Require(image->colorCount() > highest);
-        } else if (image->colorCount() > 0) {
-            Require(image->colorCount() >= 2); // the 1-bit formats
-        }
+    // The preview, shrinking or enlarging, and the screen's part.
+    const Request preview = WholeAt({97, 61});
+    const Request screen = ScreenPart(through.size);
+    for (const Request& request : {preview, screen}) {
+        const Reading reading = Read(file, [&](Size own) {
+            Require(own == through.size);
+            return std::optional(request);
+        });
+        Require(reading.verdict == Verdict::Picture);
+        RequirePixels(reading, request.keep);
     }
     return 0;
 }

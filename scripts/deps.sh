@@ -1,41 +1,117 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, when missing.
+# Installs the Debian 12 packages that building, running and testing Wallturn
+# need, when missing, and the locales the tests use.
 # Usage: scripts/deps.sh [build|test]
+#
+# The lists were found by running scripts/run.sh and scripts/test.sh on a
+# fresh `debootstrap --variant=minbase bookworm` system (which .ci/run does at
+# every landing), not by reading the code. Packages are installed without
+# their recommendations, so a library that a tool needs only through
+# "Recommends" is named here itself.
 set -euo pipefail
 
-build_packages=(g++ cmake make pkg-config qt6-base-dev libgl-dev libx11-dev libxext-dev libxrandr-dev fonts-dejavu-core)
-test_packages=(libgtest-dev libbenchmark-dev xvfb xdotool x11-utils x11-apps imagemagick
-               libglib2.0-bin gsettings-desktop-schemas xfconf dbus dbus-x11 python3 python3-dbus feh
-               clang libclang-rt-14-dev valgrind
-               libxres-dev cinnamon-desktop-data mate-desktop-common python3-gi nodejs
-               openbox desktop-file-utils
-               g++-mingw-w64-i686 googletest wine wine32:i386 fonts-wine
-               # The Windows installer (CPack's NSIS generator), and the
-               # notification area of the Windows program's end-to-end test.
-               nsis trayer)
+# Building and running the program.
+build_packages=(
+  g++ cmake make pkg-config
+  qt6-base-dev libgl-dev                 # Qt 6 Widgets; Qt's CMake files ask for OpenGL's
+  libx11-dev libxext-dev libxrandr-dev   # the X11 root wallpaper and the screen's outputs
+  libfontconfig-dev                      # the fonts are warmed up through fontconfig at start
+  fonts-dejavu-core                      # the windows' font
+  libglib2.0-dev                         # GIO: GSettings and D-Bus, through which the desktops are reached
+)
 
+# Every program outside the project that a test runs, with the package that
+# has it: the desktops' own tools the desktop tests compare against and talk
+# through, the X tools that drive the real program, Wine for the Windows build.
+declare -A test_programs=(
+  [Xvfb]=xvfb                 # private X servers
+  [openbox]=openbox           # a real window manager
+  [xdotool]=xdotool           # real key and mouse events
+  [xprop]=x11-utils [xwininfo]=x11-utils
+  [xwd]=x11-apps              # screenshots of the real program
+  [convert]=imagemagick
+  [gsettings]=libglib2.0-bin [gdbus]=libglib2.0-bin   # GNOME, Cinnamon, MATE, KDE
+  [xfconf-query]=xfconf                               # XFCE (and its daemon, xfconfd)
+  [dbus-run-session]=dbus [dbus-launch]=dbus-x11      # private session buses
+  [feh]=feh                   # the X11 root wallpaper's reference
+  [node]=nodejs               # runs the scripts sent to KDE's shell
+  [python3]=python3
+  [sway]=sway                 # a real compositor, headless
+  [setpriv]=util-linux        # runs sway as "nobody" when the tests run as root
+  [desktop-file-validate]=desktop-file-utils
+  [clang++]=clang             # the fuzz targets
+  [valgrind]=valgrind         # the soak
+  [i686-w64-mingw32-g++-posix]=g++-mingw-w64-i686
+  [wine]=wine [wineserver]=wine
+  [makensis]=nsis             # the Windows installer (CPack's NSIS generator)
+  [trayer]=trayer             # a notification area for the Windows program under Wine
+  [localedef]=libc-bin
+)
+test_packages=(
+  libgtest-dev libbenchmark-dev
+  googletest                   # GoogleTest's sources, built for the Windows tests
+  libxres-dev
+  "${test_programs[@]}"
+  libxfconf-0-3                # xfconf-query's library, only recommended by xfconf
+  gsettings-desktop-schemas cinnamon-desktop-data mate-desktop-common   # the desktops' schemas
+  python3-dbus python3-gi      # the stand-in of KDE's shell on a private bus, the tests' xfconf client
+  dconf-gsettings-backend      # GNOME's settings store, checked without a bus
+  libclang-rt-14-dev           # clang's sanitizer and fuzzer run-times
+  wine32:i386 fonts-wine       # 32-bit Wine for the 32-bit program
+  locales                      # the locale sources, for the locales below
+  libfaketime                  # bench/startup_large.py speeds up the program's clock to time its tick
+)
+# Locales the tests sort and read numbers in, generated when missing.
+test_locales=(en_US.UTF-8 de_DE.UTF-8)
+
+mode=${1:-build}
 wanted=("${build_packages[@]}")
-if [ "${1:-build}" = test ]; then wanted+=("${test_packages[@]}"); fi
+if [ "$mode" = test ]; then wanted+=("${test_packages[@]}"); fi
 
 missing=()
-for p in "${wanted[@]}"; do
+for p in $(printf '%s\n' "${wanted[@]}" | sort -u); do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
 
-echo "Installing: ${missing[*]}"
+missing_locales=()
+if [ "$mode" = test ]; then
+  available=$(locale -a 2>/dev/null | tr '[:upper:]' '[:lower:]' | sed 's/utf-\?8/utf8/')
+  for l in "${test_locales[@]}"; do
+    grep -qx "$(echo "$l" | tr '[:upper:]' '[:lower:]' | sed 's/utf-\?8/utf8/')" <<<"$available" || missing_locales+=("$l")
+  done
+fi
+[ ${#missing[@]} -eq 0 ] && [ ${#missing_locales[@]} -eq 0 ] && exit 0
+
 if [ "$(id -u)" -eq 0 ]; then
   sudo_cmd=()
 elif command -v sudo >/dev/null 2>&1; then
   sudo_cmd=(sudo)
 else
-  echo "Please install these Debian packages and run again: ${missing[*]}" >&2
+  [ ${#missing[@]} -eq 0 ] || echo "Please install these Debian packages and run again: ${missing[*]}" >&2
+  for l in "${missing_locales[@]}"; do
+    echo "Please generate the locale $l and run again: localedef -i ${l%%.*} -c -f UTF-8 $l" >&2
+  done
   exit 1
 fi
-export DEBIAN_FRONTEND=noninteractive
-# The 32-bit Wine (wine32:i386) needs the i386 architecture.
-if [[ " ${missing[*]} " == *":i386 "* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
-  "${sudo_cmd[@]}" dpkg --add-architecture i386
+
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  # The 32-bit Wine (wine32:i386) needs the i386 architecture.
+  if [[ " ${missing[*]} " == *":i386 "* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+    "${sudo_cmd[@]}" dpkg --add-architecture i386
+  fi
+  "${sudo_cmd[@]}" apt-get update -qq
+  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
-"${sudo_cmd[@]}" apt-get update -qq
-"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+for l in "${missing_locales[@]}"; do
+  echo "Generating the locale $l"
+  "${sudo_cmd[@]}" localedef -i "${l%%.*}" -c -f UTF-8 "$l"
+done
+
+if [ "$mode" = test ]; then
+  for program in "${!test_programs[@]}"; do
+    command -v "$program" >/dev/null 2>&1 ||
+      { echo "deps: $program is still missing after installing ${test_programs[$program]}" >&2; exit 1; }
+  done
+fi

@@ -14,4 +14,4 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 cd build-asan
-ctest --output-on-failure -j"$(nproc)" --timeout 900 --repeat until-pass:2
+ctest --output-on-failure -j"$(nproc)" --timeout 900

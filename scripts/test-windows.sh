@@ -14,8 +14,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 skip() {
+  # Under CI=true Wine and the cross compiler are installed: not being able
+  # to run the Windows tests is a failure there.
   if [ "${CI:-}" = true ]; then
-    echo "test-windows: cannot run the Windows tests: $*" >&2
+    echo "test-windows: FAILED: the Windows tests cannot run: $*" >&2
     exit 1
   fi
   echo "test-windows: skipped: $*"

@@ -9,9 +9,7 @@ scripts/deps.sh test
 cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-test -j"$(nproc)"
 status=0
-# The suite runs on every core at once; a window test whose window manager
-# answers late under that load gets one more try, a real fault fails twice.
-(cd build-test && ctest --output-on-failure -j"$(nproc)" --timeout 600 --repeat until-pass:2) || status=1
+(cd build-test && ctest --output-on-failure -j"$(nproc)" --timeout 600) || status=1
 scripts/test-sanitized.sh || status=1
 # The 32-bit Windows build under Wine; it skips, without failing, where Wine
 # cannot start.

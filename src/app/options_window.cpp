@@ -1,5 +1,7 @@
 #include "app/options_window.h"
 
+#include <utility>
+
 #include "app/about_box.h"
 #include "app/preview_errors.h"
 #include "core/errors.h"
@@ -35,7 +37,8 @@ TWallturnOptions::TWallturnOptions(controls::TApplication& application, const Op
       OpenDialog1(application.GetToolkit()),
       Timer1(application.GetToolkit()),
       MainMenu1("MainMenu1", ""),
-      services_(services)
+      services_(services),
+      previewReader_(application.GetToolkit())
 {
     Caption = "Wallturn";
     ClientWidth = 500;
@@ -105,6 +108,16 @@ TWallturnOptions::TWallturnOptions(controls::TApplication& application, const Op
     Image1.Parent = &Panel1;
     Image1.SetStretch(true);
     Image1.SetCenter(true);
+    // A large picture's pixels are read after the window has been drawn, so
+    // that it does not hold up the window at start or a click in the list.
+    previewReader_.SetEnabled(false);
+    previewReader_.SetInterval(1);
+    previewReader_.OnTimer = application.Guarded([this](core::TObject*) { ReadPendingPreview(); });
+    Image1.Picture().ReadLater = [this](std::function<void()> read) {
+        pendingPreview_ = std::move(read);
+        pendingPreviewName_ = FCurrentFile;
+        previewReader_.SetEnabled(true);
+    };
 
     for (controls::TControl* control : std::initializer_list<controls::TControl*>{
              &Label3, &Label4, &Label1, &Label2, &BitBtn1, &BitBtn2, &Edit1, &CheckBox1, &SpinEdit1,
@@ -152,6 +165,7 @@ TWallturnOptions::TWallturnOptions(controls::TApplication& application, const Op
 TWallturnOptions::~TWallturnOptions()
 {
     Timer1.SetEnabled(false);
+    previewReader_.SetEnabled(false);
     FormDestroy(this);
     if (WallturnOptions == this) WallturnOptions = nullptr;
 }
@@ -256,6 +270,18 @@ void TWallturnOptions::ShowPreview()
         ShowError(Application().GetToolkit(), "Unable to load " + failedName + " due to " + reason);
     } catch (const core::EInvalidGraphic& e) {
         ShowError(Application().GetToolkit(), "Unable to load " + failedName + " due to " + e.Message());
+    }
+}
+
+void TWallturnOptions::ReadPendingPreview()
+{
+    previewReader_.SetEnabled(false);
+    const std::function<void()> read = std::exchange(pendingPreview_, nullptr);
+    if (!read) return;
+    try {
+        read();
+    } catch (const core::EInvalidGraphic& e) {
+        ShowError(Application().GetToolkit(), "Unable to load " + pendingPreviewName_ + " due to " + e.Message());
     }
 }
 

@@ -2,6 +2,7 @@
 // The options window: the program's main window. It owns the rotation state
 // (as a Rotation), every control of the window, the one-minute timer and the
 // tray icon, and carries all their handlers.
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -90,8 +91,15 @@ private:
     // Steps 2 to 5 of leaving the path box, shared with Browse...
     void TakeImagePath(const std::string& text);
     std::int32_t ReadInterval() const;
+    // The pixels of a large preview picture, read once the window has
+    // been drawn (Image1's ReadLater), with the preview's error box for a
+    // file that turns out broken in its pixels.
+    void ReadPendingPreview();
 
     OptionsServices services_;
+    controls::TTimer previewReader_;
+    std::function<void()> pendingPreview_;
+    std::string pendingPreviewName_;
 };
 
 // The program's two windows, as the handlers reach them.

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "core/errors.h"
 
@@ -30,7 +31,7 @@ void TFileListBox::Update()
     }
     std::vector<std::string> names;
     if (const int code = directories_.ListFiles(mask_, names)) throw core::EInOutError(code);
-    items_ = std::move(names);
+    items_ = core::NameList(std::move(names));
     itemIndex_ = -1;
     NotifyChanged();
 }

@@ -3,10 +3,10 @@
 // at most one selected. It enters the directory it lists, so after a listing
 // the process's current directory is that directory.
 #include <string>
-#include <vector>
 
 #include "controls/control.h"
 #include "core/file_list.h"
+#include "core/name_list.h"
 #include "platform/directory_service.h"
 
 namespace wallturn::controls {
@@ -29,6 +29,10 @@ public:
     void Update() override;
 
     int Count() const override { return static_cast<int>(items_.size()); }
+    // The entries of the last successful Update, shared: a new list object
+    // each time the entries are read anew, the same one in between, so a view
+    // learns from SameAs alone whether it has rows to reload.
+    core::NameList Entries() const override { return items_; }
     // Raises core::Exception for an index outside the entries.
     const std::string& Item(int index) const override;
     int ItemIndex() const override { return itemIndex_; }
@@ -47,7 +51,7 @@ private:
     platform::DirectoryService& directories_;
     std::string mask_ = "*.bmp";
     std::string directory_;
-    std::vector<std::string> items_;
+    core::NameList items_;
     int itemIndex_ = -1;
 };
 

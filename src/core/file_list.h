@@ -3,6 +3,8 @@
 // implements it; the rotation reads the list through it and never draws.
 #include <string>
 
+#include "core/name_list.h"
+
 namespace wallturn::core {
 
 class FileList {
@@ -23,6 +25,10 @@ public:
     virtual int ItemIndex() const = 0;
     // Selects `index` (-1 clears) without the list's click event.
     virtual void SetItemIndex(int index) = 0;
+
+    // All entries at once, in their order. A list that keeps its entries as
+    // a NameList hands out that list itself; this one copies them.
+    virtual NameList Entries() const;
 };
 
 } // namespace wallturn::core

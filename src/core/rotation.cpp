@@ -1,5 +1,6 @@
 #include "core/rotation.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "core/ini_file.h"
@@ -33,7 +34,6 @@ void Rotation::FormCreate(TObject*)
 void Rotation::FormDestroy(TObject*)
 {
     ImageFiles.clear();
-    ImageFiles.shrink_to_fit();
 }
 
 void Rotation::ReadDesktopSettings()
@@ -84,24 +84,17 @@ void Rotation::FillImageList()
     FPosition = -1;
     imageList_.SetDirectory(FImageDirectory);
     imageList_.Update();
-
-    const int count = imageList_.Count();
-    std::vector<std::string> names;
-    names.reserve(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i)
-        names.push_back(imageList_.Item(i));
-    ImageFiles = std::move(names);
+    ImageFiles = imageList_.Entries();
 
     imageList_.SetItemIndex(-1);
-    for (int i = 0; i < count; ++i) {
-        if (ImageFiles[static_cast<std::size_t>(i)] == FCurrentFile) {
-            FPosition = i + 1;
-            imageList_.SetItemIndex(i);
-            break;
-        }
+    const auto found = std::find(ImageFiles.begin(), ImageFiles.end(), FCurrentFile);
+    if (found != ImageFiles.end()) {
+        const auto index = static_cast<int>(found - ImageFiles.begin());
+        FPosition = index + 1;
+        imageList_.SetItemIndex(index);
     }
     if (imageList_.ItemIndex() == -1) {
-        if (count > 0) {
+        if (imageList_.Count() > 0) {
             FCurrentFile = imageList_.Item(0);
             FPosition = 0;
             imageList_.SetItemIndex(0);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/file_list.h"
+#include "core/name_list.h"
 #include "core/object.h"
 #include "core/random_generator.h"
 #include "platform/clock.h"
@@ -70,8 +71,8 @@ public:
     std::int32_t FPosition = 0;
 
     // The catalogue: the image list's names in its order, as of the last
-    // successful build.
-    std::vector<std::string> ImageFiles;
+    // successful build (shared with the list, which holds the same names).
+    NameList ImageFiles;
 
 protected:
     // The start-up steps that belong to the window. Without a window they do

@@ -412,3 +412,64 @@ TEST(Tick, AFailingTickShowsOneBoxAndRetriesLater)
 }
 
 } // namespace
+
+// A picture of more than ReadLaterAbovePixels: judged at once, its pixels
+// read once the window has been drawn (the next turn of the event loop).
+class LargePreview : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        f.images.Write("a.bmp", MakeBitmap());
+        f.images.Write("big.bmp", Large());
+        f.images.Write("broken.bmp", Large());
+        f.Wallpaper("a.bmp");
+        window = &f.Start();
+        small = window->Image1.Picture().Graphic();
+        ASSERT_NE(small, nullptr);
+    }
+
+    static std::string Large()
+    {
+        return MakeBitmap({.width = 2048, .height = 2048, .colour = [](int, int) { return 0x336699u; }});
+    }
+
+    OptionsFixture f;
+    app::TWallturnOptions* window = nullptr;
+    const controls::ToolkitPicture* small = nullptr;
+};
+
+TEST_F(LargePreview, IsShownOnceTheEventLoopTurns)
+{
+    window->FileListBox1.UserSelect(1); // big.bmp
+    EXPECT_EQ(window->Image1.Picture().Graphic(), small) << "read before the window was drawn";
+    f.toolkit.Advance(1);
+    const QImage* shown = ui::QtImageOf(window->Image1.Picture().Graphic());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->size(), QSize(267, 200));
+    EXPECT_EQ(shown->pixel(133, 100), 0xFF336699u);
+    EXPECT_TRUE(f.toolkit.messageBoxes.empty());
+    EXPECT_EQ(f.toolkit.RunningTimers(), 1) << "only the one-minute timer runs on";
+}
+
+TEST_F(LargePreview, ALaterChoiceOvertakesIt)
+{
+    window->FileListBox1.UserSelect(1); // big.bmp
+    window->FileListBox1.UserSelect(0); // a.bmp, read at once
+    const controls::ToolkitPicture* chosen = window->Image1.Picture().Graphic();
+    EXPECT_NE(chosen, small);
+    f.toolkit.Advance(1);
+    EXPECT_EQ(window->Image1.Picture().Graphic(), chosen);
+}
+
+// Cut short between the judging and the reading: reported as the preview
+// reports a broken picture, and the picture is kept.
+TEST_F(LargePreview, BrokenInItsPixelsIsReportedAndThePictureKept)
+{
+    window->FileListBox1.UserSelect(2); // broken.bmp
+    std::filesystem::resize_file(f.images.Path() / "broken.bmp", 4096);
+    f.toolkit.Advance(1);
+    ASSERT_EQ(f.toolkit.messageBoxes.size(), 1u);
+    EXPECT_EQ(f.toolkit.messageBoxes[0].caption, "Error");
+    EXPECT_EQ(f.toolkit.messageBoxes[0].text, "Unable to load broken.bmp due to Bitmap image is not valid");
+    EXPECT_EQ(window->Image1.Picture().Graphic(), small);
+}

@@ -26,6 +26,7 @@
 #include "controls/picture.h"
 #include "core/errors.h"
 #include "support/bitmap_files.h"
+#include "support/shared_corpus.h"
 #include "support/temp_dir.h"
 #include "ui/qt/qt_picture_decoder.h"
 
@@ -321,8 +322,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, BitmapHeaderTest,
 // The double: what the decoder was asked, and a decoder out of memory.
 class RecordingDecoder final : public controls::PictureDecoder {
 public:
-    std::unique_ptr<controls::ToolkitPicture> DecodeBitmap(controls::PictureSource&,
-                                                           std::optional<controls::PictureSize>) override
+    std::unique_ptr<controls::ToolkitPicture> FromPixels(picture::Pixels) override
     {
         ++calls;
         throw std::bad_alloc();
@@ -469,8 +469,7 @@ protected:
 TEST_F(BitmapCorpus, EveryGoodFilePreviews)
 {
     const auto folder = Folder("g");
-    if (!std::filesystem::is_directory(folder))
-        GTEST_SKIP() << "bitmap corpus not found at " << folder;
+    WALLTURN_REQUIRE_BITMAP_SUITE();
     image.SetStretch(true);
     const auto files = Files(folder);
     EXPECT_GT(files.size(), 20u);
@@ -500,8 +499,7 @@ long PeakResidentKilobytes()
 // process of its own, so the peak is this test's).
 TEST_F(BitmapCorpus, OtherFilesPreviewOrFailCleanly)
 {
-    if (!std::filesystem::is_directory(Folder("b")))
-        GTEST_SKIP() << "bitmap corpus not found at " << Folder("b");
+    WALLTURN_REQUIRE_BITMAP_SUITE();
     image.SetStretch(true);
     for (const char* name : {"q", "b", "x"}) {
         for (const auto& file : Files(Folder(name))) {
@@ -525,8 +523,7 @@ TEST_F(BitmapCorpus, OtherFilesPreviewOrFailCleanly)
 // same pixels as their twins with a common header.
 TEST_F(BitmapCorpus, WidenedHeadersMatchTheirTwins)
 {
-    if (!std::filesystem::is_directory(Folder("q")))
-        GTEST_SKIP() << "bitmap corpus not found at " << Folder("q");
+    WALLTURN_REQUIRE_BITMAP_SUITE();
     const std::vector<std::pair<const char*, const char*>> twins = {
         {"q/pal8os2v2-16.bmp", "g/pal8.bmp"}, {"q/rgb32h52.bmp", "g/rgb32bf.bmp"}};
     for (const auto& [odd, plain] : twins) {

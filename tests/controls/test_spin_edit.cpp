@@ -5,6 +5,7 @@
 #include <clocale>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -76,8 +77,11 @@ TEST(SpinKeysLocale, TakesTheDecimalSeparatorOfTheUsersLocale)
 {
     test::ScriptedToolkit toolkit;
     TSpinEdit spin("SpinEdit1", {}, toolkit);
-    NumericLocale german("de_DE.UTF-8");
-    if (!german.Ok()) GTEST_SKIP() << "the de_DE.UTF-8 locale is not installed";
+    // The same locale under its POSIX name and under its Windows name.
+    std::optional<NumericLocale> german;
+    for (const char* name : {"de_DE.UTF-8", "German_Germany.1252"})
+        if (!german || !german->Ok()) german.emplace(name);
+    if (!german->Ok()) GTEST_SKIP() << "no German locale is installed (de_DE.UTF-8)";
     EXPECT_TRUE(spin.KeyPress(U','));
     EXPECT_FALSE(spin.KeyPress(U'.'));
     EXPECT_EQ(toolkit.beeps, 1);

@@ -5,7 +5,8 @@ settings files it writes and the desktop background it sets.
 
     test_options_window.py --wallturn PROGRAM --artifacts DIR
 
-Exits 77 (skipped) when the X tools it needs are not installed.
+Exits 77 (skipped) when the X tools it needs are not installed; under CI=true
+that is a failure (exit code 1).
 """
 import argparse
 import configparser
@@ -14,13 +15,15 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 from bitmap import write_bitmap
 from x_session import SCREEN_HEIGHT, SCREEN_WIDTH, XSession, missing_tools, wait_until
 from xwd import XwdImage
 
-SKIPPED = 77
+# Under CI=true every tool is installed, so a missing one fails the test.
+SKIPPED = 1 if os.environ.get("CI") == "true" else 77
 HERE = os.path.dirname(os.path.abspath(__file__))
 ARGS = None
 SESSION = None
@@ -120,7 +123,10 @@ class WallturnTest(unittest.TestCase):
         """The options window once it shows; also notes the menu bar's height."""
         def shown():
             for window in SESSION.visible_windows(process.pid, "^Wallturn$"):
-                _, _, width, height = SESSION.geometry(window)
+                try:
+                    _, _, width, height = SESSION.geometry(window)
+                except AssertionError:
+                    continue  # gone since it was listed: a window of the start that did not stay
                 if width == CLIENT_WIDTH and height >= CLIENT_HEIGHT:
                     self.menu_height = height - CLIENT_HEIGHT
                     return window
@@ -191,6 +197,10 @@ class Ok(WallturnTest):
         self.assertEqual(read_ini(self.win_ini),
                          {"Desktop": {"TileWallpaper": "1", "wallpaper": self.images + "/b.bmp"}})
 
+        # The change is made beside the window, which hides at once.
+        deadline = time.monotonic() + 5
+        while "pixmap id #" not in SESSION.xprop_root("ESETROOT_PMAP_ID") and time.monotonic() < deadline:
+            time.sleep(0.05)
         for atom in ("_XROOTPMAP_ID", "ESETROOT_PMAP_ID"):
             self.assertIn("pixmap id #", SESSION.xprop_root(atom), atom + " on the root window")
         root = XwdImage(SESSION.dump())

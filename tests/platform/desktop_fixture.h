@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/desktop_test_support.h"
-#include "platform/platform.h"
+#include "platform/posix/desktop/desktop_wallpaper_setter.h"
 #include "platform/posix/profile_service_posix.h"
 #include "support/temp_dir.h"
 
@@ -19,13 +19,17 @@ class DesktopFixture : public testing::Test {
 protected:
     DesktopFixture() { IsolateSession(environment, temp); }
 
-    // Writes the tiling as the rotation does ("1" tiles) and makes the call.
+    // Writes the tiling as the rotation does ("1" tiles), makes the call
+    // and waits for the change to be made or given up.
     void Apply(const std::string& path, const std::string& tileWallpaper)
     {
         ASSERT_TRUE(profiles.WriteString("WIN.INI", "Desktop", "TileWallpaper", tileWallpaper));
         setter->SetDesktopWallpaper(path);
+        Settle();
     }
     void Apply(const std::string& path, bool tiled) { Apply(path, std::string(tiled ? "1" : "0")); }
+
+    void Settle() { ASSERT_TRUE(setter->WaitUntilIdle(std::chrono::seconds(20))) << "the change never ended"; }
 
     // A bitmap of PatternImage under the test's folder "pictures".
     std::string Picture(const std::string& name, int width = 8, int height = 6)
@@ -38,7 +42,8 @@ protected:
     TempDir temp;
     ScopedEnvironment environment;
     platform::posix::PosixProfileService profiles{(temp.Path() / "settings").string()};
-    std::unique_ptr<platform::WallpaperSetter> setter = platform::CreateWallpaperSetter(profiles);
+    std::unique_ptr<platform::desktop::DesktopWallpaperSetter> setter =
+        std::make_unique<platform::desktop::DesktopWallpaperSetter>(profiles);
 };
 
 } // namespace wallturn::test

@@ -9,8 +9,13 @@
 #include <unistd.h>
 #include <wordexp.h>
 
+#include <fstream>
 #include <stdexcept>
 #include <thread>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 
 namespace wallturn::test {
 namespace {
@@ -253,6 +258,131 @@ std::optional<std::string> ExpandLikeSway(const std::string& word)
     if (words.we_wordc == 1) expanded = words.we_wordv[0];
     ::wordfree(&words);
     return expanded;
+}
+
+namespace {
+
+constexpr uid_t Nobody = 65534;
+
+bool Connectable(const std::string& path)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path) return false;
+    path.copy(address.sun_path, path.size());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const bool connected = fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    if (fd >= 0) ::close(fd);
+    return connected;
+}
+
+} // namespace
+
+SwaySession::SwaySession(const std::filesystem::path& folder) : folder_(folder), record_(folder / "backgrounds")
+{
+    const std::string sway = FindProgram("sway");
+    if (sway.empty()) return;
+    const bool root = ::geteuid() == 0;
+    std::filesystem::create_directories(folder_);
+    {
+        std::ofstream recorder(folder_ / "record-background");
+        recorder << "#!/bin/sh\nprintf '%s\\0' \"$#\" \"$@\" >> '" << record_.string() << "'\n";
+    }
+    std::filesystem::permissions(folder_ / "record-background", std::filesystem::perms::owner_all
+                                     | std::filesystem::perms::group_read | std::filesystem::perms::group_exec
+                                     | std::filesystem::perms::others_read | std::filesystem::perms::others_exec);
+    std::ofstream(folder_ / "config") << "swaybg_command " << (folder_ / "record-background").string() << "\n";
+    // The runtime folder must be the compositor's own and closed to others.
+    std::filesystem::permissions(folder_, std::filesystem::perms::owner_all);
+    if (root && (::chown(folder_.c_str(), Nobody, Nobody) != 0
+                 || ::chown((folder_ / "config").c_str(), Nobody, Nobody) != 0))
+        return;
+    socket_ = (folder_ / "sway-ipc.sock").string();
+
+    std::vector<std::string> argv;
+    if (root) {
+        const std::string setpriv = FindProgram("setpriv");
+        if (setpriv.empty()) return;
+        argv = {setpriv, "--reuid=" + std::to_string(Nobody), "--regid=" + std::to_string(Nobody), "--clear-groups"};
+    }
+    // Its log goes to a file of the test's, not into the test's output.
+    const std::vector<std::string> run = {"/bin/sh", "-c", "exec \"$@\" 2>>'" + (folder_ / "log").string() + "'",
+                                          "sh", "/usr/bin/env", "-i", "PATH=/usr/bin:/bin", "HOME=" + folder_.string(),
+                                          "XDG_RUNTIME_DIR=" + folder_.string(), "SWAYSOCK=" + socket_,
+                                          "WLR_BACKENDS=headless", "WLR_LIBINPUT_NO_DEVICES=1",
+                                          "WLR_RENDERER=pixman", sway, "-c", (folder_ / "config").string()};
+    argv.insert(argv.end(), run.begin(), run.end());
+    process_.emplace(argv, -1, false);
+    const auto deadline = Clock::now() + std::chrono::seconds(20);
+    while (Clock::now() < deadline) {
+        if (Connectable(socket_)) {
+            running_ = true;
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+std::vector<std::vector<std::string>> SwaySession::Backgrounds() const
+{
+    std::ifstream in(record_, std::ios::binary);
+    std::vector<std::string> fields;
+    for (std::string field; std::getline(in, field, '\0');) fields.push_back(field);
+    std::vector<std::vector<std::string>> calls;
+    for (std::size_t at = 0; at < fields.size();) {
+        const std::size_t count = std::stoul(fields[at++]);
+        const std::size_t end = std::min(at + count, fields.size());
+        calls.emplace_back(fields.begin() + static_cast<std::ptrdiff_t>(at),
+                           fields.begin() + static_cast<std::ptrdiff_t>(end));
+        at = end;
+    }
+    return calls;
+}
+
+std::vector<std::vector<std::string>> SwaySession::AwaitBackgrounds(std::size_t count) const
+{
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    std::vector<std::vector<std::string>> calls = Backgrounds();
+    while (calls.size() < count && Clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        calls = Backgrounds();
+    }
+    return calls;
+}
+
+StandardErrorCapture::StandardErrorCapture()
+{
+    std::fflush(stderr);
+    char name[] = "/tmp/wallturn-stderr-XXXXXX";
+    file_ = ::mkstemp(name);
+    if (file_ < 0) return;
+    ::unlink(name);
+    saved_ = ::dup(STDERR_FILENO);
+    ::dup2(file_, STDERR_FILENO);
+}
+
+StandardErrorCapture::~StandardErrorCapture()
+{
+    std::fflush(stderr);
+    if (saved_ >= 0) {
+        ::dup2(saved_, STDERR_FILENO);
+        ::close(saved_);
+    }
+    if (file_ >= 0) ::close(file_);
+}
+
+std::string StandardErrorCapture::Text()
+{
+    std::fflush(stderr);
+    std::string text;
+    char buffer[4096];
+    for (off_t at = 0;;) {
+        const ssize_t count = ::pread(file_, buffer, sizeof buffer, at);
+        if (count <= 0) break;
+        text.append(buffer, static_cast<std::size_t>(count));
+        at += count;
+    }
+    return text;
 }
 
 std::filesystem::path TestScriptDirectory() { return WALLTURN_PLATFORM_TEST_DIR; }

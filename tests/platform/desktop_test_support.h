@@ -112,6 +112,45 @@ void SaveBitmap(const QImage& image, const std::filesystem::path& path);
 // any attempt at one shows.
 std::optional<std::string> ExpandLikeSway(const std::string& word);
 
+// A real sway compositor on the headless backend, with the IPC socket at
+// `Socket()`. sway will not run as root, so a root test runs it as the user
+// "nobody"; everything it reads must then be open to others. Its
+// background program is a recorder: Backgrounds() gives, per background
+// it was told to show, the arguments it got ("-o", "*", "-i", path, "-m",
+// mode).
+class SwaySession {
+public:
+    explicit SwaySession(const std::filesystem::path& folder);
+    bool Running() const { return running_; }
+    const std::string& Socket() const { return socket_; }
+    std::vector<std::vector<std::string>> Backgrounds() const;
+    // Waits until at least `count` backgrounds were recorded.
+    std::vector<std::vector<std::string>> AwaitBackgrounds(std::size_t count) const;
+
+private:
+    std::filesystem::path folder_;
+    std::filesystem::path record_;
+    std::string socket_;
+    std::optional<HelperProcess> process_;
+    bool running_ = false;
+};
+
+// Captures what this process writes to standard error (descriptor 2, from
+// any thread) while it lives.
+class StandardErrorCapture {
+public:
+    StandardErrorCapture();
+    ~StandardErrorCapture();
+    StandardErrorCapture(const StandardErrorCapture&) = delete;
+    StandardErrorCapture& operator=(const StandardErrorCapture&) = delete;
+    // Everything written so far.
+    std::string Text();
+
+private:
+    int saved_ = -1;
+    int file_ = -1;
+};
+
 // Folder of this test's own helper scripts.
 std::filesystem::path TestScriptDirectory();
 

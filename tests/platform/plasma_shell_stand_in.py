@@ -2,8 +2,11 @@
 """Stands in for the Plasma shell on a private session bus: owns the name
 org.kde.plasmashell, serves org.kde.PlasmaShell.evaluateScript on
 /PlasmaShell and appends every script it receives to the file named by its
-first argument (each script followed by a NUL byte). Prints the bus address
-once it is ready and ends when its standard input closes."""
+first argument (each script followed by a NUL byte), and its process id to
+that name with ".pid". A second argument changes its answer: "refuse:TEXT"
+fails every script with TEXT as the real shell does (locked widgets, a
+kiosk policy), "silent" takes the call and never answers. Prints the bus
+address once it is ready and ends when its standard input closes."""
 import os
 import sys
 
@@ -13,22 +16,37 @@ from dbus.mainloop.glib import DBusGMainLoop
 from gi.repository import GLib
 
 
+class Refusal(dbus.exceptions.DBusException):
+    _dbus_error_name = "org.freedesktop.DBus.Error.Failed"
+
+
 class PlasmaShell(dbus.service.Object):
-    def __init__(self, bus, record):
+    def __init__(self, bus, record, mode):
         super().__init__(bus, "/PlasmaShell")
         self._record = record
+        self._mode = mode
+        self._unanswered = []
 
-    @dbus.service.method("org.kde.PlasmaShell", in_signature="s", out_signature="")
-    def evaluateScript(self, script):
+    @dbus.service.method("org.kde.PlasmaShell", in_signature="s", out_signature="",
+                         async_callbacks=("answer", "fail"))
+    def evaluateScript(self, script, answer, fail):
         with open(self._record, "ab") as out:
             out.write(script.encode("utf-8") + b"\0")
+        if self._mode.startswith("refuse:"):
+            fail(Refusal(self._mode[len("refuse:"):]))
+        elif self._mode == "silent":
+            self._unanswered.append(answer)
+        else:
+            answer()
 
 
 def main():
     DBusGMainLoop(set_as_default=True)
     bus = dbus.SessionBus()
     name = dbus.service.BusName("org.kde.plasmashell", bus)
-    shell = PlasmaShell(bus, sys.argv[1])
+    shell = PlasmaShell(bus, sys.argv[1], sys.argv[2] if len(sys.argv) > 2 else "answer")
+    with open(sys.argv[1] + ".pid", "w") as out:
+        out.write(str(os.getpid()))
     loop = GLib.MainLoop()
     GLib.io_add_watch(sys.stdin.fileno(), GLib.IO_IN | GLib.IO_HUP | GLib.IO_ERR, lambda *_: loop.quit())
     print(os.environ["DBUS_SESSION_BUS_ADDRESS"], flush=True)

@@ -31,24 +31,14 @@ INSTANTIATE_TEST_SUITE_P(
                     Row{"/caf\xC3\xA9/\xFF\x01\x7F\\", "file:///caf%C3%A9/%FF%01%7F%5C"},
                     Row{"/line\nbreak", "file:///line%0Abreak"}));
 
-class GVariantStringTest : public testing::TestWithParam<Row> {};
-
-TEST_P(GVariantStringTest, QuotesForGVariantText)
+// What GSettings and D-Bus strings may hold.
+TEST(IsValidUtf8, RefusesTextThatIsNotUtf8)
 {
-    EXPECT_EQ(GVariantString(GetParam().input), GetParam().expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Texts, GVariantStringTest,
-    testing::Values(Row{"", "''"}, Row{"centered", "'centered'"},
-                    Row{"it's", "'it\\'s'"}, Row{"back\\slash", "'back\\\\slash'"},
-                    Row{"\"double\"", "'\"double\"'"}, Row{"tab\tnew\nline\x7F", "'tab\\u0009new\\u000Aline\\u007F'"},
-                    Row{"caf\xC3\xA9 \xF0\x9F\x8C\x8A", "'caf\xC3\xA9 \xF0\x9F\x8C\x8A'"}));
-
-TEST(GVariantString, RefusesTextThatIsNotUtf8)
-{
-    for (const char* text : {"\xFF", "caf\xE9", "\xC3", "\xED\xA0\x80" /* a surrogate */, "\xC0\xAF" /* overlong */})
-        EXPECT_FALSE(GVariantString(text).has_value()) << text;
+    for (const char* text : {"\xFF", "caf\xE9", "\xC3", "\xED\xA0\x80" /* a surrogate */, "\xC0\xAF" /* overlong */,
+                             "\xF4\x90\x80\x80" /* past U+10FFFF */})
+        EXPECT_FALSE(IsValidUtf8(text)) << text;
+    for (const char* text : {"", "centered", "caf\xC3\xA9 \xF0\x9F\x8C\x8A", "\xEF\xBF\xBD"})
+        EXPECT_TRUE(IsValidUtf8(text)) << text;
 }
 
 class JavaScriptStringTest : public testing::TestWithParam<Row> {};

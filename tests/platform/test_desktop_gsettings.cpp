@@ -1,5 +1,8 @@
-// GNOME, Cinnamon and MATE sessions against the real gsettings with the
-// installed schemas, on the keyfile backend in the test's own folder.
+// GNOME, Cinnamon and MATE sessions against the real GSettings with the
+// installed schemas, on the keyfile backend in the test's own folder; the
+// values are read back with the gsettings tool. GLib keeps its settings
+// store for the life of a process, so each test runs in a process of its
+// own (as CTest runs them), each with its own folder.
 #include "platform/desktop_fixture.h"
 
 namespace wallturn::test {
@@ -50,7 +53,7 @@ class GnomeLikeTest : public GSettingsTest, public testing::WithParamInterface<S
 TEST_P(GnomeLikeTest, SetsThePictureUriAndTiling)
 {
     UseDesktop(GetParam());
-    if (IsSkipped()) return;
+    if (IsSkipped() || HasFatalFailure()) return;
     const std::string uri = "'" + PictureFolderUri() + "/" + AwkwardNameEncoded + "'";
 
     Apply(Picture(AwkwardName), true);
@@ -65,7 +68,7 @@ TEST_P(GnomeLikeTest, SetsThePictureUriAndTiling)
 TEST_P(GnomeLikeTest, KeepsEverythingForAFileThatIsNoPicture)
 {
     UseDesktop(GetParam());
-    if (IsSkipped()) return;
+    if (IsSkipped() || HasFatalFailure()) return;
     Apply(Picture("sea.bmp"), true);
     const std::string uri = Get("picture-uri");
 
@@ -85,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(Desktops, GnomeLikeTest,
 TEST_F(GSettingsTest, GnomeSetsTheDarkPictureToo)
 {
     UseDesktop({"GNOME", "org.gnome.desktop.background"});
-    if (IsSkipped()) return;
+    if (IsSkipped() || HasFatalFailure()) return;
     Apply(Picture(AwkwardName), false);
     EXPECT_EQ(Get("picture-uri-dark"), "'" + PictureFolderUri() + "/" + AwkwardNameEncoded + "'");
     EXPECT_EQ(Get("picture-uri-dark"), Get("picture-uri"));
@@ -94,7 +97,7 @@ TEST_F(GSettingsTest, GnomeSetsTheDarkPictureToo)
 TEST_F(GSettingsTest, GnomeEncodesBytesThatAreNotUtf8)
 {
     UseDesktop({"GNOME", "org.gnome.desktop.background"});
-    if (IsSkipped()) return;
+    if (IsSkipped() || HasFatalFailure()) return;
     Apply(Picture("latin1 caf\xE9.bmp"), true);
     EXPECT_EQ(Get("picture-uri"), "'" + PictureFolderUri() + "/latin1%20caf%E9.bmp'");
 }
@@ -102,7 +105,7 @@ TEST_F(GSettingsTest, GnomeEncodesBytesThatAreNotUtf8)
 TEST_F(GSettingsTest, MateSetsThePlainPathAndTiling)
 {
     UseDesktop({"MATE", "org.mate.background"});
-    if (IsSkipped()) return;
+    if (IsSkipped() || HasFatalFailure()) return;
     const std::string folder = (temp.Path() / "pictures").string();
 
     Apply(Picture(AwkwardName), true);
@@ -119,12 +122,35 @@ TEST_F(GSettingsTest, MateSetsThePlainPathAndTiling)
 TEST_F(GSettingsTest, MateLeavesANameItCannotHoldAlone)
 {
     UseDesktop({"MATE", "org.mate.background"});
-    if (IsSkipped()) return;
+    if (IsSkipped() || HasFatalFailure()) return;
     Apply(Picture("sea.bmp"), true);
     // A GSettings string holds UTF-8 only; nothing at all changes.
     Apply(Picture("latin1 caf\xE9.bmp"), false);
     EXPECT_EQ(Get("picture-filename"), "'" + (temp.Path() / "pictures" / "sea.bmp").string() + "'");
     EXPECT_EQ(Get("picture-options"), "'wallpaper'");
+}
+
+} // namespace
+} // namespace wallturn::test
+
+namespace wallturn::test {
+namespace {
+
+// dconf, the store of a real desktop, reaches its service over the session
+// bus; without one the change is refused and said, and nothing is started
+// to make a bus.
+TEST_F(GSettingsTest, DconfWithoutABusIsTold)
+{
+    UseDesktop({"GNOME", "org.gnome.desktop.background"});
+    if (IsSkipped() || HasFatalFailure()) return;
+    if (!std::filesystem::exists("/usr/lib/x86_64-linux-gnu/gio/modules/libdconfsettings.so"))
+        GTEST_SKIP() << "dconf's settings store is not installed (dconf-gsettings-backend)";
+    environment.Unset("GSETTINGS_BACKEND");
+    environment.Unset("DBUS_SESSION_BUS_ADDRESS");
+    StandardErrorCapture errors;
+    Apply(Picture("sea.bmp"), true);
+    EXPECT_EQ(errors.Text(), "wallturn: GSettings: dconf needs the D-Bus session bus, and this session names none; "
+                             "the wallpaper was not changed\n");
 }
 
 } // namespace

@@ -1,7 +1,11 @@
 // A Plasma session: a private D-Bus session bus with a stand-in for the
-// Plasma shell that records the desktop scripts it is sent.
+// Plasma shell that records the desktop scripts it is sent, and answers as
+// the real shell does, refuses as it does, or hangs.
+#include <signal.h>
+
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "platform/desktop_fixture.h"
 
@@ -12,16 +16,30 @@ const char* const Python = "/usr/bin/python3";
 
 class PlasmaTest : public DesktopFixture {
 protected:
-    void SetUp() override
+    void SetUp() override { StartShell("answer"); }
+
+    // `mode`: how the stand-in answers (see its script); "none" for a bus
+    // without a shell.
+    void StartShell(const std::string& mode)
     {
-        if (FindProgram("gdbus").empty()) GTEST_SKIP() << "gdbus is not installed (libglib2.0-bin)";
         if (!RunForOutput({Python, "-c", "import dbus, dbus.service, dbus.mainloop.glib; from gi.repository import GLib"}))
             GTEST_SKIP() << Python << " lacks the dbus and gi modules (python3-dbus, python3-gi)";
-        bus_.emplace(std::vector<std::string>{Python, (TestScriptDirectory() / "plasma_shell_stand_in.py").string(),
-                                              record_.string()});
+        if (mode == "none")
+            bus_.emplace();
+        else
+            bus_.emplace(std::vector<std::string>{
+                Python, (TestScriptDirectory() / "plasma_shell_stand_in.py").string(), record_.string(), mode});
         if (!bus_->Running()) GTEST_SKIP() << "no D-Bus session with the stand-in shell could be started";
         environment.Set("DBUS_SESSION_BUS_ADDRESS", bus_->Address());
         environment.Set("XDG_CURRENT_DESKTOP", "KDE");
+    }
+
+    pid_t ShellProcess() const
+    {
+        std::ifstream in(record_.string() + ".pid");
+        pid_t pid = 0;
+        in >> pid;
+        return pid;
     }
 
     std::vector<std::string> Scripts() const
@@ -109,6 +127,94 @@ TEST_F(PlasmaTest, SendsNothingForAFileThatIsNoPicture)
     Apply((temp.Path() / "pictures" / "notes.bmp").string(), true);
     Apply((temp.Path() / "pictures").string(), true);
     EXPECT_TRUE(Scripts().empty());
+}
+
+// What the shell says when it refuses, and the line the user gets.
+struct RefusalRow {
+    std::string mode;
+    std::string line;
+};
+
+class PlasmaRefusalTest : public PlasmaTest, public testing::WithParamInterface<RefusalRow> {
+protected:
+    void SetUp() override { StartShell(GetParam().mode); }
+};
+
+const std::string Label = "wallturn: Plasma shell (D-Bus org.kde.PlasmaShell.evaluateScript): ";
+
+TEST_P(PlasmaRefusalTest, IsToldInOneLine)
+{
+    StandardErrorCapture errors;
+    Apply(Picture("sea.bmp"), true);
+    EXPECT_EQ(errors.Text(), Label + GetParam().line + "; the wallpaper was not changed\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, PlasmaRefusalTest,
+    testing::Values(
+        RefusalRow{"refuse:Widgets are locked", "Widgets are locked (org.freedesktop.DBus.Error.Failed)"},
+        RefusalRow{"refuse:Administrative policies prevent script execution",
+                   "Administrative policies prevent script execution (org.freedesktop.DBus.Error.Failed)"},
+        RefusalRow{"none", "The name org.kde.plasmashell was not provided by any .service files "
+                           "(org.freedesktop.DBus.Error.ServiceUnknown)"}));
+
+TEST_F(PlasmaTest, WithoutABusItSaysSo)
+{
+    environment.Unset("DBUS_SESSION_BUS_ADDRESS");
+    StandardErrorCapture errors;
+    Apply(Picture("sea.bmp"), true);
+    EXPECT_EQ(errors.Text(), "wallturn: D-Bus session bus: none in this session (DBUS_SESSION_BUS_ADDRESS is not "
+                             "set); the wallpaper was not changed\n");
+    EXPECT_TRUE(Scripts().empty());
+}
+
+TEST_F(PlasmaTest, AShellThatIsNotRunningOnX11GivesWayToTheRootWindow)
+{
+    StartShell("none");
+    XvfbServer server("64x48x24");
+    if (!server.Running()) GTEST_SKIP() << "no Xvfb server could be started";
+    environment.Set("DISPLAY", server.Display());
+    StandardErrorCapture errors;
+    Apply(Picture("sea.bmp"), true);
+    EXPECT_EQ(errors.Text(), Label
+                                 + "The name org.kde.plasmashell was not provided by any .service files "
+                                   "(org.freedesktop.DBus.Error.ServiceUnknown); the picture was put on the X11 "
+                                   "root window instead\n");
+    const std::optional<std::string> property = RunForOutput({"xprop", "-display", server.Display(), "-root", "_XROOTPMAP_ID"});
+    ASSERT_TRUE(property);
+    EXPECT_NE(property->find("pixmap id #"), std::string::npos) << *property;
+}
+
+using namespace std::chrono_literals;
+
+TEST_F(PlasmaTest, AShellThatNeverAnswersIsGivenUpWithinTheBudget)
+{
+    StartShell("silent");
+    StandardErrorCapture errors;
+    ASSERT_TRUE(profiles.WriteString("WIN.INI", "Desktop", "TileWallpaper", "1"));
+    const std::string picture = Picture("sea.bmp");
+    const auto start = std::chrono::steady_clock::now();
+    setter->SetDesktopWallpaper(picture);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 100ms) << "the caller waited for the shell";
+    Settle();
+    const auto ended = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(ended, 2900ms);
+    EXPECT_LT(ended, 3500ms);
+    EXPECT_EQ(errors.Text(), Label + "no answer within 3 s; the wallpaper was not changed\n");
+}
+
+TEST_F(PlasmaTest, AStoppedShellIsNotSentTheScriptToRunLater)
+{
+    const pid_t shell = ShellProcess();
+    ASSERT_GT(shell, 0);
+    ASSERT_EQ(::kill(shell, SIGSTOP), 0);
+    StandardErrorCapture errors;
+    Apply(Picture("sea.bmp"), true);
+    ASSERT_EQ(::kill(shell, SIGCONT), 0);
+    // Time for the shell to take what it may have been sent.
+    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(Scripts().empty());
+    EXPECT_EQ(errors.Text(), Label + "no answer within 3 s; the wallpaper was not changed\n");
 }
 
 } // namespace

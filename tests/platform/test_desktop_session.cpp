@@ -1,7 +1,10 @@
 // Which desktop a session gets, from the variables real sessions set.
 #include <gtest/gtest.h>
 
+#include "platform/desktop_test_support.h"
+#include "platform/posix/desktop/desktop_wallpaper_setter.h"
 #include "platform/posix/desktop/session.h"
+#include "platform/posix/profile_service_posix.h"
 
 namespace wallturn::platform::desktop {
 namespace {
@@ -60,6 +63,28 @@ INSTANTIATE_TEST_SUITE_P(
                     // An unknown Wayland compositor: its X11 root is not shown.
                     Row{{"Hyprland", "hyprland", "wayland-1", ":0", ""}, Desktop::Unknown},
                     Row{{"", "", "", "", ""}, Desktop::Unknown}));
+
+// A session whose wallpaper cannot be reached is told of, once.
+TEST(UnknownSession, IsToldOnce)
+{
+    test::TempDir temp;
+    test::ScopedEnvironment environment;
+    test::IsolateSession(environment, temp);
+    environment.Set("XDG_CURRENT_DESKTOP", "Hyprland");
+    environment.Set("WAYLAND_DISPLAY", "wayland-1");
+    posix::PosixProfileService profiles((temp.Path() / "settings").string());
+    DesktopWallpaperSetter setter(profiles);
+    const std::filesystem::path picture = temp.Path() / "sea.bmp";
+    test::SaveBitmap(test::PatternImage(4, 4), picture);
+
+    test::StandardErrorCapture errors;
+    for (int change = 0; change < 2; ++change) {
+        setter.SetDesktopWallpaper(picture.string());
+        ASSERT_TRUE(setter.WaitUntilIdle(std::chrono::seconds(20)));
+    }
+    EXPECT_EQ(errors.Text(), "wallturn: no way is known to change the wallpaper of this session "
+                             "(XDG_CURRENT_DESKTOP=\"Hyprland\", Wayland)\n");
+}
 
 } // namespace
 } // namespace wallturn::platform::desktop

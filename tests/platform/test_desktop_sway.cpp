@@ -1,10 +1,15 @@
-// The wallpaper call in a sway session, against a stand-in swaymsg first on
-// PATH that records its argument vector. Also where the call's own rules are
-// checked: which files count as pictures and how "TileWallpaper" is read.
+// The wallpaper call in a sway session, against a real sway on its headless
+// backend, whose background program records what it is told to show. Also
+// where the call's own rules are checked: which files count as pictures and
+// how "TileWallpaper" is read.
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "platform/desktop_fixture.h"
@@ -13,66 +18,61 @@ namespace wallturn::test {
 namespace {
 
 using Arguments = std::vector<std::string>;
+using namespace std::chrono_literals;
 
 class SwayTest : public DesktopFixture {
 protected:
-    SwayTest()
+    void SetUp() override
     {
-        const std::filesystem::path bin = temp.Path() / "bin";
-        std::filesystem::create_directories(bin);
-        // Each call: its argument count, then every argument, NUL-terminated.
-        std::ofstream(bin / "swaymsg") << "#!/bin/sh\nprintf '%s\\0' \"$#\" \"$@\" >> \"" << record_.string()
-                                       << "\"\n";
-        std::filesystem::permissions(bin / "swaymsg", std::filesystem::perms::owner_all);
-        const char* path = std::getenv("PATH");
-        environment.Set("PATH", bin.string() + ":" + (path ? path : "/usr/bin:/bin"));
+        // sway may run as another user, who must reach the pictures.
+        std::filesystem::permissions(temp.Path(), std::filesystem::perms::owner_all | std::filesystem::perms::group_read
+                                                      | std::filesystem::perms::group_exec
+                                                      | std::filesystem::perms::others_read
+                                                      | std::filesystem::perms::others_exec);
+        sway_.emplace(temp.Path() / "sway");
+        if (!sway_->Running()) GTEST_SKIP() << "no headless sway could be started (sway, setpriv)";
         environment.Set("XDG_CURRENT_DESKTOP", "sway");
         environment.Set("WAYLAND_DISPLAY", "wayland-1");
-        environment.Set("SWAYSOCK", (temp.Path() / "sway-ipc.sock").string());
+        environment.Set("SWAYSOCK", sway_->Socket());
     }
 
-    std::vector<Arguments> Calls() const
+    // The one background shown since the start, as sway hands it over.
+    Arguments OnlyBackground() const
     {
-        std::ifstream in(record_, std::ios::binary);
-        std::vector<std::string> fields;
-        for (std::string field; std::getline(in, field, '\0');) fields.push_back(field);
-        std::vector<Arguments> calls;
-        for (std::size_t at = 0; at < fields.size();) {
-            const std::size_t count = std::stoul(fields[at++]);
-            calls.emplace_back(fields.begin() + static_cast<std::ptrdiff_t>(at),
-                               fields.begin() + static_cast<std::ptrdiff_t>(std::min(at + count, fields.size())));
-            at += count;
-        }
-        return calls;
-    }
-
-    // The one call made, with its file argument expanded as sway does.
-    Arguments OnlyCallExpanded() const
-    {
-        const std::vector<Arguments> calls = Calls();
-        if (calls.size() != 1) {
-            ADD_FAILURE() << calls.size() << " calls of swaymsg";
+        const std::vector<Arguments> shown = sway_->AwaitBackgrounds(1);
+        if (shown.size() != 1) {
+            ADD_FAILURE() << shown.size() << " backgrounds shown";
             return {};
         }
-        Arguments call = calls.front();
-        if (call.size() == 5) call[3] = ExpandLikeSway(call[3]).value_or("<no single word: " + call[3] + ">");
-        return call;
+        return shown.front();
     }
 
-private:
-    std::filesystem::path record_ = temp.Path() / "swaymsg-calls";
+    static Arguments Shown(const std::string& path, const char* mode) { return {"-o", "*", "-i", path, "-m", mode}; }
+
+    // What a change that must not reach sway did: another change is made
+    // after it, and that one alone shows.
+    void ExpectNothingShownBefore(const std::string& picture)
+    {
+        Apply(picture, true);
+        const std::vector<Arguments> shown = sway_->AwaitBackgrounds(1);
+        EXPECT_EQ(shown, std::vector<Arguments>{Shown(picture, "tile")});
+    }
+
+    std::optional<SwaySession> sway_;
 };
 
 class SwayNameTest : public SwayTest, public testing::WithParamInterface<std::string> {};
 
-TEST_P(SwayNameTest, SendsTheOutputCommandWithThePathAsOneWord)
+TEST_P(SwayNameTest, ShowsThePathExactlyAsNamed)
 {
     const std::string path = Picture(GetParam());
+    StandardErrorCapture errors;
     Apply(path, true);
-    EXPECT_EQ(OnlyCallExpanded(), (Arguments{"output", "*", "bg", path, "tile"}));
-    // Nothing in the name ran as a command, in swaymsg's stand-in or in the
-    // expansion.
+    EXPECT_EQ(OnlyBackground(), Shown(path, "tile"));
+    EXPECT_EQ(errors.Text(), "");
+    // Nothing in the name ran as a command in sway's parser or expansion.
     EXPECT_FALSE(std::filesystem::exists(temp.Path() / "pictures" / "ran"));
+    EXPECT_FALSE(std::filesystem::exists(temp.Path() / "sway" / "ran"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, SwayNameTest,
@@ -84,7 +84,7 @@ TEST_F(SwayTest, CentresAnUntiledPicture)
 {
     const std::string path = Picture("sea.bmp");
     Apply(path, false);
-    EXPECT_EQ(OnlyCallExpanded(), (Arguments{"output", "*", "bg", path, "center"}));
+    EXPECT_EQ(OnlyBackground(), Shown(path, "center"));
 }
 
 TEST_F(SwayTest, TakesARelativePathFromTheCurrentDirectory)
@@ -92,15 +92,22 @@ TEST_F(SwayTest, TakesARelativePathFromTheCurrentDirectory)
     const std::string path = Picture("sea.bmp");
     const std::filesystem::path saved = std::filesystem::current_path();
     std::filesystem::current_path(temp.Path() / "pictures");
-    Apply("sea.bmp", true);
+    // Taken at the call: the folder may change before the change is made.
+    ASSERT_TRUE(profiles.WriteString("WIN.INI", "Desktop", "TileWallpaper", "1"));
+    setter->SetDesktopWallpaper("sea.bmp");
     std::filesystem::current_path(saved);
-    EXPECT_EQ(OnlyCallExpanded(), (Arguments{"output", "*", "bg", path, "tile"}));
+    Settle();
+    EXPECT_EQ(OnlyBackground(), Shown(path, "tile"));
 }
 
-TEST_F(SwayTest, LeavesANameNoCommandCanCarryAlone)
+TEST_F(SwayTest, LeavesANameNoCommandCanCarryAloneAndSaysSo)
 {
+    StandardErrorCapture errors;
     Apply(Picture("line\nbreak.bmp"), true);
-    EXPECT_TRUE(Calls().empty());
+    EXPECT_EQ(errors.Text(),
+              "wallturn: sway (IPC socket SWAYSOCK): no sway command can carry this file name; the wallpaper was not "
+              "changed\n");
+    ExpectNothingShownBefore(Picture("sea.bmp"));
 }
 
 struct TilingRow {
@@ -114,7 +121,7 @@ TEST_P(SwayTilingTest, TilesOnlyForOne)
 {
     const std::string path = Picture("sea.bmp");
     Apply(path, GetParam().stored);
-    EXPECT_EQ(OnlyCallExpanded(), (Arguments{"output", "*", "bg", path, GetParam().mode}));
+    EXPECT_EQ(OnlyBackground(), Shown(path, GetParam().mode.c_str()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, SwayTilingTest,
@@ -127,7 +134,8 @@ TEST_F(SwayTest, CentresWhenTheTilingKeyIsMissing)
 {
     const std::string path = Picture("sea.bmp");
     setter->SetDesktopWallpaper(path);
-    EXPECT_EQ(OnlyCallExpanded(), (Arguments{"output", "*", "bg", path, "center"}));
+    Settle();
+    EXPECT_EQ(OnlyBackground(), Shown(path, "center"));
 }
 
 // Paths that name no readable picture; each leaves the desktop alone.
@@ -143,7 +151,7 @@ TEST_P(SwayNoPictureTest, ChangesNothing)
     const std::filesystem::path folder = temp.Path() / "pictures";
     std::filesystem::create_directories(folder);
     Apply(GetParam().make(folder), true);
-    EXPECT_TRUE(Calls().empty());
+    ExpectNothingShownBefore(Picture("sea.bmp"));
 }
 
 std::string WriteFile(const std::filesystem::path& path, const std::string& bytes)
@@ -181,6 +189,115 @@ INSTANTIATE_TEST_SUITE_P(
                          return path;
                      }}),
     [](const testing::TestParamInfo<NoPictureRow>& row) { return row.param.label; });
+
+} // namespace
+} // namespace wallturn::test
+
+namespace wallturn::test {
+namespace {
+
+TEST_F(SwayTest, ReachesASocketWhosePathIsTooLongForAnAddress)
+{
+    // sway binds only short paths; a long one leads to it through a link.
+    std::filesystem::path deep = temp.Path() / "deep";
+    while (deep.string().size() < 150) deep /= std::string(20, 'd');
+    std::filesystem::create_directories(deep);
+    const std::filesystem::path link = deep / "sway-ipc.sock";
+    std::filesystem::create_symlink(sway_->Socket(), link);
+    environment.Set("SWAYSOCK", link.string());
+
+    const std::string path = Picture("sea.bmp");
+    StandardErrorCapture errors;
+    Apply(path, true);
+    EXPECT_EQ(OnlyBackground(), Shown(path, "tile"));
+    EXPECT_EQ(errors.Text(), "");
+}
+
+// A socket that takes connections into its queue and never answers, as a
+// compositor that hangs does.
+class HungSocket {
+public:
+    explicit HungSocket(const std::filesystem::path& path)
+    {
+        fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        path.string().copy(address.sun_path, sizeof address.sun_path - 1);
+        listening_ = fd_ >= 0 && ::bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0
+            && ::listen(fd_, 8) == 0;
+    }
+    ~HungSocket()
+    {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    bool Listening() const { return listening_; }
+
+private:
+    int fd_ = -1;
+    bool listening_ = false;
+};
+
+// A sway session whose compositor hangs (or is gone).
+class SwayHung : public testing::Test {
+protected:
+    SwayHung()
+    {
+        IsolateSession(environment, temp);
+        environment.Set("XDG_CURRENT_DESKTOP", "sway");
+        environment.Set("WAYLAND_DISPLAY", "wayland-1");
+        environment.Set("SWAYSOCK", (temp.Path() / "hung.sock").string());
+        SaveBitmap(PatternImage(8, 6), picture);
+    }
+
+    TempDir temp;
+    ScopedEnvironment environment;
+    const HungSocket hung{temp.Path() / "hung.sock"};
+    platform::posix::PosixProfileService profiles{(temp.Path() / "settings").string()};
+    std::filesystem::path picture = temp.Path() / "sea.bmp";
+};
+
+TEST_F(SwayHung, TheCallerNeverWaitsAndTheChangeIsGivenUpWithinItsBudget)
+{
+    ASSERT_TRUE(hung.Listening());
+    platform::desktop::DesktopWallpaperSetter setter(profiles);
+    StandardErrorCapture errors;
+    const auto start = std::chrono::steady_clock::now();
+    setter.SetDesktopWallpaper(picture.string());
+    const auto returned = std::chrono::steady_clock::now() - start;
+    ASSERT_TRUE(setter.WaitUntilIdle(20s));
+    const auto ended = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(returned, 100ms) << "the caller waited for the compositor";
+    EXPECT_GE(ended, 2900ms);
+    EXPECT_LT(ended, 3500ms) << "the change overran its budget";
+    // Said once, and not again for the same failure at the next change.
+    setter.SetDesktopWallpaper(picture.string());
+    ASSERT_TRUE(setter.WaitUntilIdle(20s));
+    EXPECT_EQ(errors.Text(),
+              "wallturn: sway (IPC socket SWAYSOCK): no answer within 3 s; the wallpaper was not changed\n");
+}
+
+TEST_F(SwayHung, ACompositorThatIsGoneIsTold)
+{
+    environment.Set("SWAYSOCK", (temp.Path() / "no-such.sock").string());
+    platform::desktop::DesktopWallpaperSetter setter(profiles);
+    StandardErrorCapture errors;
+    setter.SetDesktopWallpaper(picture.string());
+    ASSERT_TRUE(setter.WaitUntilIdle(20s));
+    EXPECT_EQ(errors.Text(), "wallturn: sway (IPC socket SWAYSOCK): " + (temp.Path() / "no-such.sock").string()
+                                 + ": No such file or directory; the wallpaper was not changed\n");
+}
+
+TEST_F(SwayHung, QuittingGivesUpAChangeUnderWayAtOnce)
+{
+    ASSERT_TRUE(hung.Listening());
+    StandardErrorCapture errors;
+    auto setter = std::make_unique<platform::desktop::DesktopWallpaperSetter>(profiles);
+    setter->SetDesktopWallpaper(picture.string());
+    std::this_thread::sleep_for(200ms);
+    const auto start = std::chrono::steady_clock::now();
+    setter.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 500ms);
+}
 
 } // namespace
 } // namespace wallturn::test

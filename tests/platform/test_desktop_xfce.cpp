@@ -1,5 +1,6 @@
 // An XFCE session against the real xfconfd, started on demand by a private
 // D-Bus session bus (dbus-run-session), storing into the test's own folder.
+// The test reads and writes xfconf through a client of its own in Python.
 #include <sstream>
 
 // After the fixture (Qt, GoogleTest): Xlib's macros clash with both.
@@ -11,27 +12,35 @@
 namespace wallturn::test {
 namespace {
 
+const char* const Python = "/usr/bin/python3";
+
 class XfceTest : public DesktopFixture {
 protected:
     void SetUp() override
     {
-        if (FindProgram("xfconf-query").empty()) GTEST_SKIP() << "xfconf-query is not installed (xfconf)";
+        if (!std::filesystem::exists("/usr/share/dbus-1/services/org.xfce.Xfconf.service"))
+            GTEST_SKIP() << "xfconfd is not installed (xfconf)";
+        if (!RunForOutput({Python, "-c", "import dbus"})) GTEST_SKIP() << Python << " lacks dbus (python3-dbus)";
         bus_.emplace();
         if (!bus_->Running()) GTEST_SKIP() << "no D-Bus session could be started (dbus-run-session)";
         environment.Set("DBUS_SESSION_BUS_ADDRESS", bus_->Address());
         environment.Set("XDG_CURRENT_DESKTOP", "XFCE");
     }
 
+    static std::vector<std::string> Client(std::vector<std::string> arguments)
+    {
+        arguments.insert(arguments.begin(), {Python, (TestScriptDirectory() / "xfconf_client.py").string()});
+        return arguments;
+    }
+
     static void Set(const std::string& property, const char* type, const std::string& value)
     {
-        ASSERT_TRUE(RunForOutput({"xfconf-query", "-c", "xfce4-desktop", "-p", property, "-n", "-t", type, "-s",
-                                  value}));
+        ASSERT_TRUE(RunForOutput(Client({"set", "xfce4-desktop", property, type, value})));
     }
 
     static std::string Get(const std::string& property)
     {
-        std::string value =
-            RunForOutput({"xfconf-query", "-c", "xfce4-desktop", "-p", property}).value_or("<no value>");
+        std::string value = RunForOutput(Client({"get", "xfce4-desktop", property})).value_or("<no value>");
         if (!value.empty() && value.back() == '\n') value.pop_back();
         return value;
     }
@@ -39,7 +48,7 @@ protected:
     static std::vector<std::string> Properties()
     {
         std::vector<std::string> properties;
-        std::istringstream lines(RunForOutput({"xfconf-query", "-c", "xfce4-desktop", "-l"}).value_or(""));
+        std::istringstream lines(RunForOutput(Client({"list", "xfce4-desktop"})).value_or(""));
         for (std::string line; std::getline(lines, line);) properties.push_back(line);
         return properties;
     }

@@ -121,6 +121,17 @@ TEST_F(DirectoryServiceTest, NamesThatDifferInCaseAloneKeepAFixedOrder)
     EXPECT_EQ(List("*.bmp"), (Names{"A.bmp", "a.bmp", "ab.bmp", "B.bmp", "b.BMP"}));
 }
 
+TEST_F(DirectoryServiceTest, NamesAlikeInTheirFirstCharactersSortByTheRest)
+{
+    // The sort compares the first bytes of the keys before the keys: names
+    // that share them, and a name that begins another, must still sort whole.
+    for (const char* name : {"holiday_2024_9.bmp", "Holiday_2024_10.bmp", "holiday_2024_1.bmp", "a.bmp.bmp", "a.bmp",
+                             "A b.bmp", "abcdefgh.bmp", "ABCDEFG.bmp", "abcdefgh_.bmp"})
+        dir.Write(name);
+    EXPECT_EQ(List("*.bmp"), (Names{"A b.bmp", "a.bmp", "a.bmp.bmp", "ABCDEFG.bmp", "abcdefgh.bmp", "abcdefgh_.bmp",
+                                    "holiday_2024_1.bmp", "Holiday_2024_10.bmp", "holiday_2024_9.bmp"}));
+}
+
 struct MaskCase {
     const char* mask;
     Names expected;

@@ -16,6 +16,7 @@
 #include "core/errors.h"
 #include "core/ini_file.h"
 #include "platform/platform.h"
+#include "support/child_process.h"
 #include "support/temp_dir.h"
 
 namespace wallturn::platform::posix {
@@ -23,11 +24,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::TempDir;
-
-bool RunningAsRoot()
-{
-    return ::geteuid() == 0;
-}
 
 std::set<std::string> NamesIn(const fs::path& dir)
 {
@@ -176,18 +172,69 @@ TEST_F(ProfileServiceTest, WriteOfTheStoredValueLeavesFileUntouched)
     EXPECT_EQ(after.st_ino, before.st_ino);
 }
 
+// Permissions do not stop root, so the writes below run as an unprivileged
+// user who owns the files.
 TEST_F(ProfileServiceTest, ReadOnlyDirectoryRefusesWriteAndKeepsFile)
 {
-    if (RunningAsRoot()) GTEST_SKIP() << "running as root: directory permissions do not refuse writes";
     const std::string before = "[Desktop]\nwallpaper=old\n";
     WriteWinIni(before);
     fs::permissions(SettingsDir(), fs::perms(0500));
+    test::GiveToUnprivilegedUser(tmp.Path());
 
-    EXPECT_FALSE(service.WriteString("WIN.INI", "Desktop", "wallpaper", "new"));
+    const int wrote = test::RunInChild([&] { return service.WriteString("WIN.INI", "Desktop", "wallpaper", "new") ? 1 : 0; },
+                                       true);
+    EXPECT_EQ(wrote, 0) << "1: the write was not refused";
 
     fs::permissions(SettingsDir(), fs::perms(0700));
     EXPECT_EQ(ReadBytes(WinIni()), before);
     EXPECT_EQ(NamesIn(SettingsDir()), std::set<std::string>{"WIN.INI"});
+}
+
+// A file its owner made read-only is not replaced, by root either, as the
+// Windows service refuses a read-only file: whatever the value, the write
+// fails and the file, its mode and the folder stay as they were.
+struct ReadOnlyRow {
+    const char* label;
+    unsigned mode;
+    bool throughLink;
+};
+
+class ReadOnlyFileTest : public ProfileServiceTest, public testing::WithParamInterface<ReadOnlyRow> {};
+
+TEST_P(ReadOnlyFileTest, RefusesEveryWriteAndKeepsTheFile)
+{
+    const std::string before = "[Desktop]\nwallpaper=old\n";
+    fs::path file = WriteWinIni(before);
+    if (GetParam().throughLink) {
+        file = tmp.Write("elsewhere/WIN.INI", before);
+        fs::remove(WinIni());
+        fs::create_symlink(file, WinIni());
+    }
+    fs::permissions(file, fs::perms(GetParam().mode));
+
+    EXPECT_FALSE(service.WriteString("WIN.INI", "Desktop", "wallpaper", "new"));
+    EXPECT_FALSE(service.WriteString("WIN.INI", "Desktop", "TileWallpaper", "1"));
+    EXPECT_FALSE(service.WriteString("WIN.INI", "Other", "key", "value"));
+    EXPECT_FALSE(service.WriteString("WIN.INI", "Desktop", "wallpaper", "old"));
+    EXPECT_EQ(ReadBytes(file), before);
+    EXPECT_EQ(ModeOf(file), GetParam().mode);
+    EXPECT_EQ(service.ReadString("WIN.INI", "Desktop", "wallpaper", ""), "old");
+    EXPECT_EQ(NamesIn(SettingsDir()), std::set<std::string>{"WIN.INI"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ReadOnlyFileTest,
+                         testing::Values(ReadOnlyRow{"ReadableByAll", 0444, false},
+                                         ReadOnlyRow{"OwnerOnly", 0400, false},
+                                         ReadOnlyRow{"WritableByOthersOnly", 0466, false},
+                                         ReadOnlyRow{"ThroughALink", 0444, true}),
+                         [](const testing::TestParamInfo<ReadOnlyRow>& row) { return row.param.label; });
+
+TEST_F(ProfileServiceTest, AFileTheOwnerMayWriteIsStillWritten)
+{
+    WriteWinIni("[Desktop]\nwallpaper=old\n");
+    fs::permissions(WinIni(), fs::perms(0600));
+    EXPECT_TRUE(service.WriteString("WIN.INI", "Desktop", "wallpaper", "new"));
+    EXPECT_EQ(ReadBytes(WinIni()), "[Desktop]\nwallpaper=new\n");
 }
 
 // Limits the size of files this process may write, as a full disk would;
@@ -311,15 +358,20 @@ TEST_P(UnusableFileTest, ReadsAsMissingAndRefusesWrites)
         ASSERT_EQ(::mkfifo(WinIni().c_str(), 0600), 0);
         break;
     case Obstacle::NoPermission:
-        if (RunningAsRoot()) GTEST_SKIP() << "running as root: file permissions do not refuse reads";
         WriteWinIni("[Desktop]\nwallpaper=secret\n");
         fs::permissions(WinIni(), fs::perms::none);
         break;
     }
     const auto typeBefore = fs::symlink_status(WinIni()).type();
+    // Permissions do not stop root: the service runs as an unprivileged
+    // user who owns the files.
+    test::GiveToUnprivilegedUser(tmp.Path());
 
-    EXPECT_EQ(service.ReadString("WIN.INI", "Desktop", "wallpaper", "fallback"), "fallback");
-    EXPECT_FALSE(service.WriteString("WIN.INI", "Desktop", "wallpaper", "x"));
+    const int outcome = test::RunInChild([&] {
+        return (service.ReadString("WIN.INI", "Desktop", "wallpaper", "fallback") == "fallback" ? 0 : 1)
+             | (service.WriteString("WIN.INI", "Desktop", "wallpaper", "x") ? 2 : 0);
+    }, true);
+    EXPECT_EQ(outcome, 0) << "1: the read did not give the fallback; 2: the write was not refused";
     EXPECT_EQ(fs::symlink_status(WinIni()).type(), typeBefore);
     EXPECT_EQ(NamesIn(SettingsDir()), std::set<std::string>{"WIN.INI"});
 }
@@ -430,6 +482,23 @@ TEST_F(SettingsDirectoryTest, AccessorReportsRefusedWriteWithTheBareFileName)
         EXPECT_EQ(e.Message(), "Unable to write to WIN.INI");
     }
     EXPECT_EQ(ReadBytes(tmp.Path() / "xdg" / "wallturn"), "a file where the settings folder belongs");
+}
+
+TEST_F(SettingsDirectoryTest, AccessorReportsAReadOnlyFileAsARefusedWrite)
+{
+    const EnvironmentGuard config("XDG_CONFIG_HOME", (tmp.Path() / "xdg").string());
+    const fs::path file = tmp.Write("xdg/wallturn/wallturn.ini", "[Settings]\nScrollTime=30\n");
+    fs::permissions(file, fs::perms(0444));
+    const auto service = CreateProfileService();
+    core::TIniFile ini(*service, "wallturn.ini");
+
+    try {
+        ini.WriteInteger("Settings", "ScrollTime", 15);
+        FAIL() << "the write was not refused";
+    } catch (const core::Exception& e) {
+        EXPECT_EQ(e.Message(), "Unable to write to wallturn.ini");
+    }
+    EXPECT_EQ(ReadBytes(file), "[Settings]\nScrollTime=30\n");
 }
 
 } // namespace

@@ -6,7 +6,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -86,9 +86,9 @@ TEST_F(Input, MouseClickOnCancelTakesTheTypedPathBeforeTheWindowHides)
     EXPECT_FALSE(f.Window().isVisible());
     EXPECT_EQ(o().FImageDirectory, other.WithSlash());
     EXPECT_EQ(o().FCurrentFile, "c.bmp");
-    auto* list = f.As<QListWidget>(o().FileListBox1);
-    ASSERT_EQ(list->count(), 1);
-    EXPECT_TRUE(list->item(0)->isSelected());
+    auto* list = f.As<QListView>(o().FileListBox1);
+    ASSERT_EQ(list->model()->rowCount(), 1);
+    EXPECT_TRUE(list->selectionModel()->isSelected(list->model()->index(0, 0)));
     EXPECT_EQ(PreviewColour(), QColor(0x30A050));
     EXPECT_FALSE(f.SettingsWritten());
 }
@@ -342,11 +342,11 @@ TEST_F(Input, ProgramSelectionOfTheRadioGroupClearsAllButtons)
 
 TEST_F(Input, ListClickPreviewsTheImageAndKeyboardMovesTheSelection)
 {
-    auto* list = f.As<QListWidget>(o().FileListBox1);
-    ASSERT_EQ(list->count(), 2);
-    EXPECT_TRUE(list->item(0)->isSelected());
+    auto* list = f.As<QListView>(o().FileListBox1);
+    ASSERT_EQ(list->model()->rowCount(), 2);
+    EXPECT_TRUE(list->selectionModel()->isSelected(list->model()->index(0, 0)));
     EXPECT_EQ(PreviewColour(), QColor(0x2040C0));
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(1, 0)).center());
     EXPECT_EQ(o().FCurrentFile, "b.bmp");
     EXPECT_EQ(PreviewColour(), QColor(0xC08020));
     EXPECT_EQ(o().ActiveControl(), &o().FileListBox1);
@@ -362,7 +362,8 @@ TEST_F(Input, ProgramSelectionOfTheListRaisesNoClick)
     int clicks = 0;
     o().FileListBox1.OnClick = [&](core::TObject*) { ++clicks; };
     o().FileListBox1.SetItemIndex(1);
-    EXPECT_TRUE(f.As<QListWidget>(o().FileListBox1)->item(1)->isSelected());
+    auto* list = f.As<QListView>(o().FileListBox1);
+    EXPECT_TRUE(list->selectionModel()->isSelected(list->model()->index(1, 0)));
     // Getting the focus moves Qt's current row, which is no selection.
     f.Options().FocusControl(&o().FileListBox1);
     EXPECT_EQ(clicks, 0);

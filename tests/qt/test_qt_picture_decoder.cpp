@@ -1,56 +1,49 @@
-// Qt's side of the preview: how much it may allocate for one picture.
+// Qt's side of the preview: the picture reader's rows as the QImage the
+// preview draws, without a copy and in the format that keeps their alpha.
 #include <gtest/gtest.h>
-
-#include <algorithm>
-#include <cstring>
-#include <string>
 
 #include <QImage>
 
-#include "support/bitmap_files.h"
 #include "ui/qt/qt_picture_decoder.h"
 
 namespace wallturn {
 namespace {
 
-// A bitmap file held in memory.
-class MemorySource final : public controls::PictureSource {
-public:
-    explicit MemorySource(std::string bytes) : bytes_(std::move(bytes)) {}
-    std::uint64_t Size() const override { return bytes_.size(); }
-    std::size_t ReadAt(std::uint64_t offset, std::span<unsigned char> into) override
-    {
-        if (offset >= bytes_.size())
-            return 0;
-        const std::size_t count = std::min<std::size_t>(into.size(), bytes_.size() - offset);
-        std::memcpy(into.data(), bytes_.data() + offset, count);
-        return count;
-    }
-
-private:
-    std::string bytes_;
-};
-
-TEST(QtPictureDecoder, LargePhotoSizedBitmapDecodesAtFullSize)
+picture::Pixels TwoByTwo(bool alpha)
 {
-    MemorySource file(test::MakeBitmap({.width = 6000, .height = 4000}));
-    ui::QtPictureDecoder decoder;
-    const auto picture = decoder.DecodeBitmap(file, std::nullopt);
-    ASSERT_NE(picture, nullptr);
-    const QImage* image = ui::QtImageOf(picture.get());
-    ASSERT_NE(image, nullptr);
-    EXPECT_EQ(image->size(), QSize(6000, 4000));
-    EXPECT_EQ(image->pixel(5999, 3999) & 0xFFFFFFu, test::FixtureColour(5999, 3999));
+    return {2, 2, alpha, {0xFF102030u, 0x80405060u, 0x00FFFFFFu, 0xFF000000u}};
 }
 
-// 12000 x 12000 pixels would take 576 MB decoded, yet a file of a few bytes
-// can claim them: Qt's reader would allocate them and show the missing rows
-// blank. The limit makes it refuse before allocating.
-TEST(QtPictureDecoder, HeaderBeyondTheAllocationLimitIsRefused)
+TEST(QtPictureDecoder, ShowsTheReadersPixelsAsTheyAre)
 {
-    MemorySource file(test::MakeBitmap({.width = 12000, .height = 12000, .withPixels = false}) + "row");
-    ui::QtPictureDecoder decoder;
-    EXPECT_EQ(decoder.DecodeBitmap(file, controls::PictureSize{267, 200}), nullptr);
+    for (const bool alpha : {false, true}) {
+        SCOPED_TRACE(alpha ? "with alpha" : "opaque");
+        ui::QtPictureDecoder decoder;
+        const picture::Pixels pixels = TwoByTwo(alpha);
+        const auto picture = decoder.FromPixels(pixels);
+        const QImage* image = ui::QtImageOf(picture.get());
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->size(), QSize(2, 2));
+        EXPECT_EQ(image->format(), alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 2; ++x) {
+                const QRgb expected = pixels.argb[static_cast<std::size_t>(y * 2 + x)];
+                EXPECT_EQ(image->pixel(x, y), alpha ? expected : (expected | 0xFF000000u)) << x << "," << y;
+            }
+    }
+}
+
+// The image outlives the decoder and the pixels it was given.
+TEST(QtPictureDecoder, ImageKeepsItsRows)
+{
+    std::unique_ptr<controls::ToolkitPicture> picture;
+    {
+        ui::QtPictureDecoder decoder;
+        picture = decoder.FromPixels(TwoByTwo(false));
+    }
+    const QImage copy = ui::QtImageOf(picture.get())->copy();
+    picture.reset();
+    EXPECT_EQ(copy.pixel(0, 0), 0xFF102030u);
 }
 
 } // namespace

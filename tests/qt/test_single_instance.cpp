@@ -5,20 +5,24 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <QCoreApplication>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QTest>
@@ -63,22 +67,99 @@ TEST_F(SocketFolder, IsAPrivateFolderInTheTemporaryFolderOtherwise)
     EXPECT_EQ(ModeOf(own), 0700u);
 }
 
-TEST_F(SocketFolder, RefusesAFolderThatOthersMayEnterOrThatIsALink)
+// Someone else made the temporary folder's name first, or made it a link
+// to a folder of theirs: the guard moves to the user's cache folder.
+class SquattedFolder : public SocketFolder {
+protected:
+    test::TempDir cache;
+    test::ScopedEnvironment xdg{"XDG_RUNTIME_DIR", std::nullopt};
+    test::ScopedEnvironment xdgCache{"XDG_CACHE_HOME", cache.Path().string()};
+    std::filesystem::path own = temp.Path() / ("wallturn-" + std::to_string(::geteuid()));
+    std::string cacheSocket = (cache.Path() / "wallturn" / "wallturn.socket").string();
+
+    // Two starts find each other there.
+    void ExpectTheGuardHolds()
+    {
+        const QString path = SingleInstance::DefaultSocketPath();
+        ASSERT_EQ(path.toStdString(), cacheSocket);
+        EXPECT_EQ(ModeOf(cache.Path() / "wallturn"), 0700u);
+        SingleInstance first(path);
+        int shown = 0;
+        first.ShowRequested = [&] { ++shown; };
+        ASSERT_EQ(first.Claim(), Role::First);
+        SingleInstance second(SingleInstance::DefaultSocketPath());
+        EXPECT_EQ(second.Claim(), Role::Second);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return shown == 1; }, 5000));
+    }
+};
+
+TEST_F(SquattedFolder, OneThatOthersMayEnter)
 {
-    const test::ScopedEnvironment xdg{"XDG_RUNTIME_DIR", std::nullopt};
-    const std::filesystem::path own = temp.Path() / ("wallturn-" + std::to_string(::geteuid()));
     std::filesystem::create_directory(own);
     std::filesystem::permissions(own, std::filesystem::perms::all);
-    EXPECT_TRUE(SingleInstance::DefaultSocketPath().isEmpty());
-    std::filesystem::remove(own);
-    std::filesystem::create_directory_symlink(runtime.Path(), own);
-    EXPECT_TRUE(SingleInstance::DefaultSocketPath().isEmpty());
+    ExpectTheGuardHolds();
+    EXPECT_TRUE(std::filesystem::is_empty(own));
 }
 
-TEST(SingleInstanceClaim, WithoutASocketTheProgramRunsAlone)
+TEST_F(SquattedFolder, OneOfAnotherUser)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can make a folder another user owns";
+    std::filesystem::create_directory(own);
+    std::filesystem::permissions(own, std::filesystem::perms::owner_all);
+    ASSERT_EQ(::chown(own.c_str(), 65534, 65534), 0);
+    ExpectTheGuardHolds();
+    EXPECT_TRUE(std::filesystem::is_empty(own));
+}
+
+TEST_F(SquattedFolder, ALinkToAnotherFolder)
+{
+    std::filesystem::permissions(runtime.Path(), std::filesystem::perms::owner_all);
+    std::filesystem::create_directory_symlink(runtime.Path(), own);
+    ExpectTheGuardHolds();
+    EXPECT_TRUE(std::filesystem::is_empty(runtime.Path()));
+}
+
+TEST_F(SocketFolder, IsNotARuntimeFolderOfAnotherUser)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can make a folder another user owns";
+    std::filesystem::permissions(runtime.Path(), std::filesystem::perms::owner_all);
+    ASSERT_EQ(::chown(runtime.Path().c_str(), 65534, 65534), 0);
+    const test::ScopedEnvironment xdg{"XDG_RUNTIME_DIR", runtime.Path().string()};
+    const std::filesystem::path own = temp.Path() / ("wallturn-" + std::to_string(::geteuid()));
+    EXPECT_EQ(SingleInstance::DefaultSocketPath().toStdString(), (own / "wallturn.socket").string());
+}
+
+TEST(LongRuntimeFolder, HoldsTheGuard)
+{
+    // 100 characters: the socket's path no longer fits into an address.
+    test::TempDir root;
+    std::filesystem::path folder = root.Path();
+    folder += "/" + std::string(100 - root.Path().string().size() - 1, 'r');
+    ASSERT_EQ(folder.string().size(), 100u);
+    std::filesystem::create_directory(folder);
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+    const test::ScopedEnvironment xdg{"XDG_RUNTIME_DIR", folder.string()};
+    const QString path = SingleInstance::DefaultSocketPath();
+    ASSERT_EQ(path.toStdString(), folder.string() + "/wallturn.socket");
+
+    SingleInstance first(path);
+    int shown = 0;
+    first.ShowRequested = [&] { ++shown; };
+    ASSERT_EQ(first.Claim(), Role::First);
+    EXPECT_TRUE(std::filesystem::exists(path.toStdString()));
+    SingleInstance second(path);
+    EXPECT_EQ(second.Claim(), Role::Second);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown == 1; }, 5000));
+}
+
+TEST(SingleInstanceClaim, WithoutASocketTheProgramRunsAloneAndSaysSo)
 {
     SingleInstance alone{QString()};
+    testing::internal::CaptureStderr();
     EXPECT_EQ(alone.Claim(), Role::Alone);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "wallturn: the one-instance guard could not be set up (no folder only this user may use was found for "
+              "its socket); running without it\n");
 }
 
 class Claims : public ::testing::Test {
@@ -198,6 +279,77 @@ TEST_F(Claims, ABusyInstanceKeepsItsSocket)
     EXPECT_TRUE(S_ISSOCK(info.st_mode));
     for (const int client : queued) ::close(client);
     ::close(fd);
+}
+
+// ---- a flood of connections that say nothing ------------------------------
+
+constexpr int FloodSize = 3000;
+
+// Room for the flood's descriptors in this process.
+void RaiseDescriptorLimit()
+{
+    rlimit limit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+    limit.rlim_cur = std::min<rlim_t>(limit.rlim_max, 4 * FloodSize);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limit), 0);
+    ASSERT_GE(limit.rlim_cur, static_cast<rlim_t>(FloodSize + 200));
+}
+
+int OpenDescriptors(const std::string& process = "self")
+{
+    int count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/" + process + "/fd")) ++count;
+    return count;
+}
+
+// Connections that never send a byte. `wait` runs while the listener's
+// queue is full.
+std::vector<int> Flood(const std::string& path, const std::function<void()>& wait)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    path.copy(address.sun_path, sizeof address.sun_path - 1);
+    std::vector<int> connections;
+    for (int tries = 0; static_cast<int>(connections.size()) < FloodSize && tries < 100000; ++tries) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (fd < 0) break;
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+            connections.push_back(fd);
+            continue;
+        }
+        ::close(fd);
+        wait();
+    }
+    return connections;
+}
+
+void CloseAll(const std::vector<int>& fds)
+{
+    for (const int fd : fds) ::close(fd);
+}
+
+TEST_F(Claims, AFloodOfSilentConnectionsHoldsFewDescriptorsAndALaterStartIsStillHeard)
+{
+    RaiseDescriptorLimit();
+    SingleInstance first(path);
+    int shown = 0;
+    first.ShowRequested = [&] { ++shown; };
+    ASSERT_EQ(first.Claim(), Role::First);
+    const int before = OpenDescriptors();
+
+    const std::vector<int> flood = Flood(path.toStdString(), [] { QCoreApplication::processEvents(); });
+    ASSERT_EQ(flood.size(), static_cast<std::size_t>(FloodSize));
+    QTest::qWait(200);
+    // What the instance holds beside the flood's own ends, in this process.
+    const auto held = [&] { return OpenDescriptors() - before - FloodSize; };
+    EXPECT_LE(held(), static_cast<int>(SingleInstance::MaxPendingPeers));
+
+    SingleInstance second(path);
+    EXPECT_EQ(second.Claim(), Role::Second);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown == 1; }, 2000)) << "the later start was not heard";
+    // Each silent one is hung up on after its second.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return held() == 0; }, 3000)) << held() << " still held";
+    CloseAll(flood);
 }
 
 // ---- the lock held while claiming -------------------------------------------
@@ -332,6 +484,67 @@ TEST_F(TwoStarts, AfterTheFirstDiedTheNextStartRuns)
     third.start();
     ASSERT_TRUE(third.waitForStarted(5000));
     EXPECT_TRUE(Runs(third));
+}
+
+// Resident memory of a process, in KiB.
+long ResidentKiB(qint64 pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("VmRSS:")) return std::stol(line.substr(6));
+    return -1;
+}
+
+TEST_F(TwoStarts, AFloodLeavesTheProgramAsItWasAndASecondStartStillEnds)
+{
+    RaiseDescriptorLimit();
+    first.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Listening(); }, 10000));
+    QTest::qWait(500);
+    const std::string pid = std::to_string(first.processId());
+    const int descriptorsBefore = OpenDescriptors(pid);
+    const long memoryBefore = ResidentKiB(first.processId());
+
+    const std::vector<int> flood = Flood((runtime.Path() / "wallturn.socket").string(),
+                                         [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); });
+    ASSERT_EQ(flood.size(), static_cast<std::size_t>(FloodSize));
+    second.start();
+    ASSERT_TRUE(second.waitForFinished(10000));
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(first.state(), QProcess::Running);
+    const int descriptorsDuring = OpenDescriptors(pid);
+    QTest::qWait(1500);
+    const int descriptorsAfter = OpenDescriptors(pid);
+    const long memoryAfter = ResidentKiB(first.processId());
+    std::printf("program descriptors: %d before, %d during, %d after the flood; resident memory %ld KiB before, "
+                "%ld KiB after\n",
+                descriptorsBefore, descriptorsDuring, descriptorsAfter, memoryBefore, memoryAfter);
+    EXPECT_LE(descriptorsDuring, descriptorsBefore + static_cast<int>(SingleInstance::MaxPendingPeers));
+    EXPECT_EQ(descriptorsAfter, descriptorsBefore);
+#ifndef __SANITIZE_ADDRESS__
+    // (AddressSanitizer holds freed memory back on purpose.)
+    EXPECT_LT(memoryAfter, memoryBefore + 1024);
+#endif
+    CloseAll(flood);
+}
+
+TEST_F(TwoStarts, FindEachOtherUnderARuntimeFolderWithALongPath)
+{
+    std::filesystem::path folder = runtime.Path();
+    folder += "/" + std::string(100 - runtime.Path().string().size() - 1, 'r');
+    std::filesystem::create_directory(folder);
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+    QProcessEnvironment env = first.processEnvironment();
+    env.insert("XDG_RUNTIME_DIR", QString::fromStdString(folder.string()));
+    for (QProcess* p : {&first, &second}) p->setProcessEnvironment(env);
+
+    first.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(folder / "wallturn.socket"); }, 10000));
+    second.start();
+    ASSERT_TRUE(second.waitForFinished(10000));
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(second.readAllStandardError().toStdString(), "");
+    EXPECT_EQ(first.state(), QProcess::Running);
 }
 
 } // namespace

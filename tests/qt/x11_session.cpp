@@ -1,5 +1,6 @@
 #include "x11_session.h"
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -91,9 +92,12 @@ X11Session::X11Session()
     ::setenv("HOME", home_.c_str(), 1);
     Spawn({"openbox", "--sm-disable"});
     ::setenv("HOME", oldHome.c_str(), 1);
-    for (int i = 0; i < 1000 && !WindowManagerRuns(display); ++i) ::usleep(10000);
+    // On a loaded machine openbox may take a while to take the root window;
+    // the tests need it, so they wait for it rather than run without.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!WindowManagerRuns(display) && std::chrono::steady_clock::now() < deadline) ::usleep(10000);
     if (!WindowManagerRuns(display)) {
-        problem_ = "openbox did not start";
+        problem_ = "openbox did not take the root window within 60 s";
         return;
     }
     display_ = display;

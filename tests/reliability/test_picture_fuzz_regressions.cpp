@@ -11,6 +11,7 @@
 #include <iterator>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "controls/picture.h"
 #include "support/temp_dir.h"
@@ -51,6 +52,8 @@ std::string FoundFile(const std::string& name)
 struct IndexedCase {
     const char* name;
     std::string bytes;
+    // The colours (0xRRGGBB) of the rows, top row first; empty: not known.
+    std::vector<std::vector<std::uint32_t>> rows;
 };
 
 void PrintTo(const IndexedCase& c, std::ostream* os) { *os << c.name; }
@@ -64,10 +67,10 @@ protected:
     wallturn::controls::TPicture picture{decoder, "/"};
 };
 
-// fuzz_picture: Qt's reader keeps the palette as short as the file gives it
-// while the pixels use higher indices; scaling such a picture for the
+// fuzz_picture: Qt's reader kept the palette as short as the file gives it
+// while the pixels used higher indices; scaling such a picture for the
 // preview read past the palette and crashed. Every index a pixel holds must
-// have a colour (black when the file gives none).
+// have a colour: its own, or black when the file gives none.
 TEST_P(IndexedPictures, EveryPixelIndexHasAColour)
 {
     ASSERT_FALSE(GetParam().bytes.empty()) << "fixture missing";
@@ -75,13 +78,14 @@ TEST_P(IndexedPictures, EveryPixelIndexHasAColour)
     picture.LoadFromFile(path);
     const QImage* image = wallturn::ui::QtImageOf(picture.Graphic());
     ASSERT_NE(image, nullptr);
-    ASSERT_GT(image->colorCount(), 0) << "expected an indexed picture";
-    int highest = 0;
     for (int y = 0; y < image->height(); ++y)
-        for (int x = 0; x < image->width(); ++x) highest = std::max(highest, image->pixelIndex(x, y));
-    EXPECT_GT(image->colorCount(), highest);
-    for (int i = 0; i < image->colorCount(); ++i)
-        EXPECT_EQ(qAlpha(image->color(i)), 255) << "colour " << i;
+        for (int x = 0; x < image->width(); ++x) {
+            EXPECT_EQ(qAlpha(image->pixel(x, y)), 255) << "at " << x << "," << y;
+            if (!GetParam().rows.empty()) {
+                EXPECT_EQ(image->pixel(x, y) & 0xFFFFFFu, GetParam().rows.at(static_cast<std::size_t>(y)).at(static_cast<std::size_t>(x)))
+                    << "at " << x << "," << y;
+            }
+        }
 
     picture.TargetSize = [] { return wallturn::controls::PictureSize{97, 61}; };
     picture.LoadFromFile(path);
@@ -89,12 +93,21 @@ TEST_P(IndexedPictures, EveryPixelIndexHasAColour)
     EXPECT_EQ(picture.Height(), 61);
 }
 
+constexpr std::uint32_t Red = 0xFF0000;   // index 0
+constexpr std::uint32_t Green = 0x00FF00; // index 1
+constexpr std::uint32_t Black = 0;        // beyond the palette
+
 INSTANTIATE_TEST_SUITE_P(Found, IndexedPictures, ::testing::Values(
-    IndexedCase{"AsFound", FoundFile("rle8_index_beyond_palette.bmp")},
-    IndexedCase{"Rle8", PalettedBitmap(4, 2, 8, 1, 2, std::string("\x04\xc8\x00\x00\x04\x01\x00\x01", 8))},
-    IndexedCase{"Uncompressed8", PalettedBitmap(4, 2, 8, 0, 2, std::string("\x00\x01\xc8\xff\x00\x01\xc8\xff", 8))},
-    IndexedCase{"Uncompressed4", PalettedBitmap(4, 2, 4, 0, 2, std::string("\x01\xff\x00\x00\x01\xff\x00\x00", 8))},
-    IndexedCase{"Uncompressed1", PalettedBitmap(8, 2, 1, 0, 1, std::string("\xff\x00\x00\x00\xff\x00\x00\x00", 8))}),
+    IndexedCase{"AsFound", FoundFile("rle8_index_beyond_palette.bmp"), {}},
+    // Bottom row: 4 x index 200; top row: 4 x index 1.
+    IndexedCase{"Rle8", PalettedBitmap(4, 2, 8, 1, 2, std::string("\x04\xc8\x00\x00\x04\x01\x00\x01", 8)),
+                {{Green, Green, Green, Green}, {Black, Black, Black, Black}}},
+    IndexedCase{"Uncompressed8", PalettedBitmap(4, 2, 8, 0, 2, std::string("\x00\x01\xc8\xff\x00\x01\xc8\xff", 8)),
+                {{Red, Green, Black, Black}, {Red, Green, Black, Black}}},
+    IndexedCase{"Uncompressed4", PalettedBitmap(4, 2, 4, 0, 2, std::string("\x01\xff\x00\x00\x01\xff\x00\x00", 8)),
+                {{Red, Green, Black, Black}, {Red, Green, Black, Black}}},
+    IndexedCase{"Uncompressed1", PalettedBitmap(8, 2, 1, 0, 1, std::string("\xff\x00\x00\x00\xff\x00\x00\x00", 8)),
+                {std::vector<std::uint32_t>(8, Black), std::vector<std::uint32_t>(8, Black)}}),
     [](const auto& row) { return std::string(row.param.name); });
 
 } // namespace

@@ -35,4 +35,14 @@ int RunInChild(const std::function<int()>& body, bool unprivileged)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+void GiveToUnprivilegedUser(const std::filesystem::path& tree)
+{
+    if (geteuid() != 0) return;
+    (void)lchown(tree.c_str(), Nobody, Nobody);
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(tree, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+        (void)lchown(it->path().c_str(), Nobody, Nobody);
+}
+
 } // namespace wallturn::test

@@ -2,6 +2,7 @@
 // Running a piece of a test in a forked child, for conditions the test process
 // itself must not be left in (a lowered open-file limit) or cannot be in
 // (permissions that bite, which they never do for root).
+#include <filesystem>
 #include <functional>
 
 namespace wallturn::test {
@@ -16,5 +17,10 @@ inline constexpr int ChildThrew = 251;
 // there. With `unprivileged`, a child of root first becomes the user and group
 // "nobody" (65534); other users run the body as themselves.
 int RunInChild(const std::function<int()>& body, bool unprivileged = false);
+
+// Makes the user of an unprivileged RunInChild the owner of `tree` (every
+// file and folder in it), so that a permission test's own files stay its own;
+// does nothing when the test does not run as root.
+void GiveToUnprivilegedUser(const std::filesystem::path& tree);
 
 } // namespace wallturn::test

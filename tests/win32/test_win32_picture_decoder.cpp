@@ -1,5 +1,6 @@
-// The preview's decoder on GDI: what it makes of real bitmap files, built
-// byte by byte and from the shared bitmap corpus.
+// The preview's pictures on GDI: what the picture reader and the GDI
+// bitmaps made of its rows show of real bitmap files, built byte by byte and
+// from the shared bitmap corpus.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -15,6 +16,8 @@
 #include "controls/picture.h"
 #include "core/errors.h"
 #include "support/bitmap_files.h"
+#include "support/memory_file.h"
+#include "support/shared_corpus.h"
 #include "support/temp_dir.h"
 #include "ui/win32/win32_picture_decoder.h"
 
@@ -27,22 +30,6 @@ using wallturn::ui::Win32BitmapOf;
 using wallturn::ui::Win32PictureDecoder;
 
 namespace {
-
-class MemorySource final : public wallturn::controls::PictureSource {
-public:
-    explicit MemorySource(std::string bytes) : bytes_(std::move(bytes)) {}
-    std::uint64_t Size() const override { return bytes_.size(); }
-    std::size_t ReadAt(std::uint64_t offset, std::span<unsigned char> into) override
-    {
-        if (offset >= bytes_.size()) return 0;
-        const std::size_t count = std::min<std::size_t>(into.size(), bytes_.size() - static_cast<std::size_t>(offset));
-        std::copy_n(bytes_.data() + offset, count, into.data());
-        return count;
-    }
-
-private:
-    std::string bytes_;
-};
 
 // The decoded picture's pixel at (x, y) as 0xRRGGBB.
 std::uint32_t PixelAt(const wallturn::controls::ToolkitPicture& picture, int x, int y)
@@ -57,9 +44,13 @@ std::uint32_t PixelAt(const wallturn::controls::ToolkitPicture& picture, int x, 
 std::unique_ptr<wallturn::controls::ToolkitPicture> Decode(const std::string& bytes,
                                                            std::optional<PictureSize> target = std::nullopt)
 {
-    MemorySource source(bytes);
+    wallturn::test::MemoryFile source(bytes);
+    wallturn::picture::Reading reading = wallturn::picture::Read(source, [target](wallturn::picture::Size own) {
+        return std::optional(wallturn::picture::WholeAt(target ? wallturn::picture::Size{target->width, target->height} : own));
+    });
+    if (reading.verdict != wallturn::picture::Verdict::Picture) return nullptr;
     Win32PictureDecoder decoder;
-    return decoder.DecodeBitmap(source, target);
+    return decoder.FromPixels(std::move(reading.pixels));
 }
 
 struct LayoutCase {
@@ -121,7 +112,7 @@ TEST(Win32PictureDecoder, ScalesToTheTargetWithoutKeepingProportions)
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(picture->Width(), 267);
     EXPECT_EQ(picture->Height(), 200);
-    // One colour stays that colour, halftoning or not, in every corner.
+    // One colour stays that colour in every corner.
     for (const auto& [x, y] : {std::pair{0, 0}, std::pair{266, 0}, std::pair{0, 199}, std::pair{266, 199}})
         EXPECT_EQ(PixelAt(*picture, x, y), 0x2040C0u) << x << "," << y;
 }
@@ -192,8 +183,8 @@ class SharedCorpus : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        corpus = fs::path(WALLTURN_SHARED_DIR) / "testdata" / "bmpsuite";
-        if (!fs::exists(corpus)) GTEST_SKIP() << "the shared bitmap corpus is not there: " << corpus.string();
+        corpus = wallturn::test::BitmapSuite();
+        WALLTURN_REQUIRE_BITMAP_SUITE();
     }
 
     fs::path corpus;

@@ -93,9 +93,24 @@ bool IsEscapedByte(wchar_t wc)
     return wc >= EscapeBase + 0x80 && wc <= EscapeBase + 0xFF;
 }
 
+// The lower case of each ASCII character by the locale's rules (which need
+// not be ASCII's: a Turkish I), looked up once per listing instead of asked
+// for every character of every name.
+class AsciiLowerCase {
+public:
+    AsciiLowerCase()
+    {
+        for (unsigned c = 0; c < 0x80; ++c) lower_[c] = static_cast<wchar_t>(std::towlower(c));
+    }
+    wchar_t operator()(unsigned char c) const { return lower_[c]; }
+
+private:
+    wchar_t lower_[0x80];
+};
+
 // `bytes` decoded by the locale and folded to lower case, one element per
 // character.
-void FoldCase(std::string_view bytes, std::wstring& folded)
+void FoldCase(std::string_view bytes, std::wstring& folded, const AsciiLowerCase& asciiLower)
 {
     folded.clear();
     std::mbstate_t state{};
@@ -104,7 +119,7 @@ void FoldCase(std::string_view bytes, std::wstring& folded)
         const auto byte = static_cast<unsigned char>(bytes[i]);
         if (byte < 0x80) {
             // Every character set of the C library keeps ASCII as single bytes.
-            folded.push_back(static_cast<wchar_t>(std::towlower(byte)));
+            folded.push_back(asciiLower(byte));
             ++i;
             continue;
         }
@@ -171,7 +186,7 @@ bool WildcardMatch(std::wstring_view pattern, std::wstring_view name)
     return p == pattern.size();
 }
 
-std::vector<std::wstring> FoldedPatterns(const std::string& mask)
+std::vector<std::wstring> FoldedPatterns(const std::string& mask, const AsciiLowerCase& asciiLower)
 {
     std::vector<std::wstring> patterns;
     std::size_t start = 0;
@@ -180,7 +195,7 @@ std::vector<std::wstring> FoldedPatterns(const std::string& mask)
         if (end == std::string::npos) end = mask.size();
         if (end > start) {
             std::wstring folded;
-            FoldCase(std::string_view(mask).substr(start, end - start), folded);
+            FoldCase(std::string_view(mask).substr(start, end - start), folded, asciiLower);
             patterns.push_back(std::move(folded));
         }
         start = end + 1;
@@ -207,7 +222,7 @@ public:
             scratch_.resize(length + 1);
             length = std::strxfrm(scratch_.data(), collationText_.c_str(), scratch_.size());
         }
-        entries_.push_back(Entry{keys_.size(), length, names_.size()});
+        entries_.push_back(Entry{KeyPrefix(scratch_.data(), length), keys_.size(), length, names_.size()});
         keys_.append(scratch_.data(), length);
         names_.emplace_back(name);
     }
@@ -215,6 +230,7 @@ public:
     std::vector<std::string> TakeSorted()
     {
         std::sort(entries_.begin(), entries_.end(), [this](const Entry& a, const Entry& b) {
+            if (a.keyPrefix != b.keyPrefix) return a.keyPrefix < b.keyPrefix;
             const int byKey = Key(a).compare(Key(b));
             if (byKey != 0) return byKey < 0;
             // Names that differ in case alone (or in bytes the locale ignores)
@@ -230,10 +246,23 @@ public:
 
 private:
     struct Entry {
+        // The key's first bytes as a number that orders as they do: most
+        // comparisons of the sort end here, without reaching into the keys.
+        std::uint64_t keyPrefix;
         std::size_t keyOffset;
         std::size_t keyLength;
         std::size_t name;
     };
+
+    // A key holds no NUL (strxfrm makes a C string), so a short key padded
+    // with zeros still orders before every longer key it begins.
+    static std::uint64_t KeyPrefix(const char* key, std::size_t length)
+    {
+        std::uint64_t prefix = 0;
+        for (std::size_t i = 0; i < sizeof prefix; ++i)
+            prefix = (prefix << 8) | (i < length ? static_cast<unsigned char>(key[i]) : 0u);
+        return prefix;
+    }
 
     std::string_view Key(const Entry& entry) const
     {
@@ -285,7 +314,8 @@ public:
 
     int ListFiles(const std::string& mask, std::vector<std::string>& names) override
     {
-        const std::vector<std::wstring> patterns = FoldedPatterns(mask);
+        const AsciiLowerCase asciiLower;
+        const std::vector<std::wstring> patterns = FoldedPatterns(mask, asciiLower);
         std::unique_ptr<DIR, DirCloser> dir(opendir("."));
         // The listed directory itself is gone: its path is not found.
         if (!dir) return posix::DirectoryErrorCode(errno, true);
@@ -298,7 +328,7 @@ public:
             if (!entry) break;
             // Dot files are the hidden files here; "." and ".." go with them.
             if (entry->d_name[0] == '.' || !MayBeRegularFile(*entry)) continue;
-            FoldCase(entry->d_name, folded);
+            FoldCase(entry->d_name, folded, asciiLower);
             if (!MatchesAny(patterns, folded) || !IsRegularFile(dir.get(), *entry)) continue;
             listing.Add(entry->d_name, folded);
         }

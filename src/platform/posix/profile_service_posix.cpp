@@ -214,6 +214,16 @@ void RemoveStaleTemporaries(int directoryFd)
     ::closedir(dir);
 }
 
+// A file that may be written: the replacing rename needs only the folder's
+// permission, so the file's own is checked first, as the Windows profile
+// service respects a read-only file. Its owner's write bit decides even for
+// root, as the read-only attribute does on Windows.
+bool Writable(int directoryFd, const std::string& name, const struct stat& info)
+{
+    if ((info.st_mode & S_IWUSR) == 0) return false;
+    return ::faccessat(directoryFd, name.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
 // Puts `text` in place of `name` in one rename, so that readers and a crash
 // see either the old or the new content. `previous` is the old file's
 // status, or null when there was none.
@@ -297,6 +307,7 @@ bool PosixProfileService::WriteString(std::string_view file, std::string_view se
             old = LoadFile(directory.Get(), name.c_str(), O_NOFOLLOW);
         }
         if (old.status != LoadStatus::Loaded && old.status != LoadStatus::Missing) return false;
+        if (old.status == LoadStatus::Loaded && !Writable(directory.Get(), name, old.info)) return false;
 
         const std::optional<std::string> edited = SetProfileValue(old.text, section, key, value);
         if (!edited || edited->size() > MaxFileSize) return false;

@@ -36,7 +36,10 @@ public:
     // a crash leaves the old or the new file, never a torn one; the
     // temporary file a killed writer leaves behind is removed by the next
     // write that replaces a file in that directory. The file's
-    // mode (and, where allowed, its owner) is kept. A symbolic link is
+    // mode (and, where allowed, its owner) is kept. A file that may not be
+    // written (no write bit for its owner, or none for this user) is not
+    // replaced: the write is refused, as the Windows service refuses a
+    // read-only file. A symbolic link is
     // written through: its target is replaced and the link stays; a link to
     // nothing is refused rather than creating a file wherever it points.
     bool WriteString(std::string_view file, std::string_view section, std::string_view key,

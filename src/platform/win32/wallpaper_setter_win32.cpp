@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "picture/picture.h"
 #include "platform/platform.h"
 
 namespace wallturn::platform {
@@ -12,6 +13,10 @@ class SystemWallpaperSetter final : public WallpaperSetter {
 public:
     void SetDesktopWallpaper(const std::string& path) override
     {
+        // The system is handed only a file the preview would show, read
+        // through by the same reader; anything else leaves the desktop as
+        // it was, as the system itself does with a file it cannot read.
+        if (picture::Read(path, PathDelimiters(), nullptr).verdict != picture::Verdict::Picture) return;
         // The block holds the whole path, however long: a fixed block would
         // hand the system a cut path, naming some other file. The system
         // reads the tiling itself from the desktop keys the caller has just

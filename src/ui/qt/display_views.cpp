@@ -59,7 +59,6 @@ protected:
         if (image == nullptr || image->isNull()) return;
         const controls::Bounds at = model_.PictureRect();
         QPainter painter(this);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(QRect(at.left, at.top, at.width, at.height), *image);
     }
 

@@ -1,5 +1,5 @@
 #pragma once
-// Pictures decoded by Qt's image reader.
+// The picture reader's pixels as a QImage, for drawing with Qt.
 #include <utility>
 
 #include <QImage>
@@ -19,15 +19,9 @@ private:
     QImage image_;
 };
 
-// Most memory the reader may take for one decoded picture: enough for the
-// largest bitmap the picture control accepts (MaxPicturePixels at 4 bytes a
-// pixel), so that a header claiming more fails instead of allocating.
-inline constexpr int DecodeAllocationLimitMB = 400;
-
 class QtPictureDecoder final : public controls::PictureDecoder {
 public:
-    std::unique_ptr<controls::ToolkitPicture> DecodeBitmap(controls::PictureSource& file,
-                                                           std::optional<controls::PictureSize> target) override;
+    std::unique_ptr<controls::ToolkitPicture> FromPixels(picture::Pixels pixels) override;
 };
 
 // The image behind a picture this decoder made; null for an empty picture or

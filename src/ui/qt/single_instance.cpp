@@ -14,10 +14,15 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstring>
+
 #include <QDir>
 #include <QFile>
 #include <QSocketNotifier>
 #include <QTimer>
+
+#include "platform/posix/local_socket_address.h"
 
 namespace wallturn::ui {
 
@@ -31,22 +36,47 @@ constexpr qsizetype MaxRequestBytes = 64;
 // How long the guard stops accepting when the process is out of descriptors.
 constexpr int AcceptPauseMs = 1000;
 
-// A folder only this user can enter, or nothing.
+// How often connections that have not said their line are looked at.
+constexpr int LateRequestCheckMs = 250;
+
+using platform::posix::LocalSocketAddress;
+
+// A folder that is the user's own, not a link, with mode 0700: nobody else
+// can put a socket of theirs or a link in it, or remove ours.
 bool IsPrivateFolder(const QByteArray& path)
 {
     struct stat info {};
     if (::lstat(path.constData(), &info) != 0) return false;
-    return S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
+    return S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 07777) == 0700;
 }
 
-// False when the path does not fit into a socket address.
-bool AddressOf(const QByteArray& file, sockaddr_un& address)
+// Makes `path` when it is missing (its parent must exist); true when it is
+// then a private folder.
+bool MakePrivateFolder(const QByteArray& path)
 {
-    address = {};
-    address.sun_family = AF_UNIX;
-    if (file.isEmpty() || file.size() >= static_cast<qsizetype>(sizeof address.sun_path)) return false;
-    std::copy_n(file.constData(), file.size(), address.sun_path);
-    return true;
+    if (::mkdir(path.constData(), 0700) == 0) {
+        // The umask may have taken bits: the folder is ours, made just now.
+        ::chmod(path.constData(), 0700);
+    } else if (errno != EEXIST) {
+        return false;
+    }
+    return IsPrivateFolder(path);
+}
+
+bool IsAbsolute(const QByteArray& path) { return path.startsWith('/'); }
+
+// "$XDG_CACHE_HOME/wallturn" or "~/.cache/wallturn", the cache folder made
+// when missing; empty without a home.
+QByteArray CacheFolder()
+{
+    QByteArray cache = qgetenv("XDG_CACHE_HOME");
+    if (!IsAbsolute(cache)) {
+        const QByteArray home = qgetenv("HOME");
+        if (!IsAbsolute(home)) return {};
+        cache = home + "/.cache";
+    }
+    if (::mkdir(cache.constData(), 0700) != 0 && errno != EEXIST) return {};
+    return cache + "/wallturn";
 }
 
 bool SetSendTimeout(int fd, int ms)
@@ -134,13 +164,13 @@ enum class Answer {
 
 Answer AskRunningInstance(const QByteArray& file)
 {
-    sockaddr_un address{};
-    if (!AddressOf(file, address)) return Answer::Unreachable;
+    const LocalSocketAddress address(file.toStdString());
+    if (!address.Valid()) return Answer::Unreachable;
     const Descriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (fd.Get() < 0) return Answer::Unreachable;
     // A connect waits for room in the listener's queue at most this long.
     if (!SetSendTimeout(fd.Get(), ConnectTimeoutMs)) return Answer::Unreachable;
-    if (::connect(fd.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    if (::connect(fd.Get(), address.Get(), address.Size()) != 0) {
         // A busy or interrupted connect may well have a live instance at the
         // other end, whose socket must not be taken from it.
         if (errno == EAGAIN || errno == EWOULDBLOCK || errno == ETIMEDOUT || errno == EINTR)
@@ -163,14 +193,17 @@ Answer AskRunningInstance(const QByteArray& file)
 
 QString SingleInstance::DefaultSocketPath()
 {
+    const auto socketIn = [](const QByteArray& folder) { return QFile::decodeName(folder) + QStringLiteral("/wallturn.socket"); };
     const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && IsPrivateFolder(runtime))
-        return QFile::decodeName(runtime) + QStringLiteral("/wallturn.socket");
+    if (IsAbsolute(runtime) && IsPrivateFolder(runtime)) return socketIn(runtime);
 
+    // Anyone may make this name first; then it is not ours.
     const QByteArray own = QFile::encodeName(QDir::tempPath()) + "/wallturn-" + QByteArray::number(::geteuid());
-    if (::mkdir(own.constData(), 0700) != 0 && errno != EEXIST) return {};
-    if (!IsPrivateFolder(own)) return {};
-    return QFile::decodeName(own) + QStringLiteral("/wallturn.socket");
+    if (MakePrivateFolder(own)) return socketIn(own);
+
+    const QByteArray cache = CacheFolder();
+    if (!cache.isEmpty() && MakePrivateFolder(cache)) return socketIn(cache);
+    return {};
 }
 
 SingleInstance::SingleInstance(QString socketPath) : path_(std::move(socketPath)) {}
@@ -186,27 +219,50 @@ SingleInstance::~SingleInstance()
 
 SingleInstance::Role SingleInstance::Claim()
 {
-    if (path_.isEmpty()) return Role::Alone;
+    QString reason;
+    const Role role = ClaimOrSay(reason);
+    if (role == Role::Alone) {
+        std::fprintf(stderr, "wallturn: the one-instance guard could not be set up (%s); running without it\n",
+                     reason.toLocal8Bit().constData());
+        std::fflush(stderr);
+    }
+    return role;
+}
+
+SingleInstance::Role SingleInstance::ClaimOrSay(QString& reason)
+{
+    if (path_.isEmpty()) {
+        reason = QStringLiteral("no folder only this user may use was found for its socket");
+        return Role::Alone;
+    }
+    if (!LocalSocketAddress(QFile::encodeName(path_).toStdString()).Valid()) {
+        reason = QStringLiteral("no socket address can be made of %1").arg(path_);
+        return Role::Alone;
+    }
     // Two starts at the same moment must not both take the socket over.
     const ClaimLock lock(QFile::encodeName(path_) + ".lock", LockTimeoutMs);
-    if (!lock.Held()) return Role::Alone;
+    if (!lock.Held()) {
+        reason = QStringLiteral("the lock %1.lock cannot be taken").arg(path_);
+        return Role::Alone;
+    }
 
     switch (AskRunningInstance(QFile::encodeName(path_))) {
     case Answer::Asked:
         return Role::Second;
     case Answer::Unreachable:
+        reason = QStringLiteral("something holds %1 and does not answer").arg(path_);
         return Role::Alone;
     case Answer::NobodyListens:
         break;
     }
-    return Listen() ? Role::First : Role::Alone;
+    if (Listen()) return Role::First;
+    reason = QStringLiteral("cannot listen on %1: %2").arg(path_, QString::fromLocal8Bit(std::strerror(errno)));
+    return Role::Alone;
 }
 
 bool SingleInstance::Listen()
 {
     const QByteArray file = QFile::encodeName(path_);
-    sockaddr_un address{};
-    if (!AddressOf(file, address)) return false;
     // Nobody answers on the socket: whatever file is there was left behind.
     if (::unlink(file.constData()) != 0 && errno != ENOENT) return false;
 
@@ -215,15 +271,20 @@ bool SingleInstance::Listen()
     QByteArray staging = file.left(file.lastIndexOf('/') + 1) + ".wallturn-XXXXXX";
     if (::mkdtemp(staging.data()) == nullptr) return false;
     const QByteArray bound = staging + "/s";
-    sockaddr_un boundAddress{};
-    Descriptor fd(AddressOf(bound, boundAddress) ? ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)
-                                                  : -1);
-    const bool listening = fd.Get() >= 0
-        && ::bind(fd.Get(), reinterpret_cast<const sockaddr*>(&boundAddress), sizeof boundAddress) == 0
-        && ::chmod(bound.constData(), S_IRUSR | S_IWUSR) == 0 && ::listen(fd.Get(), SOMAXCONN) == 0
-        && ::rename(bound.constData(), file.constData()) == 0;
-    if (!listening) ::unlink(bound.constData());
-    ::rmdir(staging.constData());
+    bool listening = false;
+    {
+        // A long path is reached through the staging folder's descriptor.
+        const LocalSocketAddress boundAddress(bound.toStdString());
+        Descriptor fd(boundAddress.Valid() ? ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0) : -1);
+        listening = fd.Get() >= 0 && ::bind(fd.Get(), boundAddress.Get(), boundAddress.Size()) == 0
+            && ::chmod(bound.constData(), S_IRUSR | S_IWUSR) == 0 && ::listen(fd.Get(), SOMAXCONN) == 0
+            && ::rename(bound.constData(), file.constData()) == 0;
+        const int error = errno;
+        if (!listening) ::unlink(bound.constData());
+        ::rmdir(staging.constData());
+        errno = error;
+        if (listening) listener_ = fd.Release();
+    }
     if (!listening) return false;
 
     struct stat info {};
@@ -231,14 +292,17 @@ bool SingleInstance::Listen()
         socketDevice_ = info.st_dev;
         socketInode_ = info.st_ino;
     }
-    listener_ = fd.Release();
     accepting_ = std::make_unique<QSocketNotifier>(listener_, QSocketNotifier::Read);
     QObject::connect(accepting_.get(), &QSocketNotifier::activated, accepting_.get(), [this] { Accept(); });
+    lateRequests_ = std::make_unique<QTimer>();
+    lateRequests_->setInterval(LateRequestCheckMs);
+    QObject::connect(lateRequests_.get(), &QTimer::timeout, lateRequests_.get(), [this] { DropLateRequests(); });
     return true;
 }
 
 void SingleInstance::Accept()
 {
+    bool show = false;
     for (;;) {
         const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) {
@@ -249,14 +313,31 @@ void SingleInstance::Accept()
                 accepting_->setEnabled(false);
                 QTimer::singleShot(AcceptPauseMs, accepting_.get(), [this] { accepting_->setEnabled(true); });
             }
-            return;
+            break;
         }
-        const auto peer = peers_.insert(peers_.end(), Peer{fd, new QSocketNotifier(fd, QSocketNotifier::Read), {}});
-        QObject::connect(peer->readable, &QSocketNotifier::activated, peer->readable, [this, peer] { Read(peer); });
+        // A flood of connections that say nothing holds at most a few
+        // descriptors, and a real start behind it is still heard.
+        if (peers_.size() >= MaxPendingPeers) Drop(peers_.begin(), false);
+        const auto peer = peers_.insert(peers_.end(), Peer{fd, nullptr, {}, std::chrono::steady_clock::now()});
+        // A later start says its line as it connects: most requests are
+        // there already.
+        const Request request = Read(peer, false);
+        if (request != Request::Pending) {
+            show = show || request == Request::Show;
+            continue;
+        }
+        peer->readable = new QSocketNotifier(fd, QSocketNotifier::Read);
+        QObject::connect(peer->readable, &QSocketNotifier::activated, peer->readable, [this, peer] {
+            // Last: showing the window may run the event loop, which may
+            // come here again.
+            if (Read(peer, true) == Request::Show && ShowRequested) ShowRequested();
+        });
+        if (!lateRequests_->isActive()) lateRequests_->start();
     }
+    if (show && ShowRequested) ShowRequested();
 }
 
-void SingleInstance::Read(std::list<Peer>::iterator peer)
+SingleInstance::Request SingleInstance::Read(std::list<Peer>::iterator peer, bool fromItsNotifier)
 {
     char chunk[MaxRequestBytes];
     while (peer->request.size() < MaxRequestBytes && !peer->request.contains('\n')) {
@@ -267,24 +348,36 @@ void SingleInstance::Read(std::list<Peer>::iterator peer)
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return; // the rest is still to come
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return Request::Pending; // the rest is still to come
         break; // the peer hung up, or the connection failed
     }
     // One short line per connection; anything else is dropped.
     const qsizetype lineEnd = peer->request.indexOf('\n');
     const bool show = lineEnd >= 0 && peer->request.left(lineEnd + 1) == ShowRequest;
-    Close(*peer);
-    peers_.erase(peer);
-    // Last: showing the window may run the event loop, which may come here again.
-    if (show && ShowRequested) ShowRequested();
+    Drop(peer, fromItsNotifier);
+    return show ? Request::Show : Request::Other;
 }
 
-void SingleInstance::Close(Peer& peer)
+void SingleInstance::Drop(std::list<Peer>::iterator peer, bool fromItsNotifier)
 {
-    // Called from the notifier's own signal, so it goes once that is done.
-    peer.readable->setEnabled(false);
-    peer.readable->deleteLater();
-    ::close(peer.fd);
+    if (fromItsNotifier) {
+        // It goes once its own signal is done.
+        peer->readable->setEnabled(false);
+        peer->readable->deleteLater();
+    } else {
+        // At once: a flood would pile up thousands waiting for deletion.
+        delete peer->readable;
+    }
+    ::close(peer->fd);
+    peers_.erase(peer);
+}
+
+void SingleInstance::DropLateRequests()
+{
+    const auto cutoff = std::chrono::steady_clock::now() - std::chrono::milliseconds(RequestTimeoutMs);
+    // Oldest first: the list is in the order of arrival.
+    while (!peers_.empty() && peers_.front().accepted <= cutoff) Drop(peers_.begin(), false);
+    if (peers_.empty()) lateRequests_->stop();
 }
 
 void SingleInstance::StopListening()

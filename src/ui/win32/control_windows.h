@@ -10,6 +10,7 @@
 #include "controls/file_list_box.h"
 #include "controls/image.h"
 #include "controls/spin_edit.h"
+#include "core/name_list.h"
 #include "ui/win32/control_window.h"
 
 namespace wallturn::ui {
@@ -106,16 +107,26 @@ private:
     std::vector<HWND> radios_;
 };
 
+// A list box that holds no texts of its own (an owner-drawn list box without
+// data): it is told only how many rows there are, and draws each visible row
+// from the names it shows. Filling it costs the same for 50 names as for a
+// million, where adding the names one by one grows faster than the list.
 class FileListWindow final : public Win32ControlWindow {
 public:
     FileListWindow(controls::TFileListBox& model, controls::TApplication& application, HWND parent, HFONT font);
     bool Command(HWND from, UINT code) override;
+    bool DrawItem(const DRAWITEMSTRUCT& item) override;
 
     static constexpr int ItemHeight = 13;
 
 private:
     void SyncContent() override;
+    // A typed letter selects the next name that begins with it, as a list
+    // box holding its texts does by itself.
+    bool FilterChar(WPARAM ch) override;
     controls::TFileListBox& list_;
+    // The names the rows stand for: the list's entries when last drawn.
+    core::NameList shown_;
 };
 
 // A window that paints itself: the base of the panel, the preview and the

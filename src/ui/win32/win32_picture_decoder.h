@@ -1,7 +1,6 @@
 #pragma once
-// Preview pictures decoded by GDI: the bitmap file's own headers, colour
-// table and pixels handed to StretchDIBits, which draws them, scaled with
-// the HALFTONE mode, into a 32-bit DIB section of the size asked.
+// The picture reader's pixels as a GDI bitmap: a top-down 32-bit DIB
+// section holding the reader's rows as they are.
 #include <windows.h>
 
 #include "controls/picture_decoder.h"
@@ -28,8 +27,7 @@ private:
 
 class Win32PictureDecoder final : public controls::PictureDecoder {
 public:
-    std::unique_ptr<controls::ToolkitPicture> DecodeBitmap(controls::PictureSource& file,
-                                                           std::optional<controls::PictureSize> target) override;
+    std::unique_ptr<controls::ToolkitPicture> FromPixels(picture::Pixels pixels) override;
 };
 
 // The bitmap behind a picture this decoder made; null for an empty picture

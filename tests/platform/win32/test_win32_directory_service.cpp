@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <ostream>
@@ -77,6 +78,21 @@ TEST_F(Win32DirectoryServiceTest, NamesThatDifferInCaseAloneKeepAFixedOrder)
     dir.Write("a.bmp");
     dir.Write("B.bmp");
     EXPECT_EQ(List("*.bmp;a*;*.BMP"), (Names{"a.bmp", "B.bmp"}));
+}
+
+TEST_F(Win32DirectoryServiceTest, OrderIsTheLocalesComparisonOfNames)
+{
+    // Names where the locale's order is not the bytes' order: punctuation
+    // the word sort passes over, digits, a space, letters with accents.
+    const Names names{"co-op.bmp", "coop.bmp", "Coop2.bmp", "a b.bmp", "ab.bmp", "A_c.bmp", "b'c.bmp", "bc.bmp",
+                      "10.bmp", "9.bmp", "\xC4rger.bmp", "Arm.bmp", "\xE9t\xE9.bmp", "ete.bmp", "Zoo.bmp"};
+    for (const std::string& name : names) dir.Write(name);
+    Names expected = names;
+    std::sort(expected.begin(), expected.end(), [](const std::string& a, const std::string& b) {
+        const int order = CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a.c_str(), -1, b.c_str(), -1);
+        return order != CSTR_EQUAL ? order == CSTR_LESS_THAN : a < b;
+    });
+    EXPECT_EQ(List("*.bmp"), expected);
 }
 
 struct MaskCase {

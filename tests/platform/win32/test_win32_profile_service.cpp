@@ -52,6 +52,28 @@ TEST_F(Win32ProfileServiceTest, MissingFileSectionOrKeyYieldsTheFallback)
     EXPECT_EQ(Read("Settings", "Random", ""), "");
 }
 
+// A file its owner made read-only is not written, whatever the value and
+// whoever runs the program (root under Wine too); the service reports the
+// refusal and the file stays as it was.
+TEST_F(Win32ProfileServiceTest, AReadOnlyFileIsNotWritten)
+{
+    ASSERT_TRUE(Write("Desktop", "wallpaper", "old"));
+    const std::string before = FileBytes();
+    ASSERT_TRUE(SetFileAttributesA(file.FullPath().c_str(), FILE_ATTRIBUTE_READONLY));
+
+    EXPECT_FALSE(Write("Desktop", "wallpaper", "new"));
+    EXPECT_FALSE(Write("Desktop", "TileWallpaper", "1"));
+    EXPECT_FALSE(Write("Other", "key", "value"));
+    EXPECT_FALSE(Write("Desktop", "wallpaper", "old"));
+    EXPECT_EQ(FileBytes(), before);
+    EXPECT_EQ(Read("Desktop", "wallpaper"), "old");
+
+    // Its owner's to lift again.
+    ASSERT_TRUE(SetFileAttributesA(file.FullPath().c_str(), FILE_ATTRIBUTE_NORMAL));
+    EXPECT_TRUE(Write("Desktop", "wallpaper", "new"));
+    EXPECT_EQ(Read("Desktop", "wallpaper"), "new");
+}
+
 TEST_F(Win32ProfileServiceTest, BareNameIsAFileOfTheWindowsDirectory)
 {
     ASSERT_TRUE(Write("Settings", "ScrollTime", "30"));

@@ -18,6 +18,7 @@
 #include "platform/platform.h"
 #include "platform/win32/win32_test_support.h"
 #include "support/fakes.h"
+#include "support/bitmap_files.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -52,8 +53,10 @@ class Win32RotationTest : public ::testing::Test {
 protected:
     Win32RotationTest()
     {
-        for (const char* name : {"c.bmp", "a.bmp", "B.bmp", "notes.txt"})
-            images.Write(name);
+        // Real bitmaps: the wallpaper call hands the system pictures only.
+        for (const char* name : {"c.bmp", "a.bmp", "B.bmp"})
+            images.Write(name, wallturn::test::MakeBitmap());
+        images.Write("notes.txt");
     }
 
     SavedDesktopKeys desktopKeys;
@@ -138,8 +141,11 @@ TEST_P(RefusedDesktopWrite, StopsBeforeTheSystemCall)
     refusing.refusedKeys = {GetParam().key};
     wallturn::core::Rotation applying{
         wallturn::core::RotationServices{refusing, *desktop, clock, wallturn::platform::PathDelimiters()}, list};
-    desktop->SetDesktopWallpaper("C:\\before.bmp");
-    applying.FImageDirectory = "C:\\Pictures\\";
+    // The picture applying would make the wallpaper, were the call made.
+    const std::string before = images.Write("before.bmp", wallturn::test::MakeBitmap()).string();
+    desktop->SetDesktopWallpaper(before);
+    ASSERT_EQ(SystemWallpaper(), before);
+    applying.FImageDirectory = Backslashed(images);
     applying.FCurrentFile = "a.bmp";
     applying.FTileWallpaper = 1;
     try {
@@ -150,7 +156,7 @@ TEST_P(RefusedDesktopWrite, StopsBeforeTheSystemCall)
     }
     EXPECT_EQ(DesktopKey("TileWallpaper"), GetParam().tileAfter);
     EXPECT_EQ(DesktopKey("wallpaper"), GetParam().wallpaperAfter);
-    EXPECT_EQ(SystemWallpaper(), "C:\\before.bmp");
+    EXPECT_EQ(SystemWallpaper(), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, RefusedDesktopWrite, ::testing::Values(

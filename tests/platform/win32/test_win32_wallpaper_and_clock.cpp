@@ -1,15 +1,20 @@
 // The desktop wallpaper call, the clock and the path delimiters on Windows.
+// The wallpaper call hands the system only files the picture reader takes
+// for pictures, the way the preview does.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <ostream>
 #include <string>
 
 #include "platform/platform.h"
+#include "support/bitmap_files.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -32,30 +37,57 @@ std::string StoredWallpaper()
     return result == ERROR_SUCCESS ? std::string(value) : "<none>";
 }
 
-class Win32WallpaperTest : public ::testing::TestWithParam<std::string> {
+class Win32WallpaperTest : public ::testing::Test {
 protected:
+    // A real bitmap at `name` in the test's folder; its full path.
+    std::string Bitmap(const std::string& name, const std::string& bytes = wallturn::test::MakeBitmap())
+    {
+        return dir.Write(name, bytes).string();
+    }
+
+    wallturn::test::TempDir dir;
     std::unique_ptr<wallturn::platform::ProfileService> profiles = wallturn::platform::CreateProfileService();
     std::unique_ptr<wallturn::platform::WallpaperSetter> setter = wallturn::platform::CreateWallpaperSetter(*profiles);
 };
 
-TEST_P(Win32WallpaperTest, HandsThePathToTheSystem)
+TEST_F(Win32WallpaperTest, HandsThePathOfAPictureToTheSystemWhole)
 {
-    setter->SetDesktopWallpaper(GetParam());
-    EXPECT_EQ(SystemWallpaper(), GetParam());
+    const std::string folder = dir.Path().string();
+    // 255 characters: a block of 255 bytes would have cut the last one.
+    ASSERT_LT(folder.size() + 1 + 4, 255u);
+    const std::string longName = std::string(255 - folder.size() - 1 - 4, 'a') + ".bmp";
+    for (const std::string& name : {std::string("sea.bmp"), std::string("UPPER.BMP"), longName}) {
+        const std::string path = Bitmap(name);
+        SCOPED_TRACE(path);
+        setter->SetDesktopWallpaper(path);
+        EXPECT_EQ(SystemWallpaper(), path);
+    }
+    EXPECT_EQ(SystemWallpaper().size(), 255u);
 }
 
-// 255 characters: a block of 255 bytes would have cut the last one.
-INSTANTIATE_TEST_SUITE_P(Paths, Win32WallpaperTest, ::testing::Values(
-    std::string("C:\\Pictures\\sea.bmp"),
-    std::string("C:\\Pictures\\"),
-    std::string(""),
-    "C:\\" + std::string(248, 'a') + ".bmp"));
+// Only what the preview would show reaches the system: anything else
+// leaves the desktop as it was.
+TEST_F(Win32WallpaperTest, LeavesTheDesktopAloneForWhatIsNoPicture)
+{
+    const std::string shown = Bitmap("shown.bmp");
+    std::filesystem::create_directory(dir.Path() / "folder.bmp");
+    for (const std::string& path :
+         {(dir.Path() / "missing.bmp").string(), dir.Path().string() + "\\", std::string(), (dir.Path() / "folder.bmp").string(),
+          Bitmap("notes.bmp", "These are notes, not a picture."), Bitmap("empty.bmp", ""),
+          Bitmap("picture.png"), Bitmap("cut.bmp", wallturn::test::MakeBitmap().substr(0, 60))}) {
+        SCOPED_TRACE(path);
+        setter->SetDesktopWallpaper(shown);
+        setter->SetDesktopWallpaper(path);
+        EXPECT_EQ(SystemWallpaper(), shown);
+    }
+}
 
 TEST_F(Win32WallpaperTest, DoesNotWriteTheUserProfile)
 {
     const std::string stored = StoredWallpaper();
-    setter->SetDesktopWallpaper("C:\\Pictures\\not-kept.bmp");
-    EXPECT_EQ(SystemWallpaper(), "C:\\Pictures\\not-kept.bmp");
+    const std::string path = Bitmap("not-kept.bmp");
+    setter->SetDesktopWallpaper(path);
+    EXPECT_EQ(SystemWallpaper(), path);
     EXPECT_EQ(StoredWallpaper(), stored) << "the desktop keys are the caller's to write";
 }
 

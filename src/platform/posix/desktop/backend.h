@@ -3,8 +3,7 @@
 #include <memory>
 #include <string>
 
-#include <QImage>
-
+#include "platform/posix/desktop/change_budget.h"
 #include "platform/posix/desktop/session.h"
 
 namespace wallturn::platform::desktop {
@@ -12,28 +11,38 @@ namespace wallturn::platform::desktop {
 // An untiled picture is shown centred, as the classic desktop shows it.
 enum class Placement { Tiled, Centred };
 
-// A file checked to hold a picture, with that picture decoded.
+// A file the picture reader has read through and found a picture. A
+// backend that draws it reads it again at the size it draws.
 struct Picture {
     std::string path; // absolute
-    QImage image;     // never null
 };
 
 class Backend {
 public:
     virtual ~Backend() = default;
-    // Failures are not reported: the desktop then stays as it was.
+    // A desktop that refuses the picture, is not there or does not answer
+    // in time throws DesktopError; it then stays as it was.
     virtual void Show(const Picture& picture, Placement placement) = 0;
 };
 
-std::unique_ptr<Backend> CreateGnomeBackend();
-std::unique_ptr<Backend> CreateCinnamonBackend();
-std::unique_ptr<Backend> CreateMateBackend();
-std::unique_ptr<Backend> CreateXfceBackend();
-std::unique_ptr<Backend> CreatePlasmaBackend();
-std::unique_ptr<Backend> CreateSwayBackend();
+// What a desktop reached through its own interface needs for one change:
+// the session it runs in, and the time the change may take.
+struct ChangeContext {
+    const SessionEnvironment& session;
+    ChangeBudget& budget;
+};
+
+std::unique_ptr<Backend> CreateGnomeBackend(const ChangeContext& context);
+std::unique_ptr<Backend> CreateCinnamonBackend(const ChangeContext& context);
+std::unique_ptr<Backend> CreateMateBackend(const ChangeContext& context);
+std::unique_ptr<Backend> CreateXfceBackend(const ChangeContext& context);
+std::unique_ptr<Backend> CreatePlasmaBackend(const ChangeContext& context);
+std::unique_ptr<Backend> CreateSwayBackend(const ChangeContext& context);
+// Xlib on the display DISPLAY names; its failures leave the root as it was
+// without a word.
 std::unique_ptr<Backend> CreateX11RootBackend();
 
 // Null for Desktop::Unknown.
-std::unique_ptr<Backend> CreateBackend(Desktop desktop);
+std::unique_ptr<Backend> CreateBackend(Desktop desktop, const ChangeContext& context);
 
 } // namespace wallturn::platform::desktop

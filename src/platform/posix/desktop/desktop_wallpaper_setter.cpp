@@ -1,13 +1,16 @@
-// The desktop wallpaper call on Linux: there is no single system call, so
-// the session tells which desktop runs and that desktop's own way is used.
+#include "platform/posix/desktop/desktop_wallpaper_setter.h"
+
+#include <cstdio>
 #include <exception>
-#include <string>
+#include <filesystem>
 #include <string_view>
 
 #include "platform/platform.h"
 #include "platform/posix/desktop/backend.h"
+#include "platform/posix/desktop/change_budget.h"
+#include "platform/posix/desktop/desktop_error.h"
+#include "platform/posix/desktop/gio_handles.h"
 #include "platform/posix/desktop/picture_file.h"
-#include "platform/posix/desktop/session.h"
 
 namespace wallturn::platform {
 namespace desktop {
@@ -23,49 +26,144 @@ std::string_view TrimBlanks(std::string_view text)
 
 // The caller has just written the tiling next to the path; only "1" tiles,
 // as the classic desktop reads the key.
-Placement ReadPlacement(ProfileService& profiles)
+bool ReadTiled(ProfileService& profiles)
 {
-    const std::string tile = profiles.ReadString("WIN.INI", "Desktop", "TileWallpaper", "0");
-    return TrimBlanks(tile) == "1" ? Placement::Tiled : Placement::Centred;
+    return TrimBlanks(profiles.ReadString("WIN.INI", "Desktop", "TileWallpaper", "0")) == "1";
 }
 
-class DesktopWallpaperSetter final : public WallpaperSetter {
-public:
-    explicit DesktopWallpaperSetter(ProfileService& profiles) : profiles_(profiles) {}
+// Relative paths are taken from the current directory as it is now, not
+// as it may be once the change is made.
+std::string Absolute(const std::string& path)
+{
+    if (path.empty() || path.front() == '/') return path;
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    return error ? std::string() : absolute.string();
+}
 
-    void SetDesktopWallpaper(const std::string& path) override
-    {
-        // Like the system call it stands in for, this reports nothing: a
-        // failure anywhere leaves the desktop as it was.
-        try {
-            // The session is read at each call: it is what the desktop
-            // started the program with, and tests give each call its own.
-            std::unique_ptr<Backend> backend = CreateBackend(ChooseDesktop(ReadSessionEnvironment()));
-            if (!backend) return;
-            const Placement placement = ReadPlacement(profiles_);
-            const std::optional<Picture> picture = LoadPicture(path);
-            if (!picture) return;
-            backend->Show(*picture, placement);
-        } catch (const std::exception&) {
-        }
-    }
-
-private:
-    ProfileService& profiles_;
-};
+// Where the root window is what the user sees behind the desktop's own
+// windows, or is the desktop: an X11 session, not a Wayland one.
+bool ShowsX11Root(const SessionEnvironment& session)
+{
+    return !session.display.empty() && session.waylandDisplay.empty();
+}
 
 } // namespace
 
-std::unique_ptr<Backend> CreateBackend(Desktop desktop)
+DesktopWallpaperSetter::DesktopWallpaperSetter(ProfileService& profiles, std::chrono::milliseconds budget)
+    : profiles_(profiles), budget_(budget)
+{
+}
+
+DesktopWallpaperSetter::~DesktopWallpaperSetter()
+{
+    {
+        const std::lock_guard lock(mutex_);
+        stopping_ = true;
+        waiting_.reset();
+        if (current_) current_->Cancel();
+    }
+    changed_.notify_all();
+    if (worker_.joinable()) worker_.join();
+}
+
+void DesktopWallpaperSetter::SetDesktopWallpaper(const std::string& path)
+{
+    // Read here, on the caller's thread: the profile service and the
+    // environment belong to it.
+    Change change{Absolute(path), ReadTiled(profiles_), ReadSessionEnvironment()};
+    {
+        const std::lock_guard lock(mutex_);
+        waiting_ = std::move(change);
+        if (!worker_.joinable()) worker_ = std::thread([this] { Work(); });
+    }
+    changed_.notify_all();
+}
+
+bool DesktopWallpaperSetter::WaitUntilIdle(std::chrono::milliseconds timeout)
+{
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, timeout, [this] { return !waiting_ && !busy_; });
+}
+
+void DesktopWallpaperSetter::Work()
+{
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        changed_.wait(lock, [this] { return stopping_ || waiting_; });
+        if (stopping_) return;
+        const Change change = std::move(*waiting_);
+        waiting_.reset();
+        busy_ = true;
+        {
+            // GLib's notices of this change (settings, bus connections) stay
+            // on this thread and go with the change.
+            const PrivateMainContext context;
+            ChangeBudget budget(budget_);
+            current_ = &budget;
+            lock.unlock();
+            try {
+                Make(change, budget);
+            } catch (const std::exception& error) {
+                Report(std::string("the wallpaper was not changed: ") + error.what());
+            }
+            lock.lock();
+            current_ = nullptr;
+        }
+        busy_ = false;
+        changed_.notify_all();
+    }
+}
+
+void DesktopWallpaperSetter::Make(const Change& change, ChangeBudget& budget)
+{
+    const Desktop desktop = ChooseDesktop(change.session);
+    if (desktop == Desktop::Unknown) {
+        const std::string session = change.session.waylandDisplay.empty() ? "no X11 display" : "Wayland";
+        Report("no way is known to change the wallpaper of this session (XDG_CURRENT_DESKTOP=\""
+               + change.session.currentDesktop + "\", " + session + ")");
+        return;
+    }
+    // A file that holds no picture leaves the desktop as it is; the
+    // preview already told the user.
+    const std::optional<Picture> picture = LoadPicture(change.path);
+    if (!picture) return;
+    const Placement placement = change.tiled ? Placement::Tiled : Placement::Centred;
+
+    const ChangeContext context{change.session, budget};
+    try {
+        CreateBackend(desktop, context)->Show(*picture, placement);
+        lastReport_.clear();
+    } catch (const DesktopError& error) {
+        if (desktop == Desktop::X11Root || !ShowsX11Root(change.session)) {
+            Report(std::string(error.what()) + "; the wallpaper was not changed");
+            return;
+        }
+        Report(std::string(error.what()) + "; the picture was put on the X11 root window instead");
+        CreateX11RootBackend()->Show(*picture, placement);
+    }
+}
+
+void DesktopWallpaperSetter::Report(const std::string& line)
+{
+    // A desktop that keeps failing the same way is told of once, not at
+    // every change.
+    if (line == lastReport_) return;
+    lastReport_ = line;
+    std::fprintf(stderr, "wallturn: %s\n", line.c_str());
+    std::fflush(stderr);
+}
+
+std::unique_ptr<Backend> CreateBackend(Desktop desktop, const ChangeContext& context)
 {
     switch (desktop) {
     case Desktop::Unknown: return nullptr;
-    case Desktop::Gnome: return CreateGnomeBackend();
-    case Desktop::Cinnamon: return CreateCinnamonBackend();
-    case Desktop::Mate: return CreateMateBackend();
-    case Desktop::Xfce: return CreateXfceBackend();
-    case Desktop::Plasma: return CreatePlasmaBackend();
-    case Desktop::Sway: return CreateSwayBackend();
+    case Desktop::Gnome: return CreateGnomeBackend(context);
+    case Desktop::Cinnamon: return CreateCinnamonBackend(context);
+    case Desktop::Mate: return CreateMateBackend(context);
+    case Desktop::Xfce: return CreateXfceBackend(context);
+    case Desktop::Plasma: return CreatePlasmaBackend(context);
+    case Desktop::Sway: return CreateSwayBackend(context);
     case Desktop::X11Root: return CreateX11RootBackend();
     }
     return nullptr;

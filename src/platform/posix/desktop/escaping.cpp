@@ -80,25 +80,6 @@ std::string FileUri(std::string_view absolutePath)
     return uri;
 }
 
-std::optional<std::string> GVariantString(std::string_view text)
-{
-    if (!IsValidUtf8(text)) return std::nullopt;
-    std::string literal = "'";
-    for (const char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (ch == '\'' || ch == '\\') {
-            literal += '\\';
-            literal += ch;
-        } else if (IsControl(c)) {
-            AppendUnicodeEscape(literal, c);
-        } else {
-            literal += ch;
-        }
-    }
-    literal += '\'';
-    return literal;
-}
-
 std::string JavaScriptString(std::string_view text)
 {
     std::string literal = "\"";

@@ -7,16 +7,13 @@
 
 namespace wallturn::platform::desktop {
 
+// What GSettings and D-Bus strings may hold: well-formed UTF-8 (no
+// overlong forms, surrogates or values past U+10FFFF).
 bool IsValidUtf8(std::string_view text);
 
 // "file://" followed by `absolutePath` with every byte other than an RFC 3986
 // unreserved character or '/' percent-encoded (upper-case hex digits).
 std::string FileUri(std::string_view absolutePath);
-
-// `text` as a single-quoted GVariant text-format string, the form
-// `gsettings set` and `gdbus call` parse their value arguments in. GVariant
-// strings hold UTF-8 only, so invalid UTF-8 gives no literal at all.
-std::optional<std::string> GVariantString(std::string_view text);
 
 // `text` as a double-quoted JavaScript string literal built from printable
 // ASCII and \uXXXX escapes only, so that it reads the same in every engine and

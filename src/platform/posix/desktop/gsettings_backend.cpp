@@ -1,15 +1,23 @@
-// GNOME, Cinnamon and MATE keep their background in GSettings keys, which
-// `gsettings set` changes (it parses its value as GVariant text).
-#include <optional>
+// GNOME, Cinnamon and MATE keep the wallpaper in GSettings; the keys are
+// written in the process through GIO, on whatever settings store the
+// session uses (dconf on a desktop).
 #include <string>
 #include <vector>
 
+#define G_SETTINGS_ENABLE_BACKEND
+#include <gio/gio.h>
+#include <gio/gsettingsbackend.h>
+
 #include "platform/posix/desktop/backend.h"
-#include "platform/posix/desktop/child_process.h"
+#include "platform/posix/desktop/desktop_error.h"
 #include "platform/posix/desktop/escaping.h"
+#include "platform/posix/desktop/gio_handles.h"
+#include "platform/posix/desktop/session_bus.h"
 
 namespace wallturn::platform::desktop {
 namespace {
+
+constexpr char Label[] = "GSettings";
 
 struct BackgroundSchema {
     const char* id;
@@ -20,47 +28,94 @@ struct BackgroundSchema {
     const char* pathKey;
 };
 
+constexpr char OptionsKey[] = "picture-options";
+
+struct SchemaRelease {
+    void operator()(GSettingsSchema* schema) const { g_settings_schema_unref(schema); }
+};
+
+// dconf reaches its service over the session bus, from the moment a
+// settings object watches its keys; GLib, finding no bus address, would
+// start dbus-launch from PATH to make one. Other stores (a key file) need
+// no bus.
+void RequireBusForDconf(const SessionEnvironment& session)
+{
+    GSettingsBackend* store = g_settings_backend_get_default();
+    const bool dconf = std::string(G_OBJECT_TYPE_NAME(store)) == "DConfSettingsBackend";
+    g_object_unref(store);
+    if (dconf && SessionBusAddress(session).empty())
+        throw DesktopError(Label, "dconf needs the D-Bus session bus, and this session names none");
+}
+
 class GSettingsBackend final : public Backend {
 public:
-    explicit GSettingsBackend(BackgroundSchema schema) : schema_(std::move(schema)) {}
+    GSettingsBackend(BackgroundSchema schema, const ChangeContext& context)
+        : schema_(std::move(schema)), session_(context.session)
+    {
+    }
 
     void Show(const Picture& picture, Placement placement) override
     {
-        // Every value is made before anything is set, so that a name one key
-        // cannot hold leaves the desktop untouched rather than half changed.
         std::vector<std::pair<const char*, std::string>> values;
-        values.emplace_back("picture-options", *GVariantString(placement == Placement::Tiled ? "wallpaper" : "centered"));
-        const std::string uri = *GVariantString(FileUri(picture.path));
+        values.emplace_back(OptionsKey, placement == Placement::Tiled ? "wallpaper" : "centered");
+        const std::string uri = FileUri(picture.path);
         for (const char* key : schema_.uriKeys) values.emplace_back(key, uri);
         if (schema_.pathKey) {
-            std::optional<std::string> path = GVariantString(picture.path);
-            if (!path) return;
-            values.emplace_back(schema_.pathKey, std::move(*path));
+            // GSettings strings are UTF-8; a name that is not cannot be held.
+            if (!IsValidUtf8(picture.path))
+                throw DesktopError(Label, std::string(schema_.id) + " " + schema_.pathKey
+                                              + " holds UTF-8 only, and the file name is not");
+            values.emplace_back(schema_.pathKey, picture.path);
         }
-        for (const auto& [key, value] : values) RunProgram({"gsettings", "set", schema_.id, key, value});
+
+        GSettingsSchemaSource* source = g_settings_schema_source_get_default();
+        const std::unique_ptr<GSettingsSchema, SchemaRelease> schema(
+            source ? g_settings_schema_source_lookup(source, schema_.id, TRUE) : nullptr);
+        if (!schema) throw DesktopError(Label, std::string("the schema ") + schema_.id + " is not installed");
+        for (const auto& [key, value] : values) {
+            if (!g_settings_schema_has_key(schema.get(), key))
+                throw DesktopError(Label, std::string("the schema ") + schema_.id + " has no key " + key);
+        }
+
+        RequireBusForDconf(session_);
+        const GObjectHandle<GSettings> settings(g_settings_new_full(schema.get(), nullptr, nullptr));
+        for (const auto& [key, value] : values) {
+            if (!g_settings_is_writable(settings.get(), key))
+                throw DesktopError(Label, std::string(schema_.id) + " " + key + " is locked");
+        }
+        // Every key at once, so that a refusal leaves the desktop as it was
+        // rather than half changed.
+        g_settings_delay(settings.get());
+        for (const auto& [key, value] : values) {
+            if (!g_settings_set_string(settings.get(), key, value.c_str()))
+                throw DesktopError(Label, std::string(schema_.id) + " " + key + " refused the value");
+        }
+        g_settings_apply(settings.get());
     }
 
 private:
     BackgroundSchema schema_;
+    const SessionEnvironment& session_;
 };
 
 } // namespace
 
-std::unique_ptr<Backend> CreateGnomeBackend()
+std::unique_ptr<Backend> CreateGnomeBackend(const ChangeContext& context)
 {
     return std::make_unique<GSettingsBackend>(
-        BackgroundSchema{"org.gnome.desktop.background", {"picture-uri", "picture-uri-dark"}, nullptr});
+        BackgroundSchema{"org.gnome.desktop.background", {"picture-uri", "picture-uri-dark"}, nullptr}, context);
 }
 
-std::unique_ptr<Backend> CreateCinnamonBackend()
+std::unique_ptr<Backend> CreateCinnamonBackend(const ChangeContext& context)
 {
     return std::make_unique<GSettingsBackend>(
-        BackgroundSchema{"org.cinnamon.desktop.background", {"picture-uri"}, nullptr});
+        BackgroundSchema{"org.cinnamon.desktop.background", {"picture-uri"}, nullptr}, context);
 }
 
-std::unique_ptr<Backend> CreateMateBackend()
+std::unique_ptr<Backend> CreateMateBackend(const ChangeContext& context)
 {
-    return std::make_unique<GSettingsBackend>(BackgroundSchema{"org.mate.background", {}, "picture-filename"});
+    return std::make_unique<GSettingsBackend>(BackgroundSchema{"org.mate.background", {}, "picture-filename"},
+                                              context);
 }
 
 } // namespace wallturn::platform::desktop

@@ -1,6 +1,7 @@
 #pragma once
-// Loading the file the wallpaper call names, to make sure it holds a picture
-// before any desktop is told to show it.
+// The file the wallpaper call names, judged by the one picture reader before
+// any desktop is told to show it: a desktop gets only what the preview would
+// show.
 #include <optional>
 #include <string>
 
@@ -8,12 +9,9 @@
 
 namespace wallturn::platform::desktop {
 
-// Files larger than this are not taken for pictures.
-inline constexpr std::size_t MaxPictureFileSize = 256u << 20;
-
-// The picture in `path` (relative paths are taken from the current
-// directory), or nothing for an empty path, a missing or unreadable file, a
-// directory or other non-regular file, and content no decoder accepts.
+// The path as an absolute one (relative paths are taken from the current
+// directory) when the file there is a picture; nothing for an empty path and
+// for every file the preview refuses, for whatever reason.
 std::optional<Picture> LoadPicture(const std::string& path);
 
 } // namespace wallturn::platform::desktop

@@ -1,15 +1,18 @@
 // KDE Plasma 5 and 6: the shell runs a desktop script sent over D-Bus, which
 // switches every desktop to the picture plugin and sets its picture and fill
-// mode. The call goes through gdbus (GLib's command-line D-Bus client),
-// which parses its argument as GVariant text.
+// mode.
 #include <string>
 
 #include "platform/posix/desktop/backend.h"
-#include "platform/posix/desktop/child_process.h"
 #include "platform/posix/desktop/escaping.h"
+#include "platform/posix/desktop/session_bus.h"
 
 namespace wallturn::platform::desktop {
 namespace {
+
+constexpr char Label[] = "Plasma shell (D-Bus org.kde.PlasmaShell.evaluateScript)";
+constexpr char Shell[] = "org.kde.plasmashell";
+constexpr char ShellObject[] = "/PlasmaShell";
 
 // FillMode of the picture plugin: 3 tiled, 6 centred.
 const char* FillMode(Placement placement) { return placement == Placement::Tiled ? "3" : "6"; }
@@ -30,18 +33,28 @@ std::string DesktopScript(const std::string& fileUri, Placement placement)
 
 class PlasmaBackend final : public Backend {
 public:
+    explicit PlasmaBackend(const ChangeContext& context) : context_(context) {}
+
     void Show(const Picture& picture, Placement placement) override
     {
         // The script is printable ASCII (the literal escapes the rest), so it
-        // always makes a GVariant string.
-        const std::string script = *GVariantString(DesktopScript(FileUri(picture.path), placement));
-        RunProgram({"gdbus", "call", "--session", "--dest", "org.kde.plasmashell", "--object-path", "/PlasmaShell",
-                    "--method", "org.kde.PlasmaShell.evaluateScript", script});
+        // is always a valid D-Bus string.
+        const std::string script = DesktopScript(FileUri(picture.path), placement);
+        SessionBusConnection bus(context_.session, context_.budget);
+        bus.Ping(Label, Shell, ShellObject);
+        bus.Call({Label, Shell, ShellObject, "org.kde.PlasmaShell", "evaluateScript"},
+                 g_variant_new("(s)", script.c_str()), "()");
     }
+
+private:
+    ChangeContext context_;
 };
 
 } // namespace
 
-std::unique_ptr<Backend> CreatePlasmaBackend() { return std::make_unique<PlasmaBackend>(); }
+std::unique_ptr<Backend> CreatePlasmaBackend(const ChangeContext& context)
+{
+    return std::make_unique<PlasmaBackend>(context);
+}
 
 } // namespace wallturn::platform::desktop

@@ -68,7 +68,8 @@ const char* DesktopName(Desktop desktop)
 SessionEnvironment ReadSessionEnvironment()
 {
     return {Variable("XDG_CURRENT_DESKTOP"), Variable("DESKTOP_SESSION"), Variable("WAYLAND_DISPLAY"),
-            Variable("DISPLAY"), Variable("SWAYSOCK")};
+            Variable("DISPLAY"),             Variable("SWAYSOCK"),        Variable("DBUS_SESSION_BUS_ADDRESS"),
+            Variable("XDG_RUNTIME_DIR")};
 }
 
 Desktop ChooseDesktop(const SessionEnvironment& session)

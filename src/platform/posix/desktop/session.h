@@ -23,6 +23,8 @@ struct SessionEnvironment {
     std::string waylandDisplay; // WAYLAND_DISPLAY
     std::string display;        // DISPLAY
     std::string swaySocket;     // SWAYSOCK
+    std::string busAddress{};       // DBUS_SESSION_BUS_ADDRESS
+    std::string runtimeDirectory{}; // XDG_RUNTIME_DIR
 };
 
 SessionEnvironment ReadSessionEnvironment();

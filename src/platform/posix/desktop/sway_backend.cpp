@@ -1,28 +1,162 @@
-// sway (and compositors speaking its IPC): one command for every output.
-// swaymsg joins its arguments into a command line that sway parses again, so
-// the path goes as a word quoted for that parser.
+// sway (and compositors speaking its IPC): one command for every output,
+// sent over the socket SWAYSOCK names. sway parses the command line and runs
+// a shell word expansion on the file, so the path goes as a word quoted for
+// both.
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include "platform/posix/desktop/backend.h"
-#include "platform/posix/desktop/child_process.h"
+#include "platform/posix/desktop/desktop_error.h"
 #include "platform/posix/desktop/escaping.h"
+#include "platform/posix/local_socket_address.h"
 
 namespace wallturn::platform::desktop {
 namespace {
 
+constexpr char Label[] = "sway (IPC socket SWAYSOCK)";
+constexpr char Magic[] = {'i', '3', '-', 'i', 'p', 'c'};
+constexpr std::uint32_t RunCommand = 0;
+constexpr std::size_t HeaderSize = sizeof Magic + 2 * sizeof(std::uint32_t);
+// sway answers a command with a short list of results.
+constexpr std::uint32_t MaxReply = 1u << 20;
+
+class Socket {
+public:
+    explicit Socket(int fd) : fd_(fd) {}
+    ~Socket()
+    {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Socket(const Socket&) = delete;
+    Socket& operator=(const Socket&) = delete;
+    int Get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+std::string SystemError(const char* step, int code) { return std::string(step) + ": " + std::strerror(code); }
+
+// Waits until `fd` is ready for `events` or the budget is spent.
+void AwaitReady(int fd, short events, ChangeBudget& budget)
+{
+    for (;;) {
+        if (budget.Spent()) throw DesktopError(Label, budget.NoAnswer());
+        pollfd entries[] = {{fd, events, 0}, {budget.WakeDescriptor(), POLLIN, 0}};
+        const int ready = ::poll(entries, 2, budget.RemainingMs());
+        if (ready < 0 && errno != EINTR) throw DesktopError(Label, SystemError("poll", errno));
+        if (ready > 0 && entries[0].revents != 0) return;
+    }
+}
+
+void SendAll(int fd, const std::string& bytes, ChangeBudget& budget)
+{
+    for (std::size_t sent = 0; sent < bytes.size();) {
+        AwaitReady(fd, POLLOUT, budget);
+        const ssize_t count = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (count < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+        if (count < 0) throw DesktopError(Label, SystemError("send", errno));
+        sent += static_cast<std::size_t>(count);
+    }
+}
+
+std::string ReceiveExactly(int fd, std::size_t size, ChangeBudget& budget)
+{
+    std::string bytes(size, '\0');
+    for (std::size_t got = 0; got < size;) {
+        AwaitReady(fd, POLLIN, budget);
+        const ssize_t count = ::recv(fd, bytes.data() + got, size - got, MSG_DONTWAIT);
+        if (count < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+        if (count < 0) throw DesktopError(Label, SystemError("receive", errno));
+        if (count == 0) throw DesktopError(Label, "the compositor closed the connection without an answer");
+        got += static_cast<std::size_t>(count);
+    }
+    return bytes;
+}
+
+std::string Message(std::uint32_t type, const std::string& payload)
+{
+    std::string message(Magic, sizeof Magic);
+    const auto length = static_cast<std::uint32_t>(payload.size());
+    message.append(reinterpret_cast<const char*>(&length), sizeof length);
+    message.append(reinterpret_cast<const char*>(&type), sizeof type);
+    return message + payload;
+}
+
+// The text of the first "error" member of a reply such as
+// [{"success":false,"parse_error":false,"error":"..."}], JSON escapes
+// undone as far as plain text needs.
+std::string ErrorText(const std::string& reply)
+{
+    const std::size_t key = reply.find("\"error\"");
+    const std::size_t open = key == std::string::npos ? key : reply.find('"', reply.find(':', key));
+    if (open == std::string::npos) return "refused the command";
+    std::string text;
+    for (std::size_t at = open + 1; at < reply.size() && reply[at] != '"'; ++at) {
+        if (reply[at] == '\\' && at + 1 < reply.size()) ++at;
+        text += reply[at];
+    }
+    return text;
+}
+
+bool Succeeded(const std::string& reply)
+{
+    // One result per command; the one command sent succeeded when no result
+    // says otherwise.
+    std::string compact;
+    for (const char c : reply)
+        if (c != ' ' && c != '\n' && c != '\t' && c != '\r') compact += c;
+    return compact.find("\"success\":true") != std::string::npos && compact.find("\"success\":false") == std::string::npos;
+}
+
 class SwayBackend final : public Backend {
 public:
+    explicit SwayBackend(const ChangeContext& context) : context_(context) {}
+
     void Show(const Picture& picture, Placement placement) override
     {
         const std::optional<std::string> word = SwayCommandWord(picture.path);
-        if (!word) return;
-        RunProgram({"swaymsg", "output", "*", "bg", *word, placement == Placement::Tiled ? "tile" : "center"});
+        if (!word) throw DesktopError(Label, "no sway command can carry this file name");
+        const std::string command =
+            "output * bg " + *word + (placement == Placement::Tiled ? " tile" : " center");
+
+        if (context_.session.swaySocket.empty()) throw DesktopError(Label, "SWAYSOCK is not set");
+        const posix::LocalSocketAddress address(context_.session.swaySocket);
+        if (!address.Valid()) throw DesktopError(Label, "cannot use the socket path " + context_.session.swaySocket);
+        const Socket socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+        if (socket.Get() < 0) throw DesktopError(Label, SystemError("socket", errno));
+        if (::connect(socket.Get(), address.Get(), address.Size()) != 0) {
+            if (errno != EINPROGRESS)
+                throw DesktopError(Label, SystemError(context_.session.swaySocket.c_str(), errno));
+            AwaitReady(socket.Get(), POLLOUT, context_.budget);
+        }
+
+        SendAll(socket.Get(), Message(RunCommand, command), context_.budget);
+        const std::string header = ReceiveExactly(socket.Get(), HeaderSize, context_.budget);
+        std::uint32_t length = 0;
+        std::memcpy(&length, header.data() + sizeof Magic, sizeof length);
+        if (header.compare(0, sizeof Magic, Magic, sizeof Magic) != 0 || length > MaxReply)
+            throw DesktopError(Label, "the answer is not sway's IPC");
+        const std::string reply = ReceiveExactly(socket.Get(), length, context_.budget);
+        if (!Succeeded(reply)) throw DesktopError(Label, ErrorText(reply));
     }
+
+private:
+    ChangeContext context_;
 };
 
 } // namespace
 
-std::unique_ptr<Backend> CreateSwayBackend() { return std::make_unique<SwayBackend>(); }
+std::unique_ptr<Backend> CreateSwayBackend(const ChangeContext& context)
+{
+    return std::make_unique<SwayBackend>(context);
+}
 
 } // namespace wallturn::platform::desktop

@@ -30,19 +30,30 @@ unsigned long Channel(unsigned value, unsigned long mask)
 
 constexpr int NativeByteOrder = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
 
+// Over black: each colour channel times its alpha.
+void FlattenAlpha(std::vector<std::uint32_t>& argb)
+{
+    for (std::uint32_t& p : argb) {
+        const std::uint32_t a = p >> 24;
+        const auto scaled = [a](std::uint32_t c) { return (c * a + 127) / 255; };
+        p = 0xFF000000u | scaled(p >> 16 & 0xFF) << 16 | scaled(p >> 8 & 0xFF) << 8 | scaled(p & 0xFF);
+    }
+}
+
 } // namespace
 
-std::unique_ptr<ZPixmapImage> ZPixmapImage::Encode(const QImage& picture, const QRect& source, Display* display,
-                                                   const Visual* visual, int depth)
+std::unique_ptr<ZPixmapImage> ZPixmapImage::Encode(picture::Pixels pixels, Display* display, const Visual* visual,
+                                                   int depth)
 {
-    if (visual->c_class != TrueColor || source.isEmpty() || !picture.rect().contains(source)) return nullptr;
+    if (visual->c_class != TrueColor || pixels.width < 1 || pixels.height < 1) return nullptr;
     const int bitsPerPixel = BitsPerPixelFor(display, depth);
     if (bitsPerPixel == 0) return nullptr;
+    if (pixels.hasAlpha) FlattenAlpha(pixels.argb);
 
     std::unique_ptr<ZPixmapImage> encoded(new ZPixmapImage);
     XImage& image = encoded->image_;
-    image.width = source.width();
-    image.height = source.height();
+    image.width = pixels.width;
+    image.height = pixels.height;
     image.xoffset = 0;
     image.format = ZPixmap;
     image.byte_order = NativeByteOrder;
@@ -58,27 +69,24 @@ std::unique_ptr<ZPixmapImage> ZPixmapImage::Encode(const QImage& picture, const 
     const bool sameLayout = bitsPerPixel == 32 && visual->red_mask == 0xFF0000 && visual->green_mask == 0xFF00
         && visual->blue_mask == 0xFF;
     if (sameLayout) {
-        // The common screen keeps pixels as Qt does: hand over its rows.
-        encoded->borrowed_ = picture;
-        const uchar* first = encoded->borrowed_.constBits()
-            + static_cast<qsizetype>(source.y()) * encoded->borrowed_.bytesPerLine() + source.x() * 4;
-        image.data = const_cast<char*>(reinterpret_cast<const char*>(first));
-        image.bytes_per_line = static_cast<int>(encoded->borrowed_.bytesPerLine());
+        // The common screen keeps pixels as the reader writes them: hand
+        // over its rows.
+        encoded->words_ = std::move(pixels.argb);
+        image.data = reinterpret_cast<char*>(encoded->words_.data());
+        image.bytes_per_line = image.width * 4;
         if (!XInitImage(&image)) return nullptr;
         return encoded;
     }
 
     image.bytes_per_line = (image.width * bitsPerPixel + 31) / 32 * 4;
-    encoded->owned_.assign(static_cast<std::size_t>(image.bytes_per_line) * static_cast<std::size_t>(image.height), 0);
-    image.data = encoded->owned_.data();
+    encoded->converted_.assign(static_cast<std::size_t>(image.bytes_per_line) * static_cast<std::size_t>(image.height), 0);
+    image.data = encoded->converted_.data();
     if (!XInitImage(&image)) return nullptr;
+    const std::uint32_t* colour = pixels.argb.data();
     for (int y = 0; y < image.height; ++y) {
-        const auto* row = reinterpret_cast<const QRgb*>(picture.constScanLine(source.y() + y)) + source.x();
-        for (int x = 0; x < image.width; ++x) {
-            const QRgb colour = row[x];
-            const unsigned long pixel = Channel(static_cast<unsigned>(qRed(colour)), visual->red_mask)
-                | Channel(static_cast<unsigned>(qGreen(colour)), visual->green_mask)
-                | Channel(static_cast<unsigned>(qBlue(colour)), visual->blue_mask);
+        for (int x = 0; x < image.width; ++x, ++colour) {
+            const unsigned long pixel = Channel(*colour >> 16 & 0xFF, visual->red_mask)
+                | Channel(*colour >> 8 & 0xFF, visual->green_mask) | Channel(*colour & 0xFF, visual->blue_mask);
             XPutPixel(&image, x, y, pixel);
         }
     }

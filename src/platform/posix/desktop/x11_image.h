@@ -1,32 +1,33 @@
 #pragma once
-// Pixels of a picture laid out as the X server's pixmaps of the screen's
-// depth hold them, ready for XPutImage.
+// Pixels of the picture reader laid out as the X server's pixmaps of the
+// screen's depth hold them, ready for XPutImage.
 #include <memory>
 #include <vector>
 
-#include <QImage>
-#include <QRect>
 #include <X11/Xlib.h>
+
+#include "picture/picture.h"
 
 namespace wallturn::platform::desktop {
 
 class ZPixmapImage {
 public:
-    // `source` of `picture` (which must be in Format_RGB32 or
-    // Format_ARGB32_Premultiplied, the latter showing as if over black) for
-    // pixmaps of `depth` on `visual`. Null when the visual is not TrueColor
+    // `pixels` (a picture with alpha shows as if over black) for pixmaps of
+    // `depth` on `visual`. Null when the visual is not TrueColor
     // (colour-mapped screens would need colours allocated) or the depth has
     // no pixmap format.
-    static std::unique_ptr<ZPixmapImage> Encode(const QImage& picture, const QRect& source, Display* display,
-                                                const Visual* visual, int depth);
+    static std::unique_ptr<ZPixmapImage> Encode(picture::Pixels pixels, Display* display, const Visual* visual,
+                                                int depth);
 
     XImage* Get() { return &image_; }
+    int Width() const { return image_.width; }
+    int Height() const { return image_.height; }
 
 private:
     ZPixmapImage() = default;
 
-    QImage borrowed_;         // holds the pixels when they are used as they are
-    std::vector<char> owned_; // holds them when they had to be converted
+    std::vector<std::uint32_t> words_; // the pixels when the screen keeps them as the reader does
+    std::vector<char> converted_;      // otherwise
     XImage image_{};
 };
 

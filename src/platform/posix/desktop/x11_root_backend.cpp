@@ -5,14 +5,19 @@
 // setter's pixmap is freed by killing the client that kept it, as every
 // setter following this convention does, so the server holds one wallpaper
 // however often it changes.
+//
+// The picture is read at the screen's size: only the part that shows (the
+// upper-left corner of a tile, the middle of a larger centred picture) is
+// ever held, never a full-size copy of a larger picture.
 #include <algorithm>
-
-// Qt's headers before Xlib's, whose macros (Status, None) clash with them.
-#include "platform/posix/desktop/backend.h"
-#include "platform/posix/desktop/x11_image.h"
+#include <optional>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+
+#include "picture/picture.h"
+#include "platform/posix/desktop/backend.h"
+#include "platform/posix/desktop/x11_image.h"
 
 #include "platform/posix/desktop/x11_connection.h"
 
@@ -47,8 +52,19 @@ Pixmap ReadPixmapProperty(Display* display, Window window, Atom property)
     return pixmap;
 }
 
+using picture::Rect;
+
 // Upper-left corner of a centred picture, cropped evenly where it is larger.
 int CentredOffset(int screen, int picture) { return (screen - picture) / 2; }
+
+// The part of a picture of size `own` that shows when it is centred on a
+// screen of `width` x `height`, in the picture's coordinates.
+Rect CentredPart(picture::Size own, int width, int height)
+{
+    const int left = std::max(0, -CentredOffset(width, own.width));
+    const int top = std::max(0, -CentredOffset(height, own.height));
+    return {left, top, std::min(own.width, width), std::min(own.height, height)};
+}
 
 class X11RootBackend final : public Backend {
 public:
@@ -64,19 +80,31 @@ public:
         const int depth = DefaultDepth(display, screen);
         const Visual* visual = DefaultVisual(display, screen);
 
-        const QImage pixels = picture.image.convertToFormat(
-            picture.image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
-        if (pixels.isNull()) return;
+        // What shows of the picture at its own size: a tile from the
+        // upper-left corner, or the centred picture cut to the screen.
+        Rect shown;
+        const picture::Sizing sizing = [&](picture::Size own) -> std::optional<picture::Request> {
+            shown = placement == Placement::Tiled ? Rect{0, 0, std::min(own.width, width), std::min(own.height, height)}
+                                                  : CentredPart(own, width, height);
+            return picture::Request{own, {shown.x, shown.y, shown.width, shown.height}};
+        };
+        picture::Reading reading = picture::Read(picture.path, "/", sizing);
+        if (reading.verdict != picture::Verdict::Picture) return;
+        const picture::Size own = reading.size;
+        std::unique_ptr<ZPixmapImage> image = ZPixmapImage::Encode(std::move(reading.pixels), display, visual, depth);
+        if (!image) return;
 
         const Pixmap pixmap = XCreatePixmap(display, root, static_cast<unsigned>(width),
                                             static_cast<unsigned>(height), static_cast<unsigned>(depth));
         const GC gc = XCreateGC(display, pixmap, 0, nullptr);
-        const bool drawn = placement == Placement::Tiled
-            ? DrawTiled(display, pixmap, gc, pixels, width, height, visual, depth)
-            : DrawCentred(display, pixmap, gc, pixels, width, height, visual, depth, BlackPixel(display, screen));
+        if (placement == Placement::Tiled)
+            DrawTiled(display, pixmap, gc, *image, width, height, depth);
+        else
+            DrawCentred(display, pixmap, gc, *image, CentredOffset(width, own.width) + shown.x,
+                        CentredOffset(height, own.height) + shown.y, width, height, BlackPixel(display, screen));
         XFreeGC(display, gc);
         // On failure the pixmap goes with the connection: nothing changed.
-        if (!drawn || !connection->Sync()) return;
+        if (!connection->Sync()) return;
 
         const Atom rootPixmapAtom = XInternAtom(display, "_XROOTPMAP_ID", False);
         const Atom setRootAtom = XInternAtom(display, "ESETROOT_PMAP_ID", False);
@@ -106,48 +134,34 @@ public:
     }
 
 private:
-    static bool DrawTiled(Display* display, Pixmap target, GC gc, const QImage& pixels, int width, int height,
-                          const Visual* visual, int depth)
+    static void DrawTiled(Display* display, Pixmap target, GC gc, ZPixmapImage& tile, int width, int height, int depth)
     {
-        // Tiles start in the upper-left corner, so only the part of a large
-        // picture that fits the screen is ever seen.
-        const QRect tile(0, 0, std::min(pixels.width(), width), std::min(pixels.height(), height));
-        std::unique_ptr<ZPixmapImage> image = ZPixmapImage::Encode(pixels, tile, display, visual, depth);
-        if (!image) return false;
-        if (tile.width() == width && tile.height() == height) {
-            XPutImage(display, target, gc, image->Get(), 0, 0, 0, 0, static_cast<unsigned>(width),
-                      static_cast<unsigned>(height));
-            return true;
+        const auto tileWidth = static_cast<unsigned>(tile.Width());
+        const auto tileHeight = static_cast<unsigned>(tile.Height());
+        if (tile.Width() == width && tile.Height() == height) {
+            XPutImage(display, target, gc, tile.Get(), 0, 0, 0, 0, tileWidth, tileHeight);
+            return;
         }
         // Sent once and repeated by the server.
-        const Pixmap tilePixmap = XCreatePixmap(display, target, static_cast<unsigned>(tile.width()),
-                                                static_cast<unsigned>(tile.height()), static_cast<unsigned>(depth));
-        XPutImage(display, tilePixmap, gc, image->Get(), 0, 0, 0, 0, static_cast<unsigned>(tile.width()),
-                  static_cast<unsigned>(tile.height()));
+        const Pixmap tilePixmap = XCreatePixmap(display, target, tileWidth, tileHeight, static_cast<unsigned>(depth));
+        XPutImage(display, tilePixmap, gc, tile.Get(), 0, 0, 0, 0, tileWidth, tileHeight);
         XSetTile(display, gc, tilePixmap);
         XSetTSOrigin(display, gc, 0, 0);
         XSetFillStyle(display, gc, FillTiled);
         XFillRectangle(display, target, gc, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height));
         XFreePixmap(display, tilePixmap);
-        return true;
     }
 
-    static bool DrawCentred(Display* display, Pixmap target, GC gc, const QImage& pixels, int width, int height,
-                            const Visual* visual, int depth, unsigned long background)
+    // `shown` is the visible part of the centred picture, placed at (x, y).
+    static void DrawCentred(Display* display, Pixmap target, GC gc, ZPixmapImage& shown, int x, int y, int width,
+                            int height, unsigned long background)
     {
-        const QRect placed(CentredOffset(width, pixels.width()), CentredOffset(height, pixels.height()),
-                           pixels.width(), pixels.height());
-        const QRect visible = placed.intersected(QRect(0, 0, width, height));
-        std::unique_ptr<ZPixmapImage> image =
-            ZPixmapImage::Encode(pixels, visible.translated(-placed.topLeft()), display, visual, depth);
-        if (!image) return false;
-        if (visible.size() != QSize(width, height)) {
+        if (shown.Width() != width || shown.Height() != height) {
             XSetForeground(display, gc, background);
             XFillRectangle(display, target, gc, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height));
         }
-        XPutImage(display, target, gc, image->Get(), 0, 0, visible.x(), visible.y(),
-                  static_cast<unsigned>(visible.width()), static_cast<unsigned>(visible.height()));
-        return true;
+        XPutImage(display, target, gc, shown.Get(), 0, 0, x, y, static_cast<unsigned>(shown.Width()),
+                  static_cast<unsigned>(shown.Height()));
     }
 };
 

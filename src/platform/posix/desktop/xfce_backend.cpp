@@ -1,31 +1,45 @@
 // XFCE: the desktop keeps one picture per monitor and workspace in the
 // xfce4-desktop channel of xfconf; every one of them is changed, so that the
-// picture shows on all monitors and workspaces alike.
-#include <sstream>
+// picture shows on all monitors and workspaces alike. xfconf is its settings
+// daemon's D-Bus interface, which the bus starts when it is not running.
 #include <string>
 #include <vector>
 
 #include "platform/posix/desktop/backend.h"
-#include "platform/posix/desktop/child_process.h"
+#include "platform/posix/desktop/desktop_error.h"
 #include "platform/posix/desktop/escaping.h"
+#include "platform/posix/desktop/session_bus.h"
 #include "platform/posix/desktop/x11_outputs.h"
 
 namespace wallturn::platform::desktop {
 namespace {
 
+constexpr char Label[] = "xfconf (D-Bus org.xfce.Xfconf)";
 constexpr char Channel[] = "xfce4-desktop";
 constexpr std::string_view ImageSuffix = "/last-image";
 
-// image-style of the desktop: 1 centred, 2 tiled.
-const char* ImageStyle(Placement placement) { return placement == Placement::Tiled ? "2" : "1"; }
+MethodCall Xfconf(const char* method) { return {Label, "org.xfce.Xfconf", "/org/xfce/Xfconf", "org.xfce.Xfconf", method}; }
 
-std::vector<std::string> PictureProperties(const std::string& listing)
+// image-style of the desktop: 1 centred, 2 tiled.
+gint32 ImageStyle(Placement placement) { return placement == Placement::Tiled ? 2 : 1; }
+
+std::vector<std::string> PictureProperties(SessionBusConnection& bus)
 {
     std::vector<std::string> properties;
-    std::istringstream lines(listing);
-    for (std::string line; std::getline(lines, line);) {
-        if (line.starts_with("/backdrop/") && line.ends_with(ImageSuffix)) properties.push_back(line);
+    // Before the desktop's first start there is no such channel or folder.
+    const GVariantHandle reply =
+        bus.Call(Xfconf("GetAllProperties"), g_variant_new("(ss)", Channel, "/backdrop"), "(a{sv})",
+                 {"org.xfce.Xfconf.Error.ChannelNotFound", "org.xfce.Xfconf.Error.PropertyNotFound"});
+    if (!reply) return properties;
+    GVariantIter* entries = nullptr;
+    g_variant_get(reply.get(), "(a{sv})", &entries);
+    const gchar* name = nullptr;
+    GVariant* value = nullptr;
+    while (g_variant_iter_loop(entries, "{&sv}", &name, &value)) {
+        const std::string_view property(name);
+        if (property.starts_with("/backdrop/") && property.ends_with(ImageSuffix)) properties.emplace_back(property);
     }
+    g_variant_iter_free(entries);
     return properties;
 }
 
@@ -42,33 +56,38 @@ std::vector<std::string> FirstStartProperties()
     return properties;
 }
 
-void SetProperty(const std::string& property, const char* type, const std::string& value)
+void SetProperty(SessionBusConnection& bus, const std::string& property, GVariant* value)
 {
-    // "-n" creates the property where it is missing; the value is taken as
-    // it is (an absolute path never looks like an option).
-    RunProgram({"xfconf-query", "-c", Channel, "-p", property, "-n", "-t", type, "-s", value});
+    bus.Call(Xfconf("SetProperty"), g_variant_new("(ssv)", Channel, property.c_str(), value), "()");
 }
 
 class XfceBackend final : public Backend {
 public:
+    explicit XfceBackend(const ChangeContext& context) : context_(context) {}
+
     void Show(const Picture& picture, Placement placement) override
     {
         // xfconf carries its values over D-Bus, which takes UTF-8 only.
-        if (!IsValidUtf8(picture.path)) return;
-        const ProgramRun listing = RunProgram({"xfconf-query", "-c", Channel, "-l"}, {.captureOutput = true});
-        if (!listing.Succeeded()) return;
-        std::vector<std::string> properties = PictureProperties(listing.output);
+        if (!IsValidUtf8(picture.path)) throw DesktopError(Label, "holds UTF-8 only, and the file name is not");
+        SessionBusConnection bus(context_.session, context_.budget);
+        std::vector<std::string> properties = PictureProperties(bus);
         if (properties.empty()) properties = FirstStartProperties();
         for (const std::string& property : properties) {
             const std::string folder = property.substr(0, property.size() - ImageSuffix.size());
-            SetProperty(folder + "/image-style", "int", ImageStyle(placement));
-            SetProperty(property, "string", picture.path);
+            SetProperty(bus, folder + "/image-style", g_variant_new_int32(ImageStyle(placement)));
+            SetProperty(bus, property, g_variant_new_string(picture.path.c_str()));
         }
     }
+
+private:
+    ChangeContext context_;
 };
 
 } // namespace
 
-std::unique_ptr<Backend> CreateXfceBackend() { return std::make_unique<XfceBackend>(); }
+std::unique_ptr<Backend> CreateXfceBackend(const ChangeContext& context)
+{
+    return std::make_unique<XfceBackend>(context);
+}
 
 } // namespace wallturn::platform::desktop

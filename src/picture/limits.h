@@ -1,0 +1,21 @@
+#pragma once
+// The one set of limits every picture is held to, whoever reads it: the
+// preview, the check before a desktop change and the desktops that draw it.
+#include <cstdint>
+
+namespace wallturn::picture {
+
+// A larger file is not taken for a picture: no real wallpaper comes close,
+// and it keeps a reader from walking through a disk image.
+inline constexpr std::uint64_t MaxFileBytes = 512u * 1024u * 1024u;
+// Sides and pixel count a header may declare. The reader's memory does not
+// grow with them (it holds the output and a few rows); they keep the
+// arithmetic of a hostile header far from overflow and the time spent on a
+// file that claims more than it holds short.
+inline constexpr std::int64_t MaxSide = 65535;
+inline constexpr std::int64_t MaxPixels = 100'000'000;
+// Most pixels a caller may have written at once (4 bytes each): enough for
+// the full size of any picture accepted.
+inline constexpr std::int64_t MaxOutputPixels = MaxPixels;
+
+} // namespace wallturn::picture

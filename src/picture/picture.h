@@ -1,0 +1,118 @@
+#pragma once
+// The one reader of picture files and its one verdict: the preview, the
+// check before every desktop change and the desktops that draw the picture
+// all come here, so that what previews is what applies and what one refuses
+// all refuse, for the same reason.
+//
+// A picture is read once, front to back, row by row, and written straight
+// into the size the caller asks for: area-averaged where it shrinks,
+// pixel-exact (nearest) where it grows. No full-size copy exists unless the
+// caller asks for the full size; memory is the output plus a few rows,
+// whatever the file's header claims.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "picture/byte_source.h"
+
+namespace wallturn::picture {
+
+struct Size {
+    int width = 0;
+    int height = 0;
+    friend bool operator==(const Size&, const Size&) = default;
+};
+
+struct Rect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// Pixels as 0xAARRGGBB words (alpha not premultiplied), the top row first,
+// each row `width` words long.
+struct Pixels {
+    int width = 0;
+    int height = 0;
+    bool hasAlpha = false; // false: every alpha is 0xFF
+    std::vector<std::uint32_t> argb;
+};
+
+// The picture scaled to `scaledTo`, of which only the part `keep` (within
+// `scaledTo`) is written.
+struct Request {
+    Size scaledTo;
+    Rect keep;
+};
+// All of the picture at `size`.
+Request WholeAt(Size size);
+
+// Why a file is or is not a picture.
+enum class Verdict {
+    Picture,
+    Empty,            // 0 bytes: nothing to show, nothing wrong
+    UnknownExtension, // not a kind of file the program shows
+    CannotOpen,       // missing, not allowed, or not a regular file
+    TooShort,         // ends inside the file header
+    NotAPicture,      // anything else a picture file may not be
+};
+
+struct Reading {
+    Verdict verdict = Verdict::NotAPicture;
+    std::string extension; // lower case, for UnknownExtension
+    Size size;             // the picture's own, for Picture
+    Pixels pixels;         // as requested, for Picture
+};
+
+// Chooses what to write once the picture's own size is known; nothing
+// reads the picture through without writing any pixel.
+using Sizing = std::function<std::optional<Request>(Size own)>;
+
+namespace detail {
+class FormatDecoder;
+}
+
+// A picture file opened and its headers judged, its pixels not yet read:
+// for a caller that reads them later (the verdict is final only once they
+// are read, see Read).
+class PictureFile {
+public:
+    // Opens `path` as Read does and judges what is there before the pixels.
+    static PictureFile Open(const std::string& path, std::string_view delimiters);
+    PictureFile(PictureFile&&) noexcept;
+    PictureFile& operator=(PictureFile&&) noexcept;
+    ~PictureFile();
+
+    // Picture unless the name, the file or its headers already say no.
+    Verdict Judged() const { return reading_.verdict; }
+    const std::string& Extension() const { return reading_.extension; }
+    Size OwnSize() const { return reading_.size; }
+    // Reads the pixels (once) and gives the final verdict.
+    Reading Read(const Sizing& sizing);
+
+private:
+    PictureFile();
+
+    Reading reading_;
+    std::unique_ptr<ByteSource> file_;
+    std::unique_ptr<detail::FormatDecoder> decoder_;
+};
+
+// The verdict. Opens `path` without blocking, refuses anything but a regular
+// file before reading a byte, reads the picture through and writes what
+// `sizing` asks. `delimiters` are the characters that end a directory part
+// of a path; a "." before one of them starts no extension.
+Reading Read(const std::string& path, std::string_view delimiters, const Sizing& sizing);
+// The same for a file already opened (its name already checked).
+Reading Read(ByteSource& file, const Sizing& sizing);
+
+// The lower-cased extension of `path`: what follows its last ".", unless a
+// delimiter comes after that.
+std::string LowerExtension(std::string_view path, std::string_view delimiters);
+
+} // namespace wallturn::picture

@@ -1,0 +1,56 @@
+#pragma once
+// A connection of one wallpaper change to the session's D-Bus, for desktops
+// reached by method calls (XFCE's settings daemon, Plasma's shell). Every
+// step is bounded by the change's budget, and every failure is thrown as a
+// DesktopError that carries the bus's or the service's own words.
+#include <initializer_list>
+#include <string>
+
+#include "platform/posix/desktop/change_budget.h"
+#include "platform/posix/desktop/gio_handles.h"
+#include "platform/posix/desktop/session.h"
+
+namespace wallturn::platform::desktop {
+
+// The address to connect to: DBUS_SESSION_BUS_ADDRESS, else the socket
+// "bus" in the runtime folder. Only transports that connect (unix, tcp) are
+// kept: "autolaunch:" and its kind would start a program found on PATH.
+// Empty when the session names none.
+std::string SessionBusAddress(const SessionEnvironment& session);
+
+struct MethodCall {
+    const char* label;       // the interface as the user is told of it
+    const char* destination; // bus name
+    const char* object;
+    const char* interface;
+    const char* method;
+};
+
+class SessionBusConnection {
+public:
+    SessionBusConnection(const SessionEnvironment& session, ChangeBudget& budget);
+    ~SessionBusConnection();
+    SessionBusConnection(const SessionBusConnection&) = delete;
+    SessionBusConnection& operator=(const SessionBusConnection&) = delete;
+
+    // `parameters` is a floating reference and taken over; `replyType` a
+    // GVariant tuple type. Throws DesktopError labelled `call.label`, but
+    // for the D-Bus error names in `meansNothing`, which give null.
+    GVariantHandle Call(const MethodCall& call, GVariant* parameters, const char* replyType,
+                        std::initializer_list<const char*> meansNothing = {});
+
+    // Whether the destination's process answers at all, before it is given
+    // anything to do: a stopped or hung service then never gets the request
+    // and cannot carry it out long after the change was given up.
+    void Ping(const char* label, const char* destination, const char* object);
+
+private:
+    ChangeBudget& budget_;
+    GObjectHandle<GDBusConnection> connection_;
+};
+
+// What `error` says, in words for the user; `budget` tells a call that ran
+// out of time from one that failed.
+std::string DescribeGioError(const GError* error, const ChangeBudget& budget);
+
+} // namespace wallturn::platform::desktop

@@ -1,0 +1,407 @@
+// The picture reader on files built byte by byte: its verdicts and limits,
+// the pixel formats and run lengths, and the writing at the size asked
+// (area average, nearest, the visible part only).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "picture/limits.h"
+#include "picture/picture.h"
+#include "support/bitmap_files.h"
+#include "support/memory_file.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using namespace wallturn::picture;
+using wallturn::test::BitmapLayout;
+using wallturn::test::MakeBitmap;
+using wallturn::test::MemoryFile;
+
+void Put(std::string& bytes, std::size_t at, std::uint32_t value, int size)
+{
+    for (int i = 0; i < size; ++i) bytes[at + static_cast<std::size_t>(i)] = static_cast<char>(value >> (8 * i) & 0xFF);
+}
+
+// A bitmap with a 40-byte header (or `header` bytes, masks inside from 52
+// on), a colour table and the pixel bytes given as the file stores them.
+struct Raw {
+    int width = 1;
+    int height = 1;
+    int bits = 8;
+    std::uint32_t compression = 0;
+    std::vector<std::uint32_t> palette = {}; // 0xRRGGBB
+    std::vector<std::uint32_t> masks = {};   // after a 40-byte header
+    std::string pixels = {};
+    std::uint32_t header = 40;
+};
+
+std::string Build(const Raw& raw)
+{
+    const std::size_t tableAt = 14 + raw.header + (raw.header == 40 ? 4 * raw.masks.size() : 0);
+    std::string bytes(tableAt + 4 * raw.palette.size(), '\0');
+    bytes[0] = 'B';
+    bytes[1] = 'M';
+    Put(bytes, 2, static_cast<std::uint32_t>(bytes.size() + raw.pixels.size()), 4);
+    Put(bytes, 10, static_cast<std::uint32_t>(bytes.size()), 4);
+    Put(bytes, 14, raw.header, 4);
+    Put(bytes, 18, static_cast<std::uint32_t>(raw.width), 4);
+    Put(bytes, 22, static_cast<std::uint32_t>(raw.height), 4);
+    Put(bytes, 26, 1, 2);
+    Put(bytes, 28, static_cast<std::uint32_t>(raw.bits), 2);
+    Put(bytes, 30, raw.compression, 4);
+    Put(bytes, 46, static_cast<std::uint32_t>(raw.palette.size()), 4);
+    for (std::size_t i = 0; i < raw.masks.size(); ++i) Put(bytes, 54 + 4 * i, raw.masks[i], 4);
+    for (std::size_t i = 0; i < raw.palette.size(); ++i) Put(bytes, tableAt + 4 * i, raw.palette[i], 4);
+    return bytes + raw.pixels;
+}
+
+Reading ReadBytes(const std::string& bytes, std::optional<Request> request = std::nullopt)
+{
+    MemoryFile file(bytes);
+    return Read(file, [request](Size own) { return std::optional(request ? *request : WholeAt(own)); });
+}
+
+// The picture's rows as 0xAARRGGBB.
+std::vector<std::uint32_t> PixelsOf(const std::string& bytes, std::optional<Request> request = std::nullopt)
+{
+    const Reading reading = ReadBytes(bytes, request);
+    EXPECT_EQ(reading.verdict, Verdict::Picture);
+    return reading.pixels.argb;
+}
+
+constexpr std::uint32_t Black = 0xFF000000u;
+std::uint32_t Opaque(std::uint32_t rgb) { return 0xFF000000u | rgb; }
+
+// ---- pixel formats -------------------------------------------------------
+
+struct FormatCase {
+    const char* label;
+    Raw raw;
+    std::vector<std::uint32_t> expected; // top row first
+};
+
+class Formats : public ::testing::TestWithParam<FormatCase> {};
+
+TEST_P(Formats, GiveEveryPixel)
+{
+    EXPECT_EQ(PixelsOf(Build(GetParam().raw)), GetParam().expected);
+}
+
+const std::vector<std::uint32_t> Grey4 = {0x000000, 0x555555, 0xAAAAAA, 0xFFFFFF};
+
+INSTANTIATE_TEST_SUITE_P(Bitmaps, Formats, ::testing::Values(
+    // 1 bit: the leftmost pixel in the top bit.
+    FormatCase{"one_bit", {.width = 3, .bits = 1, .palette = {0x102030, 0x405060}, .pixels = std::string("\xA0\0\0\0", 4)},
+               {Opaque(0x405060), Opaque(0x102030), Opaque(0x405060)}},
+    FormatCase{"two_bits", {.width = 4, .bits = 2, .palette = Grey4, .pixels = std::string("\x1B\0\0\0", 4)},
+               {Opaque(0), Opaque(0x555555), Opaque(0xAAAAAA), Opaque(0xFFFFFF)}},
+    FormatCase{"four_bits", {.width = 3, .bits = 4, .palette = Grey4, .pixels = std::string("\x32\x10\0\0", 4)},
+               {Opaque(0xFFFFFF), Opaque(0xAAAAAA), Opaque(0x555555)}},
+    // Indices the short table leaves out are black.
+    FormatCase{"short_table", {.width = 3, .bits = 8, .palette = {0x112233}, .pixels = std::string("\0\x01\xFF\0", 4)},
+               {Opaque(0x112233), Black, Black}},
+    // Bottom row first in the file.
+    FormatCase{"rows_bottom_up", {.width = 1, .height = 2, .bits = 8, .palette = Grey4,
+                                  .pixels = std::string("\x01\0\0\0\x02\0\0\0", 8)},
+               {Opaque(0xAAAAAA), Opaque(0x555555)}},
+    FormatCase{"rows_top_down", {.width = 1, .height = -2, .bits = 8, .palette = Grey4,
+                                 .pixels = std::string("\x01\0\0\0\x02\0\0\0", 8)},
+               {Opaque(0x555555), Opaque(0xAAAAAA)}},
+    // 5-bit channels widened to the full range: 31 is 255, 16 is 132.
+    FormatCase{"rgb555", {.width = 2, .bits = 16, .pixels = std::string("\xFF\x7F\x10\x42", 4)},
+               {Opaque(0xFFFFFF), Opaque(0x848484)}},
+    FormatCase{"rgb565", {.width = 2, .bits = 16, .compression = 3, .masks = {0xF800, 0x07E0, 0x001F},
+                          .pixels = std::string("\xE0\x07\x1F\xF8", 4)},
+               {Opaque(0x00FF00), Opaque(0xFF00FF)}},
+    // 32 bits without masks: the fourth byte is not alpha.
+    FormatCase{"rgb32_fourth_byte_ignored", {.width = 1, .bits = 32, .pixels = std::string("\x30\x20\x10\x00", 4)},
+               {Opaque(0x102030)}},
+    // Alpha masks keep their alpha, 4 bits widened.
+    FormatCase{"alpha_bitfields", {.width = 2, .bits = 16, .compression = 6, .masks = {0x0F00, 0x00F0, 0x000F, 0xF000},
+                                   .pixels = std::string("\x00\xFF\x8F\x70", 4)},
+               {0xFFFF0000u, 0x770088FFu}},
+    FormatCase{"mask_wider_than_8_bits", {.width = 1, .bits = 32, .compression = 3,
+                                          .masks = {0x3FF00000, 0x000FFC00, 0x000003FF},
+                                          .pixels = std::string("\xFF\x03\x00\x20", 4)},
+               {Opaque(0x800000 | 0x0000FF)}},
+    // Run lengths: a run, the end of a row, a delta, an odd absolute run.
+    FormatCase{"rle8", {.width = 4, .height = 3, .bits = 8, .compression = 1, .palette = Grey4,
+                        .pixels = std::string("\x04\x01\x00\x00"       // bottom row: 4 x 1
+                                              "\x00\x02\x01\x01"       // right 1, up 1: skip the middle row to x=1
+                                              "\x00\x03\x02\x03\x01\x00" // absolute 2,3,1 (padded)
+                                              "\x00\x01", 16)},
+               {Black, Opaque(0xAAAAAA), Opaque(0xFFFFFF), Opaque(0x555555),
+                Black, Black, Black, Black,
+                Opaque(0x555555), Opaque(0x555555), Opaque(0x555555), Opaque(0x555555)}},
+    FormatCase{"rle4", {.width = 5, .bits = 4, .compression = 2, .palette = Grey4,
+                        .pixels = std::string("\x03\x12\x00\x03\x30\x00\x00\x01", 8)},
+               {Opaque(0x555555), Opaque(0xAAAAAA), Opaque(0x555555), Opaque(0xFFFFFF), Opaque(0)}},
+    // Data ending early ends the picture: the rest is black.
+    FormatCase{"rle8_cut_short", {.width = 2, .height = 2, .bits = 8, .compression = 1, .palette = Grey4,
+                                  .pixels = std::string("\x02\x03", 2)},
+               {Black, Black, Opaque(0xFFFFFF), Opaque(0xFFFFFF)}},
+    // A run past the end of its row is cut there.
+    FormatCase{"rle8_run_past_the_row", {.width = 2, .height = 1, .bits = 8, .compression = 1, .palette = Grey4,
+                                         .pixels = std::string("\xFF\x02\x00\x01", 4)},
+               {Opaque(0xAAAAAA), Opaque(0xAAAAAA)}}),
+    [](const auto& row) { return std::string(row.param.label); });
+
+// Every header version holds the same picture.
+TEST(Headers, EveryVersionGivesTheSamePixels)
+{
+    const std::vector<std::uint32_t> expected = PixelsOf(MakeBitmap());
+    for (const std::uint32_t header : {12u, 16u, 40u, 52u, 56u, 64u, 108u, 124u}) {
+        SCOPED_TRACE(header);
+        EXPECT_EQ(PixelsOf(MakeBitmap({.headerSize = header})), expected);
+        if (header != 12 && header != 16 && header != 64) {
+            EXPECT_EQ(PixelsOf(MakeBitmap({.headerSize = header, .bitsPerPixel = 32, .compression = 3})), expected);
+        }
+    }
+    ASSERT_EQ(expected.size(), 24u);
+    EXPECT_EQ(expected[0], Opaque(wallturn::test::FixtureColour(0, 0)));
+    EXPECT_EQ(expected[23], Opaque(wallturn::test::FixtureColour(5, 3)));
+}
+
+// ---- verdicts --------------------------------------------------------------
+
+struct VerdictCase {
+    const char* label;
+    std::string bytes;
+    Verdict verdict;
+};
+
+class Verdicts : public ::testing::TestWithParam<VerdictCase> {};
+
+TEST_P(Verdicts, JudgeTheFile)
+{
+    const Reading reading = ReadBytes(GetParam().bytes, WholeAt({8, 8}));
+    EXPECT_EQ(reading.verdict, GetParam().verdict);
+    if (reading.verdict != Verdict::Picture) {
+        EXPECT_TRUE(reading.pixels.argb.empty());
+    }
+}
+
+std::string With(std::string bytes, std::size_t at, std::uint32_t value, int size = 4)
+{
+    Put(bytes, at, value, size);
+    return bytes;
+}
+
+Raw Rle8(int width, int height, std::string data)
+{
+    return {.width = width, .height = height, .bits = 8, .compression = 1, .palette = Grey4, .pixels = std::move(data)};
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, Verdicts, ::testing::Values(
+    VerdictCase{"empty", "", Verdict::Empty},
+    VerdictCase{"one_byte", "B", Verdict::TooShort},
+    VerdictCase{"thirteen_bytes", MakeBitmap().substr(0, 13), Verdict::TooShort},
+    VerdictCase{"file_header_only", MakeBitmap().substr(0, 14), Verdict::NotAPicture},
+    VerdictCase{"text", "These are notes, not a picture.\n", Verdict::NotAPicture},
+    VerdictCase{"png_signature", "\x89PNG\r\n\x1a\n" + std::string(64, '\0'), Verdict::NotAPicture},
+    VerdictCase{"bitmap_array", "BA" + MakeBitmap().substr(2), Verdict::NotAPicture},
+    VerdictCase{"header_size_41", With(MakeBitmap(), 14, 41), Verdict::NotAPicture},
+    VerdictCase{"header_cut_short", MakeBitmap({.headerSize = 124}).substr(0, 100), Verdict::NotAPicture},
+    VerdictCase{"two_planes", With(MakeBitmap(), 26, 2, 2), Verdict::NotAPicture},
+    VerdictCase{"width_zero", With(MakeBitmap(), 18, 0), Verdict::NotAPicture},
+    VerdictCase{"width_negative", With(MakeBitmap(), 18, 0xFFFFFFFFu), Verdict::NotAPicture},
+    VerdictCase{"height_zero", With(MakeBitmap(), 22, 0), Verdict::NotAPicture},
+    VerdictCase{"width_over_the_limit", Build(Rle8(65536, 1, std::string("\0\x01", 2))), Verdict::NotAPicture},
+    VerdictCase{"pixels_over_the_limit", Build(Rle8(10001, 10000, std::string("\0\x01", 2))), Verdict::NotAPicture},
+    VerdictCase{"pixels_at_the_limit", Build(Rle8(10000, 10000, std::string("\0\x01", 2))), Verdict::Picture},
+    VerdictCase{"three_bits", MakeBitmap({.bitsPerPixel = 3}), Verdict::NotAPicture},
+    VerdictCase{"sixty_four_bits", With(MakeBitmap(), 28, 64, 2), Verdict::NotAPicture},
+    VerdictCase{"jpeg_inside", With(MakeBitmap(), 30, 4), Verdict::NotAPicture},
+    VerdictCase{"png_inside", With(MakeBitmap(), 30, 5), Verdict::NotAPicture},
+    VerdictCase{"os2_huffman", With(MakeBitmap({.headerSize = 64, .bitsPerPixel = 32, .compression = 3}), 30, 3),
+                Verdict::NotAPicture},
+    VerdictCase{"masks_all_zero", With(With(With(MakeBitmap({.bitsPerPixel = 32, .compression = 3}), 54, 0), 58, 0), 62, 0),
+                Verdict::NotAPicture},
+    VerdictCase{"rle_top_down", Build(Rle8(2, -2, std::string("\0\x01", 2))), Verdict::NotAPicture},
+    VerdictCase{"rle_with_wrong_bits", With(Build(Rle8(2, 2, std::string("\0\x01", 2))), 28, 4, 2), Verdict::NotAPicture},
+    VerdictCase{"rows_missing", MakeBitmap().substr(0, MakeBitmap().size() - 30), Verdict::NotAPicture},
+    VerdictCase{"headers_only", MakeBitmap({.withPixels = false}), Verdict::NotAPicture},
+    // The padding of the last row may be left out.
+    VerdictCase{"last_padding_missing", MakeBitmap({.width = 5}).substr(0, MakeBitmap({.width = 5}).size() - 1),
+                Verdict::Picture},
+    VerdictCase{"rle_without_data", Build(Rle8(2, 2, "")), Verdict::NotAPicture},
+    VerdictCase{"indexed_without_a_table", Build({.width = 1, .bits = 8, .pixels = std::string(4, '\0')}),
+                Verdict::NotAPicture}),
+    [](const auto& row) { return std::string(row.param.label); });
+
+// ---- writing at a size -------------------------------------------------
+
+// One row of grey levels, as a 24-bit picture of `height` equal rows.
+std::string GreyRows(const std::vector<int>& levels, int height = 1)
+{
+    return MakeBitmap({.width = static_cast<std::int32_t>(levels.size()),
+                       .height = height,
+                       .colour = [levels](int x, int) {
+                           const auto v = static_cast<std::uint32_t>(levels[static_cast<std::size_t>(x)]);
+                           return v << 16 | v << 8 | v;
+                       }});
+}
+
+std::vector<int> Greys(const std::vector<std::uint32_t>& pixels)
+{
+    std::vector<int> greys;
+    for (std::uint32_t p : pixels) greys.push_back(static_cast<int>(p & 0xFF));
+    return greys;
+}
+
+struct ScaleCase {
+    const char* label;
+    std::vector<int> levels;
+    int width;
+    std::vector<int> expected;
+};
+
+class Scaling : public ::testing::TestWithParam<ScaleCase> {};
+
+TEST_P(Scaling, AveragesAreasAndRepeatsPixels)
+{
+    const ScaleCase& c = GetParam();
+    EXPECT_EQ(Greys(PixelsOf(GreyRows(c.levels), WholeAt({c.width, 1}))), c.expected);
+    // The same along the other side: a column of those levels.
+    std::vector<std::uint32_t> column;
+    const std::string tall = MakeBitmap({.width = 1,
+                                         .height = static_cast<std::int32_t>(c.levels.size()),
+                                         .colour = [&](int, int y) {
+                                             const auto v = static_cast<std::uint32_t>(c.levels[static_cast<std::size_t>(y)]);
+                                             return v << 16 | v << 8 | v;
+                                         }});
+    EXPECT_EQ(Greys(PixelsOf(tall, WholeAt({1, c.width}))), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, Scaling, ::testing::Values(
+    ScaleCase{"halved", {0, 100, 200, 255}, 2, {50, 228}},
+    // Uneven: the middle pixel is split between both outputs.
+    ScaleCase{"three_to_two", {0, 90, 240}, 2, {30, 190}},
+    ScaleCase{"all_to_one", {10, 20, 30, 40, 50}, 1, {30}},
+    // Enlarged: each output pixel is the source pixel under its centre.
+    ScaleCase{"two_to_five", {7, 200}, 5, {7, 7, 200, 200, 200}},
+    ScaleCase{"tripled", {1, 2}, 6, {1, 1, 1, 2, 2, 2}},
+    ScaleCase{"same_size", {3, 4, 5}, 3, {3, 4, 5}}),
+    [](const auto& row) { return std::string(row.param.label); });
+
+// A small picture stretched shows its pixels: no colour between two is made.
+TEST(Scaling, EnlargedCheckerboardKeepsOnlyItsTwoColours)
+{
+    const std::string board = MakeBitmap({.width = 4, .height = 4, .colour = [](int x, int y) {
+        return (x + y) % 2 ? 0xFFFFFFu : 0u;
+    }});
+    for (std::uint32_t p : PixelsOf(board, WholeAt({267, 200}))) ASSERT_TRUE(p == Black || p == 0xFFFFFFFFu) << std::hex << p;
+}
+
+// Only the part asked for is written, and it is that part of the whole.
+TEST(Scaling, KeptPartEqualsThatPartOfTheWhole)
+{
+    const std::string bytes = MakeBitmap({.width = 9, .height = 7});
+    for (const Size size : {Size{9, 7}, Size{4, 3}, Size{20, 15}}) {
+        const std::vector<std::uint32_t> whole = PixelsOf(bytes, WholeAt(size));
+        const Rect part{1, 1, size.width - 2, size.height - 1};
+        const Reading kept = ReadBytes(bytes, Request{size, part});
+        ASSERT_EQ(kept.pixels.width, part.width);
+        ASSERT_EQ(kept.pixels.height, part.height);
+        for (int y = 0; y < part.height; ++y)
+            for (int x = 0; x < part.width; ++x)
+                EXPECT_EQ(kept.pixels.argb[static_cast<std::size_t>(y * part.width + x)],
+                          whole[static_cast<std::size_t>((y + part.y) * size.width + x + part.x)]);
+    }
+}
+
+TEST(Scaling, NoRequestReadsThroughWithoutPixels)
+{
+    MemoryFile file(MakeBitmap());
+    const Reading reading = Read(file, nullptr);
+    EXPECT_EQ(reading.verdict, Verdict::Picture);
+    EXPECT_EQ(reading.size, (Size{6, 4}));
+    EXPECT_TRUE(reading.pixels.argb.empty());
+}
+
+// ---- files that claim more than they hold -----------------------------------
+
+// 10000 x 10000 pixels in a few hundred bytes of run lengths: read at the
+// preview's size, the rows the data never reaches are black.
+TEST(Bombs, RunLengthsClaimingAHugePictureEndWhereTheirDataEnds)
+{
+    std::string runs;
+    for (int row = 0; row < 100; ++row) runs += std::string("\xFF\x03\x00\x00", 4); // 255 white, end of row
+    ASSERT_LE(Build(Rle8(10000, 10000, runs)).size(), 2048u);
+    const Reading reading = ReadBytes(Build(Rle8(10000, 10000, runs)), WholeAt({100, 100}));
+    ASSERT_EQ(reading.verdict, Verdict::Picture);
+    // Each output pixel averages 100 x 100 source pixels. The white runs
+    // cover the bottom-left 255 x 100: two output pixels wholly, 55% of the
+    // third, nothing above the bottom row.
+    const auto at = [&](int x, int y) { return reading.pixels.argb[static_cast<std::size_t>(y * 100 + x)]; };
+    EXPECT_EQ(at(0, 99), 0xFFFFFFFFu);
+    EXPECT_EQ(at(1, 99), 0xFFFFFFFFu);
+    EXPECT_EQ(at(2, 99) & 0xFF, 140u);
+    EXPECT_EQ(at(3, 99), Black);
+    EXPECT_EQ(at(0, 98), Black);
+    EXPECT_EQ(at(0, 0), Black);
+}
+
+// A photograph's size is no reason to refuse: 8688 x 5792 is read through
+// for the desktop check and read at a screen's part for the root window.
+TEST(Bombs, PhotoSizedPictureIsAPictureEverywhere)
+{
+    const std::string photo = Build(Rle8(8688, 5792, std::string("\x10\x02\x00\x01", 4)));
+    MemoryFile file(photo);
+    EXPECT_EQ(Read(file, nullptr).verdict, Verdict::Picture);
+    const Reading part = ReadBytes(photo, Request{{8688, 5792}, {0, 5792 - 1080, 1920, 1080}});
+    ASSERT_EQ(part.verdict, Verdict::Picture);
+    ASSERT_EQ(part.pixels.argb.size(), 1920u * 1080u);
+    // The bottom row's run of 16 pixels of colour 2, the rest black.
+    EXPECT_EQ(part.pixels.argb[1079 * 1920 + 15], Opaque(0xAAAAAA));
+    EXPECT_EQ(part.pixels.argb[1079 * 1920 + 16], Black);
+}
+
+TEST(Bombs, TopDownRunLengthsAreRefused)
+{
+    EXPECT_EQ(ReadBytes(Build(Rle8(10000, -10000, std::string(1000, '\x01'))), WholeAt({267, 200})).verdict,
+              Verdict::NotAPicture);
+}
+
+// ---- names and files ----------------------------------------------------------
+
+TEST(Names, OnlyBitmapNamesAreRead)
+{
+    wallturn::test::TempDir dir;
+    const std::string png = dir.Write("photo.PNG", MakeBitmap()).string();
+    const Reading reading = Read(png, "/", nullptr);
+    EXPECT_EQ(reading.verdict, Verdict::UnknownExtension);
+    EXPECT_EQ(reading.extension, "png");
+    EXPECT_EQ(Read(dir.Write("photo.BmP", MakeBitmap()).string(), "/", nullptr).verdict, Verdict::Picture);
+    EXPECT_EQ(LowerExtension("a.b\\c", "\\:"), "");
+    EXPECT_EQ(LowerExtension("a.b\\c", "/"), "b\\c");
+    EXPECT_EQ(LowerExtension("dir.d/name", "/"), "");
+}
+
+TEST(Files, MissingFilesAndFoldersCannotBeOpened)
+{
+    wallturn::test::TempDir dir;
+    std::filesystem::create_directory(dir.Path() / "folder.bmp");
+    EXPECT_EQ(Read((dir.Path() / "gone.bmp").string(), "/", nullptr).verdict, Verdict::CannotOpen);
+    EXPECT_EQ(Read((dir.Path() / "folder.bmp").string(), "/", nullptr).verdict, Verdict::CannotOpen);
+}
+
+TEST(Files, LargerThanTheLimitIsNotAPicture)
+{
+    wallturn::test::TempDir dir;
+    const std::filesystem::path path = dir.Write("big.bmp", MakeBitmap());
+    // Sparse where the system allows it: no disk is filled.
+    std::filesystem::resize_file(path, MaxFileBytes + 1);
+    EXPECT_EQ(Read(path.string(), "/", nullptr).verdict, Verdict::NotAPicture);
+    std::filesystem::resize_file(path, MaxFileBytes);
+    EXPECT_EQ(Read(path.string(), "/", nullptr).verdict, Verdict::Picture);
+}
+
+} // namespace
