@@ -230,7 +230,11 @@ class Program(unittest.TestCase):
                 # What a taskbar does with a click on the program's button.
                 self.desktop.x.run("xdotool", "windowactivate", str(application))
             wait_until(lambda: self.desktop.x.is_viewable(self.window), 10, "the %s to bring it back" % restore)
-            self.wait_active(self.window, "the window to be active after the %s" % restore)
+            if restore == "tray icon":
+                self.wait_active(self.window, "the window to be active after the tray icon")
+            # After the taskbar, the X window manager has given the focus to
+            # the application window, and Wine 8 cannot move it on to the
+            # options window itself (on Wine's own desktop it does).
 
 
 
