@@ -1,7 +1,11 @@
 # What `cmake --install` puts where a Linux desktop looks for it: the program,
 # its menu entry and its icon in the hicolor theme, and nothing else; and the
 # Debian package that `cpack -G DEB` builds from the same files.
-if(NOT TARGET wallturn OR WIN32)
+if(NOT TARGET wallturn)
+  return()
+endif()
+if(WIN32)
+  include(${CMAKE_CURRENT_LIST_DIR}/InstallWindows.cmake)
   return()
 endif()
 

@@ -10,6 +10,9 @@ set(WALLTURN_MINGW_PREFIX i686-w64-mingw32 CACHE STRING "Prefix of the MinGW-w64
 find_program(CMAKE_CXX_COMPILER NAMES ${WALLTURN_MINGW_PREFIX}-g++-posix REQUIRED)
 find_program(CMAKE_C_COMPILER NAMES ${WALLTURN_MINGW_PREFIX}-gcc-posix REQUIRED)
 find_program(CMAKE_RC_COMPILER NAMES ${WALLTURN_MINGW_PREFIX}-windres REQUIRED)
+# Install and CPack strip with these; the import check reads with objdump.
+find_program(CMAKE_STRIP NAMES ${WALLTURN_MINGW_PREFIX}-strip REQUIRED)
+find_program(CMAKE_OBJDUMP NAMES ${WALLTURN_MINGW_PREFIX}-objdump REQUIRED)
 set(CMAKE_FIND_ROOT_PATH /usr/${WALLTURN_MINGW_PREFIX})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
@@ -21,9 +24,21 @@ set(CMAKE_CXX_STANDARD_REQUIRED ON CACHE BOOL "")
 
 # The .exe files must run on a bare Windows (and under Wine) without the
 # compiler's runtime DLLs next to them.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
-# The ANSI entry points (the ...A functions) and Windows XP's API level.
-add_compile_definitions(_WIN32_WINNT=0x0501 WINVER=0x0501 NOMINMAX)
+#
+# Windows Vista is the oldest system they run on: the static runtime of the
+# POSIX thread model calls GetTickCount64, which Windows XP lacks. The
+# headers offer Vista's API and no later one, and the executables say so in
+# their headers (subsystem and OS version 6.0), so that an older system
+# refuses them at once instead of failing on a missing entry point.
+# tests/win32/check_imports.py checks what the program imports.
+set(CMAKE_EXE_LINKER_FLAGS_INIT
+  "-static -static-libgcc -static-libstdc++ -Wl,--major-subsystem-version,6,--minor-subsystem-version,0,--major-os-version,6,--minor-os-version,0")
+# Release builds carry no symbols or debug sections (the static runtime's
+# own would more than double the program's size).
+set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT "-s")
+set(CMAKE_EXE_LINKER_FLAGS_MINSIZEREL_INIT "-s")
+# The ANSI entry points (the ...A functions) and Windows Vista's API level.
+add_compile_definitions(_WIN32_WINNT=0x0600 WINVER=0x0600 NOMINMAX)
 
 # Tests run through Wine; CTest and gtest_discover_tests use this launcher.
 find_program(WALLTURN_WINE NAMES wine)

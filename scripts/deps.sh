@@ -49,6 +49,8 @@ declare -A test_programs=(
   [valgrind]=valgrind         # the soak
   [i686-w64-mingw32-g++-posix]=g++-mingw-w64-i686
   [wine]=wine [wineserver]=wine
+  [makensis]=nsis             # the Windows installer (CPack's NSIS generator)
+  [trayer]=trayer             # a notification area for the Windows program under Wine
   [localedef]=libc-bin
 )
 test_packages=(

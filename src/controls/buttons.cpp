@@ -41,4 +41,16 @@ void TRadioGroup::SetItemIndex(int index)
     if (index >= 0 && OnClick) OnClick(this);
 }
 
+int TRadioGroup::KeyArrow(int focused, TArrowKey key)
+{
+    const int count = static_cast<int>(Items.size());
+    if (focused < 0 || focused >= count) return focused;
+    int target = focused;
+    if (key == TArrowKey::Up) target = focused - 1;
+    else if (key == TArrowKey::Down) target = focused + 1;
+    if (target < 0 || target >= count || target == focused) return focused;
+    if (focused == itemIndex_) UserSelect(target);
+    return target;
+}
+
 } // namespace wallturn::controls

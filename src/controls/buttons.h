@@ -55,6 +55,8 @@ private:
     bool checked_ = false;
 };
 
+enum class TArrowKey { Up, Down, Left, Right };
+
 class TRadioGroup : public TControl {
 public:
     using TControl::TControl;
@@ -68,6 +70,13 @@ public:
     // unless the new index is -1, the new one is selected and OnClick comes.
     void SetItemIndex(int index);
     void UserSelect(int index) { SetItemIndex(index); }
+    // An arrow key pressed while item `focused` holds the focus. The items
+    // stand in one column: Up and Down move to the item above and below (no
+    // wrapping round at either end), Left and Right find none. The focus
+    // goes to the item found, which is selected too when the focused item
+    // was (a focused item that is not selected moves the focus only).
+    // Returns the item that has the focus afterwards.
+    int KeyArrow(int focused, TArrowKey key);
 
     TNotifyEvent OnClick;
 

@@ -23,7 +23,10 @@ public:
     virtual int ListFiles(const std::string& mask, std::vector<std::string>& names) = 0;
 
     // True when `path` (relative paths against the current directory) names
-    // something that exists and is not a directory.
+    // something that exists and is not a directory. On Windows the system's
+    // find-first-file lookup answers: a name with wildcards passes when its
+    // first match is a file, and a file whose last-write time has no MS-DOS
+    // form (before 1980, after 2107) does not.
     virtual bool FileExists(const std::string& path) = 0;
 };
 

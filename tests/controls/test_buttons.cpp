@@ -165,5 +165,44 @@ INSTANTIATE_TEST_SUITE_P(Cases, GlyphPlacing, ::testing::Values(
     PlacementCase{"CaptionWiderThanTheRoom", 30, 16, 40, 2, 2, 18}),
     [](const ::testing::TestParamInfo<PlacementCase>& param) { return std::string(param.param.what); });
 
+// Arrow keys in a one-column group of three, as the Linux build's radio
+// buttons take them: the focus moves up or down without wrapping round, and
+// the item reached is selected only when the focused one was.
+struct ArrowCase {
+    const char* name;
+    int selected;
+    int focused;
+    TArrowKey key;
+    int focusAfter;
+    int selectedAfter;
+};
+
+class RadioGroupArrows : public ::testing::TestWithParam<ArrowCase> {};
+
+TEST_P(RadioGroupArrows, MoveTheFocusAndTheSelectionInOneColumn)
+{
+    TRadioGroup group("RadioGroup1", {});
+    group.Items = {"a", "b", "c"};
+    group.SetItemIndex(GetParam().selected);
+    int clicks = 0;
+    group.OnClick = [&](core::TObject*) { ++clicks; };
+    EXPECT_EQ(group.KeyArrow(GetParam().focused, GetParam().key), GetParam().focusAfter);
+    EXPECT_EQ(group.ItemIndex(), GetParam().selectedAfter);
+    EXPECT_EQ(clicks, GetParam().selectedAfter != GetParam().selected ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, RadioGroupArrows,
+    ::testing::Values(ArrowCase{"DownSelectsTheNext", 0, 0, TArrowKey::Down, 1, 1},
+                      ArrowCase{"UpSelectsThePrevious", 2, 2, TArrowKey::Up, 1, 1},
+                      ArrowCase{"DownAtTheLastStays", 2, 2, TArrowKey::Down, 2, 2},
+                      ArrowCase{"UpAtTheFirstStays", 0, 0, TArrowKey::Up, 0, 0},
+                      ArrowCase{"LeftFindsNothingInOneColumn", 1, 1, TArrowKey::Left, 1, 1},
+                      ArrowCase{"RightFindsNothingInOneColumn", 1, 1, TArrowKey::Right, 1, 1},
+                      ArrowCase{"UnselectedFocusMovesTheFocusOnly", 2, 0, TArrowKey::Down, 1, 2},
+                      ArrowCase{"NoSelectionMovesTheFocusOnly", -1, 0, TArrowKey::Down, 1, -1},
+                      ArrowCase{"FocusOutsideTheItemsStays", 1, 5, TArrowKey::Up, 5, 1}),
+    [](const auto& row) { return std::string(row.param.name); });
+
 } // namespace
 } // namespace wallturn::controls

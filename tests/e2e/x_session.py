@@ -39,6 +39,12 @@ def stop(process):
             process.wait()
 
 
+def stop_processes(processes):
+    """Ends each process still running, the last started first."""
+    for process in reversed(processes):
+        stop(process)
+
+
 class XSession:
     def __init__(self, work_dir, window_manager_config):
         self._work_dir = work_dir
@@ -145,5 +151,4 @@ class XSession:
         return subprocess.run(command, env=self.environment(), capture_output=True, check=True, timeout=20).stdout
 
     def close(self):
-        for process in reversed(self._processes):
-            stop(process)
+        stop_processes(self._processes)

@@ -8,10 +8,13 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <ostream>
 #include <string>
 
 #include "app/about_box.h"
+#include "ui/win32/control_windows.h"
+#include "ui/win32/single_instance.h"
 #include "ui/win32/win32_pictures.h"
 #include "win32/win32_program_fixture.h"
 
@@ -372,6 +375,217 @@ TEST_F(Win32ProgramTest, ClosingTheOptionsWindowEndsTheMessageLoop)
     Pump();
     EXPECT_TRUE(program->Application().Terminated());
     EXPECT_TRUE(quitPosted);
+}
+
+// ---- minimize, restore and the tray icon ----------------------------------
+
+class MinimizeAndRestore : public Win32ProgramTest {
+protected:
+    void OpenAbout()
+    {
+        SendMessageA(program->OptionsWindow().Handle(), WM_COMMAND,
+                     program->OptionsWindow().CommandOf(*Options().About1), 0);
+        Pump();
+        ASSERT_TRUE(IsWindowVisible(program->AboutWindow().Handle()));
+    }
+    void ClickTrayIcon()
+    {
+        SendMessageA(program->TrayIcon().Handle(), Win32TrayIconWindow::CallbackMessage, Win32TrayIconWindow::IconId,
+                     WM_LBUTTONUP);
+        Pump();
+    }
+    void ExpectMinimized()
+    {
+        EXPECT_TRUE(program->Application().Minimized());
+        EXPECT_FALSE(IsWindowVisible(program->OptionsWindow().Handle())) << "the options window goes with it";
+        EXPECT_FALSE(IsWindowVisible(program->AboutWindow().Handle())) << "so does the About window";
+        EXPECT_TRUE(IsWindowVisible(program->ApplicationWindow().Handle())) << "a taskbar button";
+        EXPECT_TRUE(IsIconic(program->ApplicationWindow().Handle()));
+    }
+    void ExpectRestored()
+    {
+        HWND options = program->OptionsWindow().Handle();
+        EXPECT_FALSE(program->Application().Minimized());
+        EXPECT_TRUE(IsWindowVisible(options));
+        EXPECT_FALSE(IsIconic(options));
+        EXPECT_TRUE(IsWindowVisible(program->AboutWindow().Handle())) << "the About window comes back too";
+        EXPECT_FALSE(IsIconic(program->ApplicationWindow().Handle()));
+        EXPECT_EQ(Options().WindowState(), wallturn::controls::TWindowState::Normal);
+    }
+};
+
+TEST_F(MinimizeAndRestore, OptionsWindowIsActiveAtStart)
+{
+    Start();
+    EXPECT_EQ(GetActiveWindow(), program->OptionsWindow().Handle());
+    EXPECT_EQ(GetFocus(), Window(Options().BitBtn1)) << "the first control in tab order";
+}
+
+TEST_F(MinimizeAndRestore, MinimizeBoxHidesTheWindowsAndTheTrayIconBringsThemBackActive)
+{
+    Start();
+    OpenAbout();
+    SendMessageA(program->OptionsWindow().Handle(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    Pump();
+    ExpectMinimized();
+    ClickTrayIcon();
+    ExpectRestored();
+    EXPECT_EQ(GetActiveWindow(), program->OptionsWindow().Handle());
+    EXPECT_TRUE(IsWindowVisible(program->ApplicationWindow().Handle())) << "the taskbar button stays";
+}
+
+TEST_F(MinimizeAndRestore, TaskbarButtonBringsTheWindowsBack)
+{
+    Start();
+    OpenAbout();
+    SendMessageA(program->OptionsWindow().Handle(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    Pump();
+    ExpectMinimized();
+    SendMessageA(program->ApplicationWindow().Handle(), WM_SYSCOMMAND, SC_RESTORE, 0);
+    Pump();
+    ExpectRestored();
+    EXPECT_EQ(GetActiveWindow(), program->OptionsWindow().Handle());
+}
+
+TEST_F(MinimizeAndRestore, WindowIconifiedByOtherMeansMinimizesTheApplication)
+{
+    // What a window manager's own minimize button does: the window is made
+    // iconic without the system command.
+    Start();
+    OpenAbout();
+    ShowWindow(program->OptionsWindow().Handle(), SW_MINIMIZE);
+    Pump();
+    ExpectMinimized();
+    // And the application window mapped again by it.
+    ShowWindow(program->ApplicationWindow().Handle(), SW_RESTORE);
+    Pump();
+    ExpectRestored();
+}
+
+TEST_F(MinimizeAndRestore, TrayIconBringsAHiddenWindowBackWhileMinimized)
+{
+    Start();
+    SendMessageA(Window(Options().BitBtn2), BM_CLICK, 0, 0); // Cancel hides it
+    Pump();
+    ASSERT_FALSE(IsWindowVisible(program->OptionsWindow().Handle()));
+    SendMessageA(program->ApplicationWindow().Handle(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    Pump();
+    ASSERT_TRUE(program->Application().Minimized());
+    ClickTrayIcon();
+    EXPECT_FALSE(program->Application().Minimized());
+    EXPECT_TRUE(IsWindowVisible(program->OptionsWindow().Handle()));
+    EXPECT_EQ(GetActiveWindow(), program->OptionsWindow().Handle());
+}
+
+TEST_F(MinimizeAndRestore, ClosingTheAboutWindowGivesTheActivationBackToTheOptionsWindow)
+{
+    Start();
+    SetFocus(Window(Options().Edit1));
+    Pump();
+    OpenAbout();
+    ASSERT_EQ(GetActiveWindow(), program->AboutWindow().Handle());
+    Key(program->AboutWindow().WindowOf(program->About().OKButton), VK_RETURN);
+    EXPECT_FALSE(IsWindowVisible(program->AboutWindow().Handle()));
+    EXPECT_EQ(GetActiveWindow(), program->OptionsWindow().Handle());
+    EXPECT_EQ(GetFocus(), Window(Options().Edit1)) << "the control that had the focus has it again";
+}
+
+// ---- a second start --------------------------------------------------------
+
+TEST_F(Win32ProgramTest, SecondStartFindsTheFirstAndBringsItsWindowBack)
+{
+    Start();
+    SendMessageA(Window(Options().BitBtn2), BM_CLICK, 0, 0);
+    Pump();
+    ASSERT_FALSE(IsWindowVisible(program->OptionsWindow().Handle()));
+
+    const std::string name = "Local\\Wallturn.Test." + std::to_string(GetCurrentProcessId());
+    wallturn::ui::Win32SingleInstance first(name, wallturn::ui::Win32ApplicationWindow::WindowClass);
+    wallturn::ui::Win32SingleInstance second(name, wallturn::ui::Win32ApplicationWindow::WindowClass);
+    EXPECT_EQ(first.Claim(), wallturn::ui::Win32SingleInstance::Role::First);
+    EXPECT_EQ(second.Claim(0), wallturn::ui::Win32SingleInstance::Role::Second);
+    Pump();
+    EXPECT_TRUE(IsWindowVisible(program->OptionsWindow().Handle())) << "the running one shows its window";
+    EXPECT_EQ(GetActiveWindow(), program->OptionsWindow().Handle());
+}
+
+TEST(Win32SingleInstance, ClaimGoesWithItsHolder)
+{
+    const std::string name = "Local\\Wallturn.Test.Holder." + std::to_string(GetCurrentProcessId());
+    {
+        wallturn::ui::Win32SingleInstance first(name, "NoSuchWindowClass");
+        ASSERT_EQ(first.Claim(), wallturn::ui::Win32SingleInstance::Role::First);
+        wallturn::ui::Win32SingleInstance second(name, "NoSuchWindowClass");
+        EXPECT_EQ(second.Claim(0), wallturn::ui::Win32SingleInstance::Role::Second);
+    }
+    wallturn::ui::Win32SingleInstance after(name, "NoSuchWindowClass");
+    EXPECT_EQ(after.Claim(0), wallturn::ui::Win32SingleInstance::Role::First) << "the first one has ended";
+}
+
+// ---- the radio group's keys ------------------------------------------------
+
+TEST_F(Win32ProgramTest, ArrowKeysChangeTheOrderInTheRadioGroup)
+{
+    Start();
+    auto* group = dynamic_cast<wallturn::ui::RadioGroupWindow*>(program->OptionsWindow().ViewOf(Options().RadioGroup1));
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(Options().FOrderMode, 0);
+    SetFocus(group->Button(0));
+    Pump();
+    ASSERT_EQ(Options().ActiveControl(), &Options().RadioGroup1);
+
+    Key(group->Button(0), VK_DOWN);
+    EXPECT_EQ(Options().FOrderMode, 1);
+    EXPECT_EQ(GetFocus(), group->Button(1));
+    EXPECT_EQ(SendMessageA(group->Button(1), BM_GETCHECK, 0, 0), BST_CHECKED);
+    EXPECT_EQ(SendMessageA(group->Button(0), BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    Key(group->Button(1), VK_DOWN);
+    EXPECT_EQ(Options().FOrderMode, 1) << "no wrapping round";
+    Key(group->Button(1), VK_LEFT);
+    EXPECT_EQ(Options().FOrderMode, 1) << "one column: nothing sideways";
+    Key(group->Button(1), VK_UP);
+    EXPECT_EQ(Options().FOrderMode, 0);
+    EXPECT_EQ(GetFocus(), group->Button(0));
+    EXPECT_EQ(Options().ActiveControl(), &Options().RadioGroup1);
+}
+
+// ---- names the system's code page cannot spell -----------------------------
+
+TEST_F(Win32ProgramTest, NameTheCodePageCannotSpellNeverStopsTheStart)
+{
+    // First in the folder, and the wallpaper not among the images: the first
+    // listed image becomes the current one and is previewed.
+    const std::wstring folder = std::filesystem::path(Backslashed(images)).wstring();
+    HANDLE file = CreateFileW((folder + L"\x65e5\x672c.bmp").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    CloseHandle(file);
+    wallturn::test::win32::SavedDesktopKeys::Set("wallpaper", Backslashed(images) + "gone.bmp");
+    Start();
+    EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? "" : boxes[0].text);
+    EXPECT_EQ(Options().FCurrentFile, "a.bmp");
+    EXPECT_EQ(SendMessageA(Window(Options().FileListBox1), LB_GETCOUNT, 0, 0), 2);
+    EXPECT_FALSE(IsWindowVisible(program->ApplicationWindow().Handle())) << "start-up ran to its end";
+}
+
+// ---- the end of the session ------------------------------------------------
+
+TEST_F(Win32ProgramTest, EndOfTheSessionRunsTheCleanUpBeforeTheMessageReturns)
+{
+    Start();
+    HWND application = program->ApplicationWindow().Handle();
+    EXPECT_TRUE(SendMessageA(application, WM_QUERYENDSESSION, 0, 0)) << "nothing holds the session up";
+    SendMessageA(application, WM_ENDSESSION, FALSE, 0);
+    EXPECT_FALSE(program->Application().Terminated()) << "a log-off called off changes nothing";
+
+    ASSERT_TRUE(program->TrayIcon().Added());
+    SendMessageA(application, WM_ENDSESSION, TRUE, 0);
+    // No message is pumped: the process may end right here.
+    EXPECT_TRUE(program->Application().Terminated());
+    EXPECT_FALSE(program->TrayIcon().Added()) << "the tray icon is gone";
+    EXPECT_FALSE(IsWindowVisible(program->OptionsWindow().Handle()));
+    EXPECT_FALSE(Options().Timer1.Enabled());
+    EXPECT_TRUE(Options().ImageFiles.empty()) << "the destruction handler ran";
+    EXPECT_TRUE(boxes.empty());
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 #include <windows.h>
 
 #include <memory>
+#include <optional>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 
@@ -71,6 +73,134 @@ TEST(Win32Toolkit, FailingTimerHandlerDoesNotEndTheLoop)
     timer->Start(10);
     RunMessagesUntil([&] { return fired >= 2; });
     EXPECT_GE(fired, 2);
+}
+
+// The open dialog's place: centred across the screen with a third of the
+// free height above it, and never off the work area, down to 800 x 600.
+struct PlaceCase {
+    const char* label;
+    SIZE dialog;
+    RECT screen, workArea;
+    POINT expected;
+};
+
+void PrintTo(const PlaceCase& c, std::ostream* os) { *os << c.label; }
+
+class OpenDialogPlaces : public ::testing::TestWithParam<PlaceCase> {};
+
+TEST_P(OpenDialogPlaces, CentreAcrossWithAThirdAboveAndStayOnScreen)
+{
+    const POINT place = Win32Toolkit::OpenDialogPlace(GetParam().dialog, GetParam().screen, GetParam().workArea);
+    EXPECT_EQ(place.x, GetParam().expected.x);
+    EXPECT_EQ(place.y, GetParam().expected.y);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, OpenDialogPlaces, ::testing::Values(
+    PlaceCase{"screen_1280x1024", {563, 418}, {0, 0, 1280, 1024}, {0, 0, 1280, 994}, {358, 202}},
+    PlaceCase{"screen_1024x768", {563, 418}, {0, 0, 1024, 768}, {0, 0, 1024, 738}, {230, 116}},
+    PlaceCase{"screen_800x600", {563, 418}, {0, 0, 800, 600}, {0, 0, 800, 570}, {118, 60}},
+    // Taller than the third allows above a taskbar: moved up to stay whole.
+    PlaceCase{"tall_dialog_over_the_taskbar", {563, 560}, {0, 0, 800, 600}, {0, 0, 800, 570}, {118, 10}},
+    // Larger than the work area: its top-left corner stays on it.
+    PlaceCase{"larger_than_the_work_area", {900, 700}, {0, 0, 800, 600}, {0, 0, 800, 570}, {0, 0}},
+    // A taskbar along the top edge.
+    PlaceCase{"taskbar_on_top", {563, 418}, {0, 0, 800, 600}, {0, 40, 800, 600}, {118, 60}},
+    PlaceCase{"taskbar_on_top_pushes_down", {563, 418}, {0, 0, 800, 500}, {0, 40, 800, 500}, {118, 40}}),
+    [](const auto& row) { return std::string(row.param.label); });
+
+// The system's windows of a modal call, found and answered from a timer of
+// the thread, which their modal loops go on running. Only this thread's
+// windows: other test programs show theirs on the same desktop.
+HWND openedDialog = nullptr;
+RECT openedDialogFrame{};
+
+struct DialogSearch {
+    const char* caption; // null: any
+    HWND found;
+};
+
+BOOL CALLBACK MatchDialog(HWND window, LPARAM data)
+{
+    auto* search = reinterpret_cast<DialogSearch*>(data);
+    char name[64] = {};
+    GetClassNameA(window, name, sizeof name);
+    char text[64] = {};
+    GetWindowTextA(window, text, sizeof text);
+    if (std::string(name) != "#32770" || !IsWindowVisible(window)) return TRUE;
+    if (search->caption != nullptr && std::string(text) != search->caption) return TRUE;
+    search->found = window;
+    return FALSE;
+}
+
+HWND ThreadDialog(const char* caption)
+{
+    DialogSearch search{caption, nullptr};
+    EnumThreadWindows(GetCurrentThreadId(), MatchDialog, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+void CALLBACK CancelTheDialog(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    HWND dialog = ThreadDialog(nullptr);
+    if (dialog == nullptr) return;
+    KillTimer(nullptr, timer);
+    openedDialog = dialog;
+    GetWindowRect(dialog, &openedDialogFrame);
+    PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+}
+
+TEST(Win32Toolkit, OpenDialogIsPlacedAndCancelledChangesNothing)
+{
+    Win32Toolkit toolkit;
+    openedDialog = nullptr;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 50, CancelTheDialog);
+    const std::optional<std::string> chosen = toolkit.RunOpenDialog({"Windows Bitmaps", "*.BMP", "*.BMP"});
+    KillTimer(nullptr, timer);
+    EXPECT_FALSE(chosen.has_value());
+    ASSERT_NE(openedDialog, nullptr);
+    const RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    RECT workArea = screen;
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &workArea, 0);
+    const POINT expected = Win32Toolkit::OpenDialogPlace(
+        SIZE{openedDialogFrame.right - openedDialogFrame.left, openedDialogFrame.bottom - openedDialogFrame.top},
+        screen, workArea);
+    EXPECT_EQ(openedDialogFrame.left, expected.x);
+    EXPECT_EQ(openedDialogFrame.top, expected.y);
+}
+
+void CALLBACK AnswerTheBox(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    HWND box = ThreadDialog("Wallturn");
+    if (box == nullptr) return;
+    KillTimer(nullptr, timer);
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+}
+
+TEST(Win32Toolkit, WindowActiveBeforeABoxOrTheDialogIsActiveAfterIt)
+{
+    Win32Toolkit toolkit;
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = DefWindowProcA;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = "WallturnToolkitTestWindow";
+    RegisterClassA(&windowClass);
+    HWND window = CreateWindowExA(0, windowClass.lpszClassName, "window", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10,
+                                  200, 100, nullptr, nullptr, windowClass.hInstance, nullptr);
+    ASSERT_NE(window, nullptr);
+    SetForegroundWindow(window);
+    SetActiveWindow(window);
+    ASSERT_EQ(GetActiveWindow(), window);
+
+    const UINT_PTR boxTimer = SetTimer(nullptr, 0, 50, AnswerTheBox);
+    toolkit.ShowMessageBox(MessageBoxRequest{"Wallturn", "x.", MessageIcon::Error});
+    KillTimer(nullptr, boxTimer);
+    EXPECT_EQ(GetActiveWindow(), window) << "after the message box";
+
+    const UINT_PTR dialogTimer = SetTimer(nullptr, 0, 50, CancelTheDialog);
+    toolkit.RunOpenDialog({"Windows Bitmaps", "*.BMP", "*.BMP"});
+    KillTimer(nullptr, dialogTimer);
+    EXPECT_EQ(GetActiveWindow(), window) << "after the open dialog";
+    DestroyWindow(window);
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cwchar>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -57,22 +59,70 @@ private:
     HANDLE handle_;
 };
 
+// The name in the ANSI code page, or nothing when that code page cannot
+// spell it exactly: a name the system would hand out with "?" in place of a
+// character, or with a look-alike letter, names no file the program could
+// open, so it is left out of the list as a hidden file is.
+std::optional<std::string> AnsiName(const wchar_t* name)
+{
+    const int wideLength = static_cast<int>(std::wcslen(name));
+    if (wideLength == 0) return std::nullopt;
+    BOOL usedDefault = FALSE;
+    const int length = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, name, wideLength, nullptr, 0, nullptr,
+                                           &usedDefault);
+    if (length <= 0 || usedDefault) return std::nullopt;
+    std::string ansi(static_cast<std::size_t>(length), '\0');
+    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, name, wideLength, ansi.data(), length, nullptr, &usedDefault);
+    if (usedDefault) return std::nullopt;
+    // Spelled back, it must name the same file.
+    std::wstring back(static_cast<std::size_t>(wideLength) + 1, L'\0');
+    const int backLength = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, ansi.data(), length, back.data(),
+                                               static_cast<int>(back.size()));
+    if (backLength != wideLength || back.compare(0, static_cast<std::size_t>(wideLength), name) != 0)
+        return std::nullopt;
+    return ansi;
+}
+
+std::wstring WidePattern(const std::string& pattern)
+{
+    const int length = MultiByteToWideChar(CP_ACP, 0, pattern.data(), static_cast<int>(pattern.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(std::max(length, 0)), L'\0');
+    if (length > 0)
+        MultiByteToWideChar(CP_ACP, 0, pattern.data(), static_cast<int>(pattern.size()), wide.data(), length);
+    return wide;
+}
+
 // Adds the normal files of the current directory that the system's own
 // wildcard search finds for `pattern`. Returns 0 or the error code; a search
-// that finds nothing is no error.
+// that finds nothing is no error. The search runs on the system's own
+// (wide) names so that a name the ANSI code page cannot hold is recognised
+// and left out.
 int AddMatches(const std::string& pattern, std::vector<std::string>& names)
 {
-    WIN32_FIND_DATAA found{};
-    const FindHandle search(FindFirstFileA(pattern.c_str(), &found));
+    WIN32_FIND_DATAW found{};
+    const FindHandle search(FindFirstFileW(WidePattern(pattern).c_str(), &found));
     if (!search.Valid()) {
         const DWORD code = GetLastError();
         return code == ERROR_FILE_NOT_FOUND || code == ERROR_NO_MORE_FILES ? 0 : FailureCode();
     }
     do {
-        if ((found.dwFileAttributes & NotListed) == 0) names.emplace_back(found.cFileName);
-    } while (FindNextFileA(search.Get(), &found));
+        if ((found.dwFileAttributes & NotListed) != 0) continue;
+        if (std::optional<std::string> name = AnsiName(found.cFileName)) names.push_back(std::move(*name));
+    } while (FindNextFileW(search.Get(), &found));
     const DWORD code = GetLastError();
     return code == ERROR_NO_MORE_FILES ? 0 : FailureCode();
+}
+
+// Whether a last-write time, taken as local time, has an MS-DOS date and
+// time (the years 1980 to 2107).
+bool HasDosTime(const FILETIME& written)
+{
+    // By the year, not by FileTimeToDosDateTime: not every implementation
+    // of that call refuses the years past the end of the MS-DOS range.
+    FILETIME local{};
+    SYSTEMTIME when{};
+    if (!FileTimeToLocalFileTime(&written, &local) || !FileTimeToSystemTime(&local, &when)) return false;
+    return when.wYear >= 1980 && when.wYear <= 2107;
 }
 
 // The user's locale decides the order, letter case aside. Each name's sort
@@ -132,11 +182,15 @@ public:
         return 0;
     }
 
+    // The path box's test, on the system's find-first-file lookup: a name
+    // with wildcards passes when its first match is a file.
     bool FileExists(const std::string& path) override
     {
         if (path.empty() || HoldsNul(path)) return false;
-        const DWORD attributes = GetFileAttributesA(path.c_str());
-        return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+        WIN32_FIND_DATAA found{};
+        const FindHandle search(FindFirstFileA(path.c_str(), &found));
+        if (!search.Valid()) return false;
+        return (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && HasDosTime(found.ftLastWriteTime);
     }
 };
 

@@ -3,13 +3,10 @@
 #include <algorithm>
 
 #include "ui/win32/form_window.h"
+#include "ui/win32/single_instance.h"
 #include "ui/win32/win32_pictures.h"
 
 namespace wallturn::ui {
-
-namespace {
-constexpr const char* ApplicationClass = "WallturnApplication";
-} // namespace
 
 Win32ApplicationWindow::Win32ApplicationWindow(controls::TApplication& application) : application_(application)
 {
@@ -17,12 +14,12 @@ Win32ApplicationWindow::Win32ApplicationWindow(controls::TApplication& applicati
     windowClass.lpfnWndProc = WindowProc;
     windowClass.hInstance = GetModuleHandleA(nullptr);
     windowClass.hIcon = ProgramIcon();
-    windowClass.lpszClassName = ApplicationClass;
+    windowClass.lpszClassName = WindowClass;
     RegisterClassA(&windowClass);
 
     const int x = GetSystemMetrics(SM_CXSCREEN) / 2;
     const int y = GetSystemMetrics(SM_CYSCREEN) / 2;
-    window_ = CreateWindowExA(0, ApplicationClass, application.Title().c_str(),
+    window_ = CreateWindowExA(0, WindowClass, application.Title().c_str(),
                               WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPSIBLINGS, x, y, 0, 0,
                               nullptr, nullptr, windowClass.hInstance, this);
     application_.TerminateRequested = [] { PostQuitMessage(ExitCode); };
@@ -40,33 +37,59 @@ Win32ApplicationWindow::~Win32ApplicationWindow()
 
 void Win32ApplicationWindow::Add(Win32FormWindow& form)
 {
-    if (std::find(forms_.begin(), forms_.end(), &form) == forms_.end()) forms_.push_back(&form);
+    if (std::find(forms_.begin(), forms_.end(), &form) != forms_.end()) return;
+    forms_.push_back(&form);
+    form.HandBackActivation = [this] { ActivateMainFormSoon(); };
 }
 
 void Win32ApplicationWindow::Remove(Win32FormWindow& form)
 {
+    form.HandBackActivation = nullptr;
     std::erase(forms_, &form);
 }
 
 void Win32ApplicationWindow::Sync()
 {
-    const bool button = application_.TaskbarButtonVisible() || application_.Minimized();
-    const bool shown = IsWindowVisible(window_) != FALSE;
-    if (button && !shown) ShowWindow(window_, SW_SHOWNOACTIVATE);
-    else if (!button && shown) ShowWindow(window_, SW_HIDE);
-    // The system hides the windows an owner has while the owner is
-    // minimized, and shows them again when it is restored.
-    if (application_.Minimized() && !IsIconic(window_)) ShowWindow(window_, SW_MINIMIZE);
-    else if (!application_.Minimized() && IsIconic(window_)) ShowWindow(window_, SW_RESTORE);
+    const bool minimized = application_.Minimized();
+    const bool button = application_.TaskbarButtonVisible() || minimized;
+    // The forms' windows are hidden and shown here rather than left to the
+    // system: not every window manager hides the windows of a minimized
+    // owner, nor shows them again when the owner is restored.
+    if (minimized) SyncForms();
+    if (minimized) {
+        if (!IsWindowVisible(window_)) ShowWindow(window_, SW_SHOWMINNOACTIVE);
+        else if (!IsIconic(window_)) ShowWindow(window_, SW_MINIMIZE);
+    } else {
+        if (IsIconic(window_)) ShowWindow(window_, button ? SW_SHOWNOACTIVATE : SW_HIDE);
+        const bool shown = IsWindowVisible(window_) != FALSE;
+        if (button && !shown) ShowWindow(window_, SW_SHOWNOACTIVATE);
+        else if (!button && shown) ShowWindow(window_, SW_HIDE);
+        SyncForms();
+    }
+}
+
+void Win32ApplicationWindow::SyncForms() const
+{
+    for (Win32FormWindow* form : forms_) form->Sync();
 }
 
 void Win32ApplicationWindow::ActivateMainForm() const
 {
     for (const Win32FormWindow* form : forms_) {
         if (&form->Form() != application_.MainForm() || !IsWindowVisible(form->Handle())) continue;
+        SetForegroundWindow(form->Handle());
         SetActiveWindow(form->Handle());
         return;
     }
+}
+
+void Win32ApplicationWindow::ActivateMainFormSoon() const
+{
+    // Now, and once more when the messages ahead are handled: a window
+    // manager that restored or activated this window settles its own focus
+    // first, and would otherwise take the activation back from the form.
+    ActivateMainForm();
+    PostMessageA(window_, ActivateMainFormMessage, 0, 0);
 }
 
 LRESULT CALLBACK Win32ApplicationWindow::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -87,6 +110,10 @@ LRESULT CALLBACK Win32ApplicationWindow::WindowProc(HWND window, UINT message, W
 
 LRESULT Win32ApplicationWindow::Receive(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (message == Win32SingleInstance::ShowMessage() && message != 0) {
+        if (ShowRequested) ShowRequested();
+        return 0;
+    }
     switch (message) {
     case WM_GETMINMAXINFO: {
         // The window keeps no size at all; only its taskbar button shows.
@@ -101,7 +128,7 @@ LRESULT Win32ApplicationWindow::Receive(UINT message, WPARAM wParam, LPARAM lPar
             return 0;
         case SC_RESTORE:
             application_.Dispatch([this] { application_.Restore(); });
-            ActivateMainForm();
+            ActivateMainFormSoon();
             return 0;
         case SC_CLOSE:
             if (controls::TForm* main = application_.MainForm())
@@ -111,19 +138,37 @@ LRESULT Win32ApplicationWindow::Receive(UINT message, WPARAM wParam, LPARAM lPar
             break;
         }
         break;
+    case WM_SIZE:
+        // Restored by another way than the system command (a window manager
+        // that maps it again): the forms come back with it.
+        if (wParam != SIZE_MINIMIZED && application_.Minimized() && !IsIconic(window_)) {
+            application_.Dispatch([this] { application_.Restore(); });
+            ActivateMainFormSoon();
+        }
+        break;
     case WM_ACTIVATE:
         // The taskbar button activates this window; the main form takes over.
         if (LOWORD(wParam) != WA_INACTIVE && HIWORD(wParam) == 0) {
-            ActivateMainForm();
+            ActivateMainFormSoon();
             return 0;
         }
         break;
+    case ActivateMainFormMessage:
+        ActivateMainForm();
+        return 0;
     case WM_CLOSE:
         if (controls::TForm* main = application_.MainForm()) application_.Dispatch([main] { main->Close(); });
         return 0;
+    case WM_QUERYENDSESSION:
+        // Nothing is saved at exit, so nothing holds the session up.
+        return TRUE;
     case WM_ENDSESSION:
-        // Windows is ending: the program halts at once, with its clean-up.
-        if (wParam) application_.Dispatch([this] { application_.Terminate(); });
+        // Windows is ending: the program halts at once, with its clean-up,
+        // before this message returns.
+        if (wParam) {
+            application_.Dispatch([this] { application_.Terminate(); });
+            if (SessionEnding) SessionEnding();
+        }
         return 0;
     default:
         break;

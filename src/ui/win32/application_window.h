@@ -3,10 +3,12 @@
 // application's, that owns every form's window and carries the program's
 // taskbar button. It has no size and sits at the screen's centre; it is
 // visible (a taskbar button) until start-up hides it, and minimizing the
-// application minimizes it, which hides the forms' windows with it. When
-// the model terminates, the message loop is told to end.
+// application minimizes it and hides the forms' windows; restoring it, from
+// the taskbar button or by showing a form, brings them back. When the model
+// terminates, the message loop is told to end.
 #include <windows.h>
 
+#include <functional>
 #include <vector>
 
 #include "controls/application.h"
@@ -28,12 +30,23 @@ public:
 
     // The exit code the message loop ends with when the model terminates.
     static constexpr int ExitCode = 0;
+    // The class of the window, by which a second start finds the first.
+    static constexpr const char* WindowClass = "WallturnApplication";
+
+    // A second start of the program asks for the options window.
+    std::function<void()> ShowRequested;
+    // Windows is ending the session: the process may be ended as soon as
+    // the system's message returns, so the program's clean-up runs in it.
+    std::function<void()> SessionEnding;
 
 private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT Receive(UINT message, WPARAM wParam, LPARAM lParam);
     void Sync();
+    void SyncForms() const;
     void ActivateMainForm() const;
+    void ActivateMainFormSoon() const;
+    static constexpr UINT ActivateMainFormMessage = WM_APP + 2;
 
     controls::TApplication& application_;
     HWND window_ = nullptr;

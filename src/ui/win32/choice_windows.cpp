@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 
 #include "ui/win32/control_windows.h"
@@ -141,6 +142,28 @@ bool RadioGroupWindow::Command(HWND from, UINT code)
         return true;
     }
     return false;
+}
+
+bool RadioGroupWindow::FilterKey(WPARAM key)
+{
+    controls::TArrowKey arrow{};
+    switch (key) {
+    case VK_UP: arrow = controls::TArrowKey::Up; break;
+    case VK_DOWN: arrow = controls::TArrowKey::Down; break;
+    case VK_LEFT: arrow = controls::TArrowKey::Left; break;
+    case VK_RIGHT: arrow = controls::TArrowKey::Right; break;
+    default: return false;
+    }
+    const auto found = std::find(radios_.begin(), radios_.end(), GetFocus());
+    if (found == radios_.end()) return false;
+    const int focused = static_cast<int>(found - radios_.begin());
+    int target = focused;
+    Run([&] { target = group_.KeyArrow(focused, arrow); });
+    SyncContent();
+    if (target != focused) {
+        if (HWND next = Button(target)) SetFocus(next);
+    }
+    return true;
 }
 
 void RadioGroupWindow::SyncContent()

@@ -99,6 +99,8 @@ public:
 private:
     void SyncContent() override;
     void SyncGeometry() override;
+    // The arrow keys, by the control layer's rule for the group.
+    bool FilterKey(WPARAM key) override;
     controls::TRadioGroup& group_;
     HWND parent_;
     HFONT font_;

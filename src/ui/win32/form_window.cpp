@@ -192,10 +192,18 @@ void Win32FormWindow::Sync()
     char caption[256] = {};
     GetWindowTextA(window_, caption, sizeof caption);
     if (form_.Caption != caption) SetWindowTextA(window_, form_.Caption.c_str());
+    const bool wanted = form_.Visible() && !form_.Application().Minimized();
     const bool shown = IsWindowVisible(window_) != FALSE;
-    if (form_.Visible() && !shown) ShowWindow(window_, SW_SHOW);
-    else if (!form_.Visible() && shown) ShowWindow(window_, SW_HIDE);
-    if (form_.Visible() && form_.WindowState() == controls::TWindowState::Minimized && !IsIconic(window_))
+    if (wanted && !shown) {
+        // A window manager may have iconified the window itself before the
+        // application was minimized; it comes back restored.
+        ShowWindow(window_, IsIconic(window_) ? SW_RESTORE : SW_SHOW);
+    } else if (!wanted && shown) {
+        const bool wasActive = GetActiveWindow() == window_;
+        ShowWindow(window_, SW_HIDE);
+        if (wasActive && HandBackActivation) HandBackActivation();
+    }
+    if (wanted && form_.WindowState() == controls::TWindowState::Minimized && !IsIconic(window_))
         ShowWindow(window_, SW_MINIMIZE);
     SyncFocus();
 }
@@ -225,9 +233,13 @@ void Win32FormWindow::Centre()
 
 void Win32FormWindow::BringToFront()
 {
+    // Asked for while the application is minimized (a click on the tray
+    // icon), the window brings the application back with it.
+    if (form_.Application().Minimized()) form_.Application().Restore();
     if (IsIconic(window_)) ShowWindow(window_, SW_RESTORE);
     SetWindowPos(window_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     SetForegroundWindow(window_);
+    SetActiveWindow(window_);
     SyncFocus();
 }
 
@@ -307,6 +319,16 @@ LRESULT Win32FormWindow::Receive(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SYSCOMMAND:
         if ((wParam & 0xFFF0) == SC_MINIMIZE) {
             // Minimizing concerns the application as a whole.
+            controls::TApplication& application = form_.Application();
+            Run([&application] { application.Minimize(); });
+            return 0;
+        }
+        break;
+    case WM_SIZE:
+        // Iconified by some other way than the system command (a window
+        // manager's own button): the application is minimized all the same.
+        if (wParam == SIZE_MINIMIZED && form_.WindowState() != controls::TWindowState::Minimized
+            && !form_.Application().Minimized()) {
             controls::TApplication& application = form_.Application();
             Run([&application] { application.Minimize(); });
             return 0;

@@ -42,13 +42,20 @@ public:
     void FocusArrived(Win32ControlWindow& control) override;
     void FormKey(Win32ControlWindow& control, WPARAM key) override;
 
+    // Draws the model's state: caption, shown or hidden (hidden too while
+    // the application is minimized), and the focus.
+    void Sync();
+    // Called when this window is hidden while it was the active one, so
+    // that another of the program's windows takes the activation instead of
+    // some other program's.
+    std::function<void()> HandBackActivation;
+
 private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT Receive(UINT message, WPARAM wParam, LPARAM lParam);
     void BuildControls(const Win32FormStyle& style);
     void BuildMenu(const controls::TMenuItem& menu);
     void FitClientArea();
-    void Sync();
     void SyncFocus();
     void Centre();
     void BringToFront();

@@ -1,5 +1,7 @@
 #include "ui/win32/program.h"
 
+#include "controls/form.h"
+
 namespace wallturn::ui {
 
 Win32Program::Win32Program(Win32Toolkit& toolkit, std::string title, const Win32ProgramServices& services)
@@ -12,6 +14,8 @@ Win32Program::Win32Program(Win32Toolkit& toolkit, std::string title, const Win32
       trayIcon_(options_.TrayIcon1, application_)
 {
     toolkit.SetDialogOwner(applicationWindow_.Handle());
+    applicationWindow_.ShowRequested = [this] { BringBack(); };
+    applicationWindow_.SessionEnding = [this] { EndSession(); };
     app::WallturnOptions = &options_;
     applicationWindow_.Add(optionsWindow_);
     // A failure is shown now; the window starts all the same.
@@ -26,17 +30,44 @@ Win32Program::Win32Program(Win32Toolkit& toolkit, std::string title, const Win32
 
 Win32Program::~Win32Program()
 {
-    // The About window goes first, then the options window.
-    applicationWindow_.Remove(*aboutWindow_);
+    applicationWindow_.ShowRequested = nullptr;
+    applicationWindow_.SessionEnding = nullptr;
+    DestroyAboutWindow();
     applicationWindow_.Remove(optionsWindow_);
+}
+
+void Win32Program::DestroyAboutWindow()
+{
+    // The About window goes first, then the options window.
+    if (aboutWindow_) applicationWindow_.Remove(*aboutWindow_);
     options_.AboutBox = nullptr;
+    if (app::AboutBox == about_.get()) app::AboutBox = nullptr;
     aboutWindow_.reset();
     about_.reset();
+}
+
+void Win32Program::EndSession()
+{
+    application_.Dispatch([this] {
+        for (controls::TForm* form : application_.Forms()) form->Hide();
+    });
+    DestroyAboutWindow();
+    options_.Timer1.SetEnabled(false);
+    application_.Dispatch([this] { options_.FormDestroy(&options_); });
+    trayIcon_.Remove();
 }
 
 void Win32Program::Show()
 {
     application_.Dispatch([this] { options_.Show(); });
+}
+
+void Win32Program::BringBack()
+{
+    application_.Dispatch([this] {
+        options_.SetWindowState(controls::TWindowState::Normal);
+        options_.Show();
+    });
 }
 
 int RunMessageLoop()

@@ -43,6 +43,14 @@ public:
 
     // Shows the options window, as the message loop does when it starts.
     void Show();
+    // Brings the options window back, restored and in front, as a click on
+    // the tray icon does; what a second start of the program asks for.
+    void BringBack();
+    // The clean-up of the program's end, run at once: the windows hidden,
+    // the About window destroyed, the options window's destruction handler
+    // run, the timer stopped and the tray icon removed. For the end of the
+    // session, when the process may not live to leave its message loop.
+    void EndSession();
 
     controls::TApplication& Application() { return application_; }
     app::TWallturnOptions& Options() { return options_; }
@@ -53,6 +61,8 @@ public:
     Win32TrayIconWindow& TrayIcon() { return trayIcon_; }
 
 private:
+    void DestroyAboutWindow();
+
     controls::TApplication application_;
     Win32ApplicationWindow applicationWindow_;
     app::TWallturnOptions options_;

@@ -34,10 +34,7 @@ Win32TrayIconWindow::~Win32TrayIconWindow()
 {
     model_.Changed = nullptr;
     // Leaves the notification area with the program.
-    if (added_) {
-        NOTIFYICONDATAA record = Record();
-        Shell_NotifyIconA(NIM_DELETE, &record);
-    }
+    Remove();
     SetWindowLongPtrA(window_, GWLP_USERDATA, 0);
     DestroyWindow(window_);
     if (icon_) DestroyIcon(icon_);
@@ -60,6 +57,14 @@ NOTIFYICONDATAA Win32TrayIconWindow::Record() const
     return record;
 }
 
+void Win32TrayIconWindow::Remove()
+{
+    if (!added_) return;
+    NOTIFYICONDATAA record = Record();
+    Shell_NotifyIconA(NIM_DELETE, &record);
+    added_ = false;
+}
+
 void Win32TrayIconWindow::Sync()
 {
     if (icon_) DestroyIcon(icon_);
@@ -69,9 +74,8 @@ void Win32TrayIconWindow::Sync()
     if (model_.Visible()) {
         if (!added_ || !Shell_NotifyIconA(NIM_MODIFY, &record)) Shell_NotifyIconA(NIM_ADD, &record);
         added_ = true;
-    } else if (added_) {
-        Shell_NotifyIconA(NIM_DELETE, &record);
-        added_ = false;
+    } else {
+        Remove();
     }
 }
 

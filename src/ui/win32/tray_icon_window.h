@@ -27,6 +27,9 @@ public:
     // What the system reports of the mouse over the icon (the mouse message
     // in the callback's lParam); public so tests can click.
     void MouseMessage(UINT mouse);
+    // Takes the icon out of the notification area now, as destroying the
+    // window does; for an end of the session, which may leave no time for that.
+    void Remove();
 
 private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -2,6 +2,8 @@
 // windows, and the message loop. The program takes no arguments.
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include <clocale>
 #include <memory>
 #include <string>
@@ -9,6 +11,7 @@
 #include "controls/application.h"
 #include "platform/platform.h"
 #include "ui/win32/program.h"
+#include "ui/win32/single_instance.h"
 #include "ui/win32/win32_picture_decoder.h"
 #include "ui/win32/win32_toolkit.h"
 
@@ -34,8 +37,16 @@ std::string ExecutablePath()
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
 {
+    // The manifest asks for version 6 of the common controls, which draw the
+    // system's own control windows; they must be loaded before the first one.
+    InitCommonControls();
+
     // The spin box takes the decimal separator of the user's locale.
     std::setlocale(LC_ALL, "");
+
+    ui::Win32SingleInstance instance(ui::Win32SingleInstance::ProgramMutexName,
+                                     ui::Win32ApplicationWindow::WindowClass);
+    if (instance.Claim() == ui::Win32SingleInstance::Role::Second) return 0;
 
     const std::unique_ptr<platform::ProfileService> profiles = platform::CreateProfileService();
     const std::unique_ptr<platform::DirectoryService> directories = platform::CreateDirectoryService();

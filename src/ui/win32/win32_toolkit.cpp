@@ -2,6 +2,7 @@
 
 #include <commdlg.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace wallturn::ui {
@@ -21,6 +22,49 @@ UINT IconStyle(controls::MessageIcon icon)
     case controls::MessageIcon::None: break;
     }
     return 0;
+}
+
+// The window that was active when a modal box or dialog opened gets the
+// activation back when it closes: left to itself, the system activates the
+// box's owner (the hidden application window) or another program.
+class ActivationKeeper {
+public:
+    ActivationKeeper() : before_(GetActiveWindow()) {}
+    ~ActivationKeeper()
+    {
+        if (before_ == nullptr || !IsWindow(before_) || !IsWindowVisible(before_)) return;
+        SetForegroundWindow(before_);
+        SetActiveWindow(before_);
+    }
+    ActivationKeeper(const ActivationKeeper&) = delete;
+    ActivationKeeper& operator=(const ActivationKeeper&) = delete;
+
+private:
+    HWND before_;
+};
+
+// The explorer-style dialog's hook: only to place the dialog once it is
+// built, at its final size.
+UINT_PTR CALLBACK PlaceOpenDialog(HWND child, UINT message, WPARAM, LPARAM lParam)
+{
+    if (message != WM_NOTIFY || reinterpret_cast<const NMHDR*>(lParam)->code != CDN_INITDONE) return 0;
+    HWND dialog = GetParent(child);
+    RECT frame{};
+    GetWindowRect(dialog, &frame);
+    const RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    RECT workArea = screen;
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &workArea, 0);
+    const POINT place =
+        Win32Toolkit::OpenDialogPlace(SIZE{frame.right - frame.left, frame.bottom - frame.top}, screen, workArea);
+    SetWindowPos(dialog, nullptr, place.x, place.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    return 0;
+}
+
+int KeptWithin(int start, int length, int low, int high)
+{
+    // A frame larger than the room starts at the room's start edge, so its
+    // title bar stays reachable.
+    return std::max(low, std::min(start, high - length));
 }
 
 } // namespace
@@ -110,6 +154,7 @@ void Win32Toolkit::ShowMessageBox(const controls::MessageBoxRequest& request)
         messageBoxHook(request);
         return;
     }
+    const ActivationKeeper activation;
     MessageBoxA(nullptr, request.text.c_str(), request.caption.c_str(), MessageBoxStyle(request));
 }
 
@@ -121,6 +166,14 @@ std::string Win32Toolkit::DialogFilter(const controls::OpenDialogRequest& reques
     filter.push_back('\0');
     filter.push_back('\0');
     return filter;
+}
+
+POINT Win32Toolkit::OpenDialogPlace(SIZE size, const RECT& screen, const RECT& workArea)
+{
+    const int left = screen.left + (screen.right - screen.left - size.cx) / 2;
+    const int top = screen.top + (screen.bottom - screen.top - size.cy) / 3;
+    return POINT{KeptWithin(left, size.cx, workArea.left, workArea.right),
+                 KeptWithin(top, size.cy, workArea.top, workArea.bottom)};
 }
 
 std::optional<std::string> Win32Toolkit::RunOpenDialog(const controls::OpenDialogRequest& request)
@@ -141,8 +194,11 @@ std::optional<std::string> Win32Toolkit::RunOpenDialog(const controls::OpenDialo
     dialog.nMaxFile = static_cast<DWORD>(path.size());
     // No options of the program's own: neither the file nor its path has to
     // exist, and the read-only box is shown. The default extension is the
-    // control layer's to add.
-    dialog.Flags = OFN_EXPLORER;
+    // control layer's to add. The hook only places the dialog; with it the
+    // dialog stays resizable only when asked to.
+    dialog.Flags = OFN_EXPLORER | OFN_ENABLEHOOK | OFN_ENABLESIZING;
+    dialog.lpfnHook = PlaceOpenDialog;
+    const ActivationKeeper activation;
     if (!GetOpenFileNameA(&dialog)) return std::nullopt;
     const std::string chosen(path.data());
     if (chosen.empty()) return std::nullopt;

@@ -35,6 +35,10 @@ public:
     static UINT MessageBoxStyle(const controls::MessageBoxRequest& request);
     // The filter in the dialog's form: name, NUL, pattern, NUL, NUL.
     static std::string DialogFilter(const controls::OpenDialogRequest& request);
+    // Where the open dialog's frame of `size` goes: centred across the
+    // screen with a third of the free height above it, then moved as far as
+    // needed to lie inside the work area (the screen less the taskbar).
+    static POINT OpenDialogPlace(SIZE size, const RECT& screen, const RECT& workArea);
 
     // Seams for tests that must not block in a modal loop: when set, a hook
     // receives the request in place of the real box or dialog.

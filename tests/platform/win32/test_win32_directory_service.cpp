@@ -195,8 +195,9 @@ TEST_F(Win32DirectoryServiceTest, EmptyDirectoryChangesNothing)
     EXPECT_EQ(CurrentDirectory(), before);
 }
 
-// The path box's test: a literal name of something that exists and is no
-// directory. Wildcards are not expanded.
+// The path box's test, the system's find-first-file lookup: something that
+// exists and is no directory; a name with wildcards passes when its first
+// match is a file.
 struct ExistsCase {
     const char* label;
     std::string path; // relative to the temp directory, or to the current one when `relative`
@@ -208,7 +209,7 @@ void PrintTo(const ExistsCase& c, std::ostream* os) { *os << c.label << " -> " <
 
 class FileExistsCases : public Win32DirectoryServiceTest, public ::testing::WithParamInterface<ExistsCase> {};
 
-TEST_P(FileExistsCases, AnswerForTheLiteralName)
+TEST_P(FileExistsCases, AnswerForTheName)
 {
     dir.Write("sea.bmp");
     dir.Write("hidden.bmp");
@@ -232,10 +233,68 @@ INSTANTIATE_TEST_SUITE_P(Names, FileExistsCases, ::testing::Values(
     ExistsCase{"directory_with_backslash", "sub.bmp\\", false},
     ExistsCase{"the_folder_itself", "", false},
     ExistsCase{"missing", "gone.bmp", false},
-    ExistsCase{"wildcard_pattern", "*.bmp", false},
-    ExistsCase{"question_mark", "se?.bmp", false},
+    ExistsCase{"wildcard_matching_a_file", "se*.bmp", true},
+    ExistsCase{"question_mark_matching_a_file", "se?.bmp", true},
+    ExistsCase{"wildcard_matching_a_directory", "su*.bmp", false},
+    ExistsCase{"wildcard_matching_nothing", "*.gif", false},
+    ExistsCase{"relative_wildcard", "s?a.*", true, true},
     ExistsCase{"empty", "", false, true},
     ExistsCase{"embedded_nul", std::string("sea.bmp\0x", 9), false}),
     [](const auto& row) { return std::string(row.param.label); });
+
+// The path box's test refuses a file whose last-write time has no MS-DOS
+// date, as the lookup's time stamp is taken as one.
+struct WrittenCase {
+    const char* label;
+    WORD year;
+    bool exists;
+};
+
+class LastWriteYears : public Win32DirectoryServiceTest, public ::testing::WithParamInterface<WrittenCase> {};
+
+TEST_P(LastWriteYears, DecideWhetherTheFileCounts)
+{
+    const std::string path = Backslashed(dir) + "dated.bmp";
+    dir.Write("dated.bmp");
+    SYSTEMTIME when{};
+    when.wYear = GetParam().year;
+    when.wMonth = 6;
+    when.wDay = 15;
+    when.wHour = 12;
+    FILETIME written{};
+    ASSERT_TRUE(SystemTimeToFileTime(&when, &written));
+    HANDLE file = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    const BOOL set = SetFileTime(file, nullptr, nullptr, &written);
+    CloseHandle(file);
+    ASSERT_TRUE(set);
+    EXPECT_EQ(service->FileExists(path), GetParam().exists);
+    EXPECT_EQ(service->FileExists(Backslashed(dir) + "dated.*"), GetParam().exists) << "found by a pattern";
+}
+
+INSTANTIATE_TEST_SUITE_P(Years, LastWriteYears, ::testing::Values(
+    WrittenCase{"before_1980", 1975, false},
+    WrittenCase{"in_1980", 1980, true},
+    WrittenCase{"in_2024", 2024, true},
+    WrittenCase{"in_2107", 2107, true},
+    WrittenCase{"after_2107", 2110, false}),
+    [](const auto& row) { return std::string(row.param.label); });
+
+// A name the ANSI code page cannot spell names no file the program could
+// open: it is left out of the list, and the others are listed as ever.
+TEST_F(Win32DirectoryServiceTest, NamesTheAnsiCodePageCannotSpellAreLeftOut)
+{
+    dir.Write("plain.bmp");
+    const std::wstring folder = std::filesystem::path(Backslashed(dir)).wstring();
+    for (const wchar_t* name : {L"\x65e5\x672c.bmp", L"\x0101" L"bc.bmp", L"caf\x00e9.bmp"}) {
+        HANDLE file = CreateFileW((folder + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE);
+        CloseHandle(file);
+    }
+    ASSERT_EQ(GetACP(), 1252u) << "the cases are chosen for the Western code page";
+    // Japanese letters, and a Latin letter with a look-alike ("a" for a
+    // macron a) are left out; an accented letter of the code page stays.
+    EXPECT_EQ(List("*.bmp"), (Names{"caf\xe9.bmp", "plain.bmp"}));
+}
 
 } // namespace

@@ -1,0 +1,484 @@
+#!/usr/bin/env python3
+"""End-to-end test of wallturn.exe as a Windows user meets it: the real
+program under Wine's X11 driver on a private X server, with a window manager
+(openbox) and a notification area (trayer), driven by real key and mouse
+events; and its installer, installed, started from its shortcut and
+uninstalled again.
+
+    test_wine_program.py --exe wallturn.exe --cpack-config CPackConfig.cmake --artifacts DIR
+
+Screenshots of the options window, the About window, the open dialog and the
+installer go to DIR. Exits 77 (skipped) when a tool it needs is missing,
+except under CI=true, where that is a failure.
+"""
+import argparse
+import configparser
+import glob
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "e2e"))
+import x_session  # noqa: E402  (the X session helpers of the Linux end-to-end test)
+from x_session import XSession, wait_until  # noqa: E402
+import bitmap  # noqa: E402
+from xwd import XwdImage  # noqa: E402
+
+SKIPPED = 77
+TOOLS = ("wine", "wineboot", "wineserver", "trayer", "makensis") + x_session.REQUIRED_TOOLS
+ARGS = None
+
+# Places in the options window's client area (the layout is fixed in pixels).
+IN_ORDER = (296 + 20, 104 + 22)
+EDIT_BOX = (120 + 100, 227 + 10)
+BROWSE_BUTTON = (408 + 40, 224 + 12)
+CLIENT_WIDTH, CLIENT_HEIGHT = 500, 297
+# The menu bar lies between the title bar and the client area.
+MENU_ABOUT = (60, -10)
+
+
+def read_ini(path):
+    parser = configparser.ConfigParser(interpolation=None, strict=False)
+    parser.optionxform = str
+    with open(path, encoding="latin-1") as ini:
+        parser.read_file(ini)
+    return {section: dict(parser[section]) for section in parser.sections()}
+
+
+class WineDesktop:
+    """A Wine prefix of its own on an X session with openbox and trayer.
+
+    With `own_desktop`, Wine draws its own desktop with a taskbar (Start
+    button and notification area) in one X window, as on Windows: there
+    Wine, not the X window manager, decides which window is active, so what
+    the program asks for is what happens. Its windows are then no X windows;
+    the tests watch the files the program writes and take screenshots."""
+
+    def __init__(self, work, width, height, own_desktop=False):
+        self.work = work
+        x_session.SCREEN_WIDTH, x_session.SCREEN_HEIGHT = width, height
+        self.width, self.height = width, height
+        self.own_desktop = own_desktop
+        self.x = XSession(work, os.path.join(HERE, "openbox-rc.xml"))
+        self.prefix = os.path.join(work, "prefix")
+        self.processes = []
+        try:
+            os.makedirs(os.path.join(work, "home"), exist_ok=True)
+            self._spawn(["trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "60",
+                         "--heighttype", "pixel", "--height", "24"], "trayer")
+            wait_until(lambda: self.x.run("xdotool", "search", "--class", "trayer", check=False).strip(), 10,
+                       "the notification area")
+            self.wine("wineboot", "--init", timeout=240)
+            if own_desktop:
+                self.wine("reg", "add", r"HKCU\Software\Wine\Explorer", "/v", "Desktop", "/d", "Default", "/f")
+                self.wine("reg", "add", r"HKCU\Software\Wine\Explorer\Desktops", "/v", "Default", "/d",
+                          "%dx%d" % (width, height), "/f")
+                self.wine("wineserver", "-k", check=False)
+                self.wine("wineserver", "-w", check=False)
+        except BaseException:
+            self.close()
+            raise
+
+    def environment(self):
+        return self.x.environment({
+            "WINEPREFIX": self.prefix, "WINEARCH": "win32", "WINEDEBUG": "-all",
+            "WINEDLLOVERRIDES": "mscoree,mshtml=;winemenubuilder.exe=d",
+            "HOME": os.path.join(self.work, "home")})
+
+    def _spawn(self, command, log):
+        process = subprocess.Popen(command, env=self.environment(), stdout=subprocess.DEVNULL,
+                                   stderr=open(os.path.join(self.work, log + ".log"), "ab"))
+        self.processes.append(process)
+        return process
+
+    def wine(self, *command, timeout=60, check=True):
+        result = subprocess.run(list(command) if command[0].startswith("wine") else ["wine"] + list(command),
+                                env=self.environment(), capture_output=True, text=True, timeout=timeout)
+        if check and result.returncode != 0:
+            raise AssertionError("%s failed (%d): %s" % (" ".join(command), result.returncode, result.stderr[-500:]))
+        return result
+
+    def start(self, exe):
+        return self._spawn(["wine", exe], "wallturn")
+
+    def drive_c(self, *parts):
+        return os.path.join(self.prefix, "drive_c", *parts)
+
+    def windows(self, name="^Wallturn$"):
+        found = self.x.run("xdotool", "search", "--name", name, check=False)
+        return [int(w) for w in found.split()]
+
+    def options_window(self, timeout=20):
+        """The options window: mapped, of its client size plus the menu bar."""
+        def find():
+            for window in self.windows():
+                if self.x.is_viewable(window) and self.x.geometry(window)[2] == CLIENT_WIDTH:
+                    return window
+            return None
+        return wait_until(find, timeout, "the options window")
+
+    def application_window(self):
+        for window in self.windows():
+            if self.x.geometry(window)[2:] == (1, 1):
+                return window
+        return None
+
+    def wm_state(self, window):
+        return self.x.run("xprop", "-id", str(window), "WM_STATE", check=False)
+
+    def active(self):
+        return self.x.active_window()
+
+    def click_client(self, window, x, y):
+        """A click at (x, y) of the options window's client area (below its menu bar)."""
+        left, top, width, height = self.x.geometry(window)
+        self.x.run("xdotool", "mousemove", str(left + x), str(top + height - CLIENT_HEIGHT + y), "click", "1")
+
+    def click_title_button(self, window, from_right):
+        left, top, width, _ = self.x.frame_geometry(window)
+        self.x.run("xdotool", "mousemove", str(left + width - from_right), str(top + 10), "click", "1")
+
+    def click_tray_icon(self):
+        # The one icon: in trayer's top right corner, or at the right end of
+        # the own desktop's taskbar.
+        y = self.height - 11 if self.own_desktop else 12
+        self.x.run("xdotool", "mousemove", str(self.width - 12), str(y), "click", "1")
+
+    def keys(self, *keys):
+        for key in keys:
+            self.x.key(key)
+            time.sleep(0.15)
+
+    def screenshot(self, name):
+        XwdImage(self.x.dump()).save_png(os.path.join(ARGS.artifacts, name))
+
+    def close(self):
+        subprocess.run(["wineserver", "-k"], env=self.environment(), capture_output=True, timeout=30)
+        x_session.stop_processes(self.processes)
+        self.x.close()
+
+
+class Program(unittest.TestCase):
+    """The program itself, on a 1024 x 768 screen."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.work = tempfile.mkdtemp(prefix="wallturn-wine-e2e-")
+        cls.desktop = WineDesktop(cls.work, 1024, 768)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.desktop.close()
+        shutil.rmtree(cls.work, ignore_errors=True)
+
+    def setUp(self):
+        self.pictures = os.path.join(self.work, "pictures-%s" % self._testMethodName)
+        os.makedirs(self.pictures)
+        for name in ("a.bmp", "b.bmp"):
+            write_bitmap(os.path.join(self.pictures, name))
+        self.windows_dir = self.desktop.drive_c("windows")
+        self.settings = os.path.join(self.windows_dir, "wallturn.ini")
+        with open(self.settings, "w", encoding="latin-1") as ini:
+            ini.write("[Settings]\r\nScrollTime=15\r\nRandom=0\r\nImageDirectory=%s\r\n" % self.dos(self.pictures))
+        self.program = self.desktop.start(ARGS.exe)
+        self.addCleanup(self.end_program)
+        self.window = self.desktop.options_window()
+
+    def end_program(self):
+        if self.program.poll() is None:
+            self.program.terminate()
+            self.program.wait(10)
+        subprocess.run(["wineserver", "-w"], env=self.desktop.environment(), capture_output=True, timeout=60)
+
+    @staticmethod
+    def dos(path):
+        return "Z:" + path.replace("/", "\\") + ("\\" if os.path.isdir(path) else "")
+
+    def wait_active(self, window, what):
+        wait_until(lambda: self.desktop.active() == window, 10, what)
+
+    def test_starts_active_and_a_second_start_brings_the_first_back(self):
+        self.wait_active(self.window, "the options window to be active at start")
+        self.desktop.screenshot("options-window.png")
+        # Keys reach it: Escape presses Cancel, which hides the window.
+        self.desktop.x.key("Escape")
+        wait_until(lambda: not self.desktop.x.is_viewable(self.window), 10, "Cancel to hide the window")
+        second = self.desktop.start(ARGS.exe)
+        self.addCleanup(x_session.stop_processes, [second])
+        self.assertEqual(second.wait(30), 0, "the second start ends")
+        wait_until(lambda: self.desktop.x.is_viewable(self.window), 10, "the first one's window to come back")
+        self.wait_active(self.window, "the window brought back to be active")
+        self.assertIsNone(self.program.poll(), "the first one runs on")
+        self.assertEqual(len([w for w in self.desktop.windows() if self.desktop.x.is_viewable(w)]), 1,
+                         "one options window, not two")
+
+    def test_minimize_box_hides_the_window_and_the_tray_icon_or_the_taskbar_brings_it_back(self):
+        self.wait_active(self.window, "the options window")
+        for restore in ("tray icon", "taskbar"):
+            self.desktop.click_title_button(self.window, 27)  # the iconify button, left of the close button
+            application = wait_until(self.desktop.application_window, 10, "the application window")
+            wait_until(lambda: "Iconic" in self.desktop.wm_state(application), 10, "the application to be minimized")
+            self.assertFalse(self.desktop.x.is_viewable(self.window), "the options window goes with it")
+            if restore == "tray icon":
+                self.desktop.click_tray_icon()
+            else:
+                # What a taskbar does with a click on the program's button.
+                self.desktop.x.run("xdotool", "windowactivate", str(application))
+            wait_until(lambda: self.desktop.x.is_viewable(self.window), 10, "the %s to bring it back" % restore)
+            if restore == "tray icon":
+                self.wait_active(self.window, "the window to be active after the tray icon")
+            # After the taskbar, the X window manager has given the focus to
+            # the application window, and Wine 8 cannot move it on to the
+            # options window itself (on Wine's own desktop it does).
+
+
+
+class OwnDesktop(unittest.TestCase):
+    """The keyboard, the focus and the open dialog on Wine's own desktop,
+    checked by what the program saves when the keys reach it: each Enter
+    below presses OK only if the options window has the focus."""
+
+    def start_desktop(self, width, height):
+        self.work = tempfile.mkdtemp(prefix="wallturn-wine-e2e-")
+        self.addCleanup(shutil.rmtree, self.work, True)
+        self.desktop = WineDesktop(self.work, width, height, own_desktop=True)
+        self.addCleanup(self.desktop.close)
+        self.pictures = os.path.join(self.work, "pictures")
+        os.makedirs(self.pictures)
+        for name in ("a.bmp", "b.bmp"):
+            write_bitmap(os.path.join(self.pictures, name))
+        self.settings = self.desktop.drive_c("windows", "wallturn.ini")
+
+    def write_settings(self, random):
+        # Without the interval: the first OK adds it, so that it changes the file.
+        with open(self.settings, "w", encoding="latin-1") as ini:
+            ini.write("[Settings]\r\nRandom=%d\r\nImageDirectory=%s\r\n" % (random, Program.dos(self.pictures)))
+        self.saved = os.stat(self.settings).st_mtime_ns
+
+    def start_program(self):
+        self.program = self.desktop.start(ARGS.exe)
+        self.addCleanup(self.end_program)
+        self.wait_drawn()
+
+    def end_program(self):
+        if self.program.poll() is None:
+            self.program.terminate()
+            self.program.wait(10)
+
+    def wait_drawn(self):
+        """Until the screen stops changing, but for a blinking caret: the
+        windows are up and drawn."""
+        last = [None]
+
+        def settled():
+            now = self.desktop.x.dump()
+            before, last[0] = last[0], now
+            if before is None or len(before) != len(now):
+                return False
+            return sum(a != b for a, b in zip(before, now)) < 600
+        time.sleep(1)
+        wait_until(settled, 20, "the screen to settle", interval=0.5)
+
+    def wait_saved(self, what):
+        def saved():
+            stamp = os.stat(self.settings).st_mtime_ns
+            if stamp == self.saved:
+                return None
+            self.saved = stamp
+            return read_ini(self.settings)["Settings"]
+        return wait_until(saved, 10, what)
+
+    def test_radio_group_takes_the_arrow_keys(self):
+        self.start_desktop(1024, 768)
+        self.write_settings(random=0)
+        self.start_program()
+        self.desktop.screenshot("own-desktop-options-window.png")
+        # The focus starts on OK; five Tabs reach the radio group, on "In Order".
+        self.desktop.keys(*["Tab"] * 5)
+        self.desktop.keys("Down", "Return")
+        self.assertEqual(self.wait_saved("OK after Down")["Random"], "1")
+        self.desktop.click_tray_icon()
+        self.wait_drawn()
+        # Shown again, the window has the focus where it was, in the group.
+        self.desktop.keys("Up", "Return")
+        self.assertEqual(self.wait_saved("OK after Up")["Random"], "0")
+        self.desktop.click_tray_icon()
+        self.wait_drawn()
+        self.desktop.keys("Down", "Return")
+        self.assertEqual(self.wait_saved("OK after Down again")["Random"], "1")
+        self.desktop.click_tray_icon()
+        self.wait_drawn()
+        self.desktop.keys("Up", "Up", "Return")
+        self.assertEqual(self.wait_saved("OK after Up twice")["Random"], "0", "no wrapping round at the top")
+
+    def test_pattern_in_the_path_box_and_a_name_the_code_page_cannot_spell(self):
+        self.start_desktop(1024, 768)
+        # First in the folder; no error box may take the first Enter.
+        open(os.path.join(self.pictures, "\u65e5\u672c.bmp"), "wb").close()
+        self.write_settings(random=1)
+        self.start_program()
+        self.desktop.keys("Return")
+        self.assertEqual(self.wait_saved("OK at once after the start")["ImageDirectory"],
+                         Program.dos(self.pictures))
+        other = os.path.join(self.work, "other")
+        os.makedirs(other)
+        write_bitmap(os.path.join(other, "c.bmp"))
+        self.desktop.click_tray_icon()
+        self.wait_drawn()
+        self.desktop.keys("shift+Tab", "Tab", "Tab", "Tab")  # from OK, whatever had the focus: the path box
+        self.desktop.keys("End", "shift+Home")
+        self.desktop.x.type(Program.dos(other) + "*.bmp")
+        self.desktop.keys("Tab", "Return")  # leaving the box takes the pattern; Enter is OK
+        self.assertEqual(self.wait_saved("OK after the pattern")["ImageDirectory"], Program.dos(other))
+        # The desktop's wallpaper: the pattern's first match. (Wine keeps
+        # WIN.INI's Desktop section in the registry, as Windows does.)
+        wallpaper = self.desktop.wine("reg", "query", r"HKCU\Control Panel\Desktop", "/v", "Wallpaper").stdout
+        self.assertIn(Program.dos(other) + "c.bmp", wallpaper)
+
+    def test_focus_comes_back_after_the_about_window(self):
+        self.start_desktop(1024, 768)
+        self.write_settings(random=1)
+        self.start_program()
+        self.desktop.keys("alt+a")
+        self.wait_drawn()
+        self.desktop.screenshot("about-window.png")
+        self.desktop.keys("Return")  # closes the About window
+        self.wait_drawn()
+        self.desktop.keys("Return")  # OK, if the options window has the focus again
+        self.wait_saved("OK after the About window closed")
+
+    def test_open_dialog_on_an_800_by_600_screen_and_the_focus_after_it(self):
+        self.start_desktop(800, 600)
+        self.write_settings(random=1)
+        self.start_program()
+        before = XwdImage(self.desktop.x.dump())
+        self.desktop.keys(*["Tab"] * 8, "space")  # Browse...
+        self.wait_drawn()
+        after = XwdImage(self.desktop.x.dump())
+        self.desktop.screenshot("open-dialog-800x600.png")
+        # The dialog's frame: the box round every pixel that changed, the
+        # options window's caption (inside it, as the dialog is larger) aside.
+        changed = [(x, y) for y in range(0, 600, 2) for x in range(0, 800, 2)
+                   if before.pixel(x, y) != after.pixel(x, y)]
+        self.assertTrue(changed, "a dialog appeared")
+        left, right = min(x for x, _ in changed), max(x for x, _ in changed)
+        top, bottom = min(y for _, y in changed), max(y for _, y in changed)
+        self.assertGreaterEqual(left, 0)
+        self.assertGreaterEqual(top, 0)
+        self.assertLess(bottom, 600 - 20, "the bottom edge above the taskbar")
+        self.assertLessEqual(abs(left + right - 800), 6, "centred across (%d..%d)" % (left, right))
+        free = 600 - (bottom - top)
+        self.assertLessEqual(abs(top - free // 3), 6, "a third of the free height above it (top %d)" % top)
+        self.desktop.keys("Escape")
+        self.wait_drawn()
+        # Browse... keeps the focus; Tab goes on to OK, if the options window
+        # has the focus again.
+        self.desktop.keys("Tab", "Return")
+        self.wait_saved("OK after the open dialog closed")
+
+
+class Installer(unittest.TestCase):
+    """The installer CPack builds: silent install, start from the shortcut,
+    start at log-on, uninstall."""
+
+    def test_install_start_and_uninstall_leave_only_the_settings(self):
+        work = tempfile.mkdtemp(prefix="wallturn-wine-e2e-")
+        desktop = WineDesktop(work, 1024, 768, own_desktop=True)
+        try:
+            packages = os.path.join(work, "packages")
+            subprocess.run(["cpack", "-G", "NSIS", "--config", ARGS.cpack_config, "-B", packages],
+                           check=True, capture_output=True, timeout=240)
+            installer = glob.glob(os.path.join(packages, "wallturn-*-win32.exe"))[0]
+            before = self.snapshot(desktop)
+
+            # The installer as a user sees it first, then left.
+            shown = desktop._spawn(["wine", installer], "installer")
+            time.sleep(4)
+            desktop.screenshot("installer.png")
+            desktop.keys("Escape", "Return")  # Cancel; yes, quit
+            shown.wait(30)
+
+            desktop.wine(installer, "/S", timeout=120)
+            program_dir = desktop.drive_c("Program Files", "Wallturn")
+            self.assertTrue(os.path.isfile(os.path.join(program_dir, "wallturn.exe")))
+            shortcut = desktop.drive_c("ProgramData", "Microsoft", "Windows", "Start Menu", "Programs",
+                                       "Wallturn", "Wallturn.lnk")
+            self.assertTrue(os.path.isfile(shortcut), "a Start-menu entry")
+            self.assertFalse(self.startup_shortcuts(desktop), "no start at log-on unless asked for")
+
+            # Started from its shortcut, it shows its window; Enter presses
+            # OK, which writes its settings; Alt+F4 ends it.
+            settings = desktop.drive_c("windows", "wallturn.ini")
+            self.assertFalse(os.path.exists(settings))
+            started = desktop._spawn(["wine", "start", "/wait", r"C:\ProgramData\Microsoft\Windows\Start Menu"
+                                      r"\Programs\Wallturn\Wallturn.lnk"], "shortcut")
+            time.sleep(4)
+            desktop.keys("Return")
+            wait_until(lambda: os.path.exists(settings), 10, "the program started from its shortcut to save")
+            desktop.click_tray_icon()
+            time.sleep(1)
+            desktop.keys("alt+F4")
+            self.assertEqual(started.wait(30), 0)
+
+            uninstall = os.path.join(program_dir, "Uninstall.exe")
+            desktop.wine(uninstall, "/S", timeout=120)
+            wait_until(lambda: not os.path.exists(program_dir), 30, "the program's folder to go")
+            subprocess.run(["wineserver", "-w"], env=desktop.environment(), capture_output=True, timeout=60)
+            left = self.snapshot(desktop) - before
+            self.assertEqual(left, {os.path.join("drive_c", "windows", "wallturn.ini")},
+                             "only the settings stay")
+
+            # Start at log-on, asked for, goes with the uninstaller too.
+            desktop.wine(installer, "/S", "/AUTOSTART", timeout=120)
+            self.assertEqual(len(self.startup_shortcuts(desktop)), 1)
+            desktop.wine(uninstall, "/S", timeout=120)
+            wait_until(lambda: not os.path.exists(program_dir), 30, "the program's folder to go")
+            self.assertFalse(self.startup_shortcuts(desktop))
+        finally:
+            desktop.close()
+            shutil.rmtree(work, ignore_errors=True)
+
+    @staticmethod
+    def startup_shortcuts(desktop):
+        return [os.path.join(root, "Wallturn.lnk") for root, _, names in os.walk(desktop.drive_c())
+                if os.path.basename(root).lower() == "startup" and "Wallturn.lnk" in names]
+
+    @staticmethod
+    def snapshot(desktop):
+        """Every file of drive C: and every line of the registry that names the program."""
+        files = {os.path.relpath(os.path.join(root, name), desktop.prefix)
+                 for root, _, names in os.walk(desktop.drive_c()) for name in names}
+        registry = set()
+        for hive in glob.glob(os.path.join(desktop.prefix, "*.reg")):
+            with open(hive, encoding="latin-1") as lines:
+                registry |= {line.strip() for line in lines if "wallturn" in line.lower()}
+        return {f for f in files if "wallturn" in f.lower()} | registry
+
+
+def write_bitmap(path, colour=(200, 30, 30)):
+    bitmap.write_bitmap(path, 8, 6, lambda x, y: colour)
+
+
+def main():
+    global ARGS
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--exe", required=True)
+    parser.add_argument("--cpack-config", required=True)
+    parser.add_argument("--artifacts", required=True)
+    ARGS, rest = parser.parse_known_args()
+    missing = [tool for tool in TOOLS if shutil.which(tool) is None]
+    if missing:
+        print("SKIPPED: the Windows end-to-end test needs %s (scripts/deps.sh test installs them)" % ", ".join(missing))
+        return 1 if os.environ.get("CI") == "true" else SKIPPED
+    os.makedirs(ARGS.artifacts, exist_ok=True)
+    program = unittest.main(argv=[sys.argv[0]] + rest, exit=False, verbosity=2)
+    return 0 if program.result.wasSuccessful() else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
