@@ -42,7 +42,7 @@ declare -A test_programs=(
   [waybar]=waybar             # a StatusNotifierItem panel started after the program
   [grim]=grim                 # screenshots on sway
   [wtype]=wtype               # keys on sway
-  [trayer]=trayer             # an XEmbed tray started after the program
+  [trayer]=trayer             # an XEmbed tray started after the program, on Linux and under Wine
   [setpriv]=util-linux        # runs sway as "nobody" when the tests run as root
   [desktop-file-validate]=desktop-file-utils
   [clang++]=clang             # the fuzz targets
@@ -50,7 +50,6 @@ declare -A test_programs=(
   [i686-w64-mingw32-g++-posix]=g++-mingw-w64-i686
   [wine]=wine [wineserver]=wine
   [makensis]=nsis             # the Windows installer (CPack's NSIS generator)
-  [trayer]=trayer             # a notification area for the Windows program under Wine
   [localedef]=libc-bin
 )
 test_packages=(
