@@ -130,32 +130,44 @@ bool HasDosTime(const FILETIME& written)
 // CompareStringA does, without asking the locale twice per comparison (ten
 // times faster for 100,000 names). Names with equal keys (a file found by
 // two patterns, or names the locale does not tell apart) are ordered by
-// their bytes, so the order is always the same.
+// their bytes, so the order is always the same. The keys live in one block
+// that goes back to the system as a whole afterwards: a key of its own per
+// name would leave a heap of small free blocks behind in the process, as
+// large as the names themselves.
 void SortByLocale(std::vector<std::string>& names)
 {
     constexpr DWORD Flags = LCMAP_SORTKEY | NORM_IGNORECASE;
     struct Keyed {
-        std::string key;
-        std::string name;
+        std::size_t keyOffset;
+        std::size_t keyLength;
+        std::size_t name;
     };
     std::vector<Keyed> keyed;
     keyed.reserve(names.size());
-    for (std::string& name : names) {
-        std::string key;
+    std::string keys;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::string& name = names[i];
+        const std::size_t offset = keys.size();
         const int length = LCMapStringA(LOCALE_USER_DEFAULT, Flags, name.c_str(), -1, nullptr, 0);
+        std::size_t made = 0;
         if (length > 0) {
-            key.resize(static_cast<std::size_t>(length));
-            const int made = LCMapStringA(LOCALE_USER_DEFAULT, Flags, name.c_str(), -1, key.data(), length);
-            key.resize(made > 0 ? static_cast<std::size_t>(made) : 0);
+            keys.resize(offset + static_cast<std::size_t>(length));
+            const int written =
+                LCMapStringA(LOCALE_USER_DEFAULT, Flags, name.c_str(), -1, keys.data() + offset, length);
+            made = written > 0 ? static_cast<std::size_t>(written) : 0;
+            keys.resize(offset + made);
         }
-        keyed.push_back(Keyed{std::move(key), std::move(name)});
+        keyed.push_back(Keyed{offset, made, i});
     }
-    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
-        const int byKey = a.key.compare(b.key);
-        return byKey != 0 ? byKey < 0 : a.name < b.name;
+    const std::string_view allKeys(keys);
+    std::sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
+        const int byKey = allKeys.substr(a.keyOffset, a.keyLength).compare(allKeys.substr(b.keyOffset, b.keyLength));
+        return byKey != 0 ? byKey < 0 : names[a.name] < names[b.name];
     });
-    names.clear();
-    for (Keyed& entry : keyed) names.push_back(std::move(entry.name));
+    std::vector<std::string> sorted;
+    sorted.reserve(names.size());
+    for (const Keyed& entry : keyed) sorted.push_back(std::move(names[entry.name]));
+    names = std::move(sorted);
 }
 
 class SystemDirectoryService final : public DirectoryService {
