@@ -133,25 +133,32 @@ TWallturnOptions::TWallturnOptions(controls::TApplication& application, const Op
     Exit1 = &File1->Add("Exit1", "&Exit");
     About1 = &MainMenu1.Add("About1", "&About");
 
-    // Event bindings.
-    BitBtn1.OnClick = [this](core::TObject* s) { BitBtn1Click(s); };
-    BitBtn2.OnClick = [this](core::TObject* s) { BitBtn2Click(s); };
-    BitBtn3.OnClick = [this](core::TObject* s) { BitBtn3Click(s); };
-    Edit1.OnExit = [this](core::TObject* s) { Edit1Exit(s); };
-    CheckBox1.OnClick = [this](core::TObject* s) { CheckBox1Click(s); };
-    SpinEdit1.OnExit = [this](core::TObject* s) { SpinEdit1Exit(s); };
-    RadioGroup1.OnClick = [this](core::TObject* s) { RadioGroup1Click(s); };
-    FileListBox1.OnClick = [this](core::TObject* s) { FileListBox1Click(s); };
-    Button1.OnClick = [this](core::TObject* s) { Button1Click(s); };
+    // Event bindings. Every handler finds start-up finished: the start-up
+    // steps still waiting for the window's first drawing run before it.
+    const auto handler = [this](void (TWallturnOptions::*handle)(core::TObject*)) -> controls::TNotifyEvent {
+        return [this, handle](core::TObject* s) {
+            RunWaitingWork();
+            (this->*handle)(s);
+        };
+    };
+    BitBtn1.OnClick = handler(&TWallturnOptions::BitBtn1Click);
+    BitBtn2.OnClick = handler(&TWallturnOptions::BitBtn2Click);
+    BitBtn3.OnClick = handler(&TWallturnOptions::BitBtn3Click);
+    Edit1.OnExit = handler(&TWallturnOptions::Edit1Exit);
+    CheckBox1.OnClick = handler(&TWallturnOptions::CheckBox1Click);
+    SpinEdit1.OnExit = handler(&TWallturnOptions::SpinEdit1Exit);
+    RadioGroup1.OnClick = handler(&TWallturnOptions::RadioGroup1Click);
+    FileListBox1.OnClick = handler(&TWallturnOptions::FileListBox1Click);
+    Button1.OnClick = handler(&TWallturnOptions::Button1Click);
     // The File menu's Exit does what the Exit button does.
-    Exit1->OnClick = [this](core::TObject* s) { BitBtn3Click(s); };
-    About1->OnClick = [this](core::TObject* s) { About1Click(s); };
+    Exit1->OnClick = handler(&TWallturnOptions::BitBtn3Click);
+    About1->OnClick = handler(&TWallturnOptions::About1Click);
     // The timer is not driven by an input the binding forwards, so its tick
     // reaches the default error box here, while the tick still runs: ticks
     // that fall due while that box is open are dropped.
-    Timer1.OnTimer = application.Guarded([this](core::TObject* s) { Timer1Timer(s); });
-    TrayIcon1.OnClick = [this](core::TObject* s) { TrayIcon1Click(s); };
-    TrayIcon1.OnDblClick = [this](core::TObject* s) { TrayIcon1Click(s); };
+    Timer1.OnTimer = application.Guarded(handler(&TWallturnOptions::Timer1Timer));
+    TrayIcon1.OnClick = handler(&TWallturnOptions::TrayIcon1Click);
+    TrayIcon1.OnDblClick = handler(&TWallturnOptions::TrayIcon1Click);
 
     // Loading the window starts the one-minute timer and shows the tray icon,
     // both before the creation handler runs.
@@ -183,6 +190,11 @@ void TWallturnOptions::ShowStateInControls()
 void TWallturnOptions::HideApplicationWindow()
 {
     Application().SetTaskbarButtonVisible(false);
+}
+
+void TWallturnOptions::AfterWindowDrawn(std::function<void()> steps)
+{
+    AfterFirstDrawing(std::move(steps));
 }
 
 std::int32_t TWallturnOptions::ReadInterval() const

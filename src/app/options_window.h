@@ -86,6 +86,9 @@ public:
 protected:
     void ShowStateInControls() override;
     void HideApplicationWindow() override;
+    // Reading a large folder takes long: where the binding reports the
+    // window's drawing, the list is read once the window is on screen.
+    void AfterWindowDrawn(std::function<void()> steps) override;
 
 private:
     // Steps 2 to 5 of leaving the path box, shared with Browse...

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <utility>
 
 #include "controls/application.h"
 #include "controls/buttons.h"
@@ -118,6 +119,31 @@ void TForm::Show()
         NotifyChanged();
     }
     if (BringToFrontRequested) BringToFrontRequested();
+}
+
+void TForm::AfterFirstDrawing(std::function<void()> work)
+{
+    if (!work) return;
+    if (!ReportsDrawing || drawn_) {
+        work();
+        return;
+    }
+    waitingWork_.push_back(std::move(work));
+}
+
+void TForm::RunWaitingWork()
+{
+    // Taken before it runs: a handler that comes in while the work waits in
+    // a box finds nothing to run.
+    std::vector<std::function<void()>> work = std::exchange(waitingWork_, {});
+    for (const std::function<void()>& step : work) application_.Dispatch(step);
+}
+
+void TForm::Drawn()
+{
+    if (drawn_) return;
+    drawn_ = true;
+    RunWaitingWork();
 }
 
 void TForm::Hide()

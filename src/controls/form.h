@@ -72,6 +72,23 @@ public:
     void SetWindowState(TWindowState state);
     bool ShownBefore() const { return shownBefore_; }
 
+    // Work that waits until the window has been drawn on screen for the
+    // first time, so that what it takes does not hold the window up. It
+    // waits only where the binding reports the drawing (ReportsDrawing);
+    // otherwise, and once the window has been drawn, it runs at once, and
+    // what it throws leaves here. Work that waits runs once, at Drawn or at
+    // RunWaitingWork, whichever comes first, inside the application's
+    // Dispatch: a failure then shows the default error box.
+    void AfterFirstDrawing(std::function<void()> work);
+    // Runs the waiting work now: what must find it done (the handlers of
+    // the form's events) calls this first. Without waiting work, or while
+    // that work runs (a box it shows lets other events in), nothing.
+    void RunWaitingWork();
+    // The binding's report that the window is on screen and drawn.
+    void Drawn();
+    // Set by a binding that calls Drawn after the window's first drawing.
+    bool ReportsDrawing = false;
+
     // Redraw hook for the toolkit binding, and a request to raise and
     // activate the window.
     std::function<void()> Changed;
@@ -87,6 +104,8 @@ private:
     TControl* active_ = nullptr;
     bool visible_ = false;
     bool shownBefore_ = false;
+    bool drawn_ = false;
+    std::vector<std::function<void()>> waitingWork_;
     TWindowState windowState_ = TWindowState::Normal;
 };
 

@@ -26,9 +26,16 @@ void Rotation::FormCreate(TObject*)
     LoadSettings(); // after the desktop keys: their directory is the default
     ShowStateInControls();
     FMinutesLeft = FScrollTime;
-    FillImageList();
-    ShowPreview();
-    HideApplicationWindow();
+    // The catalogue build enters the directory now, so that one that cannot
+    // be entered is reported before the window has ever been visible. The
+    // reading, which takes long for a large folder, and the steps after it
+    // may wait until the window is on screen.
+    EnterImageDirectory();
+    AfterWindowDrawn([this] {
+        ReadImageDirectory();
+        ShowPreview();
+        HideApplicationWindow();
+    });
 }
 
 void Rotation::FormDestroy(TObject*)
@@ -81,8 +88,18 @@ void Rotation::SaveSettings()
 
 void Rotation::FillImageList()
 {
+    EnterImageDirectory();
+    ReadImageDirectory();
+}
+
+void Rotation::EnterImageDirectory()
+{
     FPosition = -1;
     imageList_.SetDirectory(FImageDirectory);
+}
+
+void Rotation::ReadImageDirectory()
+{
     imageList_.Update();
     ImageFiles = imageList_.Entries();
 

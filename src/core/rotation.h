@@ -3,6 +3,7 @@
 // and desktop keys, the catalogue build and the one-minute tick. The options
 // window derives from Rotation and supplies the steps that touch its controls.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,6 +54,7 @@ public:
     // that order; a refused write stops it.
     void SaveSettings();
 
+    // The catalogue build: EnterImageDirectory, then ReadImageDirectory.
     void FillImageList();
     void Timer1Timer(TObject* Sender);
 
@@ -80,8 +82,18 @@ protected:
     virtual void ShowStateInControls() {}
     virtual void ShowPreview() {}
     virtual void HideApplicationWindow() {}
+    // Runs the start-up steps from reading the image directory on. A window
+    // may keep them until it has been drawn on screen, as long as they run
+    // before any handler of its own; without a window they run at once.
+    virtual void AfterWindowDrawn(std::function<void()> steps) { steps(); }
 
 private:
+    // The first two steps of the catalogue build (the list pointed at the
+    // directory, which may fail), and the rest (the directory read, the
+    // catalogue copied, the current image looked up and selected).
+    void EnterImageDirectory();
+    void ReadImageDirectory();
+
     FileList& imageList_;
     RotationServices services_;
     RandomGenerator random_;

@@ -45,6 +45,22 @@ struct OptionsFixture {
         return *window;
     }
 
+    // Start-up as under a toolkit binding that reports the window's first
+    // drawing: the window is shown, and not yet drawn, afterwards (Drawn
+    // draws it).
+    app::TWallturnOptions& StartDrawnLater()
+    {
+        window = std::make_unique<app::TWallturnOptions>(
+            application, app::OptionsServices{core::RotationServices{profiles, desktop, clock, "/"}, *directories, decoder});
+        window->ReportsDrawing = true;
+        application.Dispatch([this] { window->FormCreate(window.get()); });
+        about = std::make_unique<app::TAboutBox>(application);
+        window->AboutBox = about.get();
+        window->Show();
+        window->Activated();
+        return *window;
+    }
+
     void WinIni(const std::string& text) const { settings.Write("WIN.INI", text); }
     void SettingsIni(const std::string& text) const { settings.Write("wallturn.ini", text); }
     // Points "wallpaper" at `name` in the image folder.

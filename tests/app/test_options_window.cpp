@@ -411,6 +411,105 @@ TEST(Tick, AFailingTickShowsOneBoxAndRetriesLater)
     EXPECT_EQ(f.desktop.calls.size(), 1u) << "the next tick changes the wallpaper again";
 }
 
+// ---- a binding that reports the window's first drawing ----
+// There the image list is read once the window is on screen, and every
+// handler that comes before that finds it read all the same.
+
+TEST(DrawnLater, TheListIsReadOnceTheWindowHasBeenDrawn)
+{
+    OptionsFixture f;
+    f.images.Write("a.bmp", MakeBitmap());
+    f.images.Write("b.bmp", MakeBitmap());
+    f.Wallpaper("b.bmp");
+    auto& w = f.StartDrawnLater();
+    EXPECT_TRUE(w.Visible());
+    EXPECT_EQ(w.Edit1.Text(), f.images.WithSlash()) << "the state is shown before the window";
+    EXPECT_EQ(std::filesystem::current_path(), f.images.Path()) << "the directory was entered";
+    EXPECT_EQ(w.FileListBox1.Count(), 0);
+    EXPECT_EQ(w.FPosition, -1);
+    EXPECT_TRUE(w.Image1.Picture().Empty());
+    EXPECT_TRUE(f.application.TaskbarButtonVisible());
+
+    w.Drawn();
+    EXPECT_EQ(w.ImageFiles, (std::vector<std::string>{"a.bmp", "b.bmp"}));
+    EXPECT_EQ(w.FPosition, 2);
+    EXPECT_EQ(w.FCurrentFile, "b.bmp");
+    EXPECT_EQ(w.FileListBox1.ItemIndex(), 1);
+    EXPECT_FALSE(w.Image1.Picture().Empty());
+    EXPECT_FALSE(f.application.TaskbarButtonVisible());
+    EXPECT_TRUE(f.toolkit.messageBoxes.empty());
+}
+
+TEST(DrawnLater, ATickBeforeTheDrawingGoesOnFromTheImageTheListFound)
+{
+    OptionsFixture f;
+    for (const char* name : {"a.bmp", "b.bmp", "c.bmp"}) f.images.Write(name, MakeBitmap());
+    f.Wallpaper("b.bmp");
+    f.SettingsIni("[Settings]\nScrollTime=1\nRandom=0\n");
+    auto& w = f.StartDrawnLater();
+    f.toolkit.Advance(60000);
+    EXPECT_EQ(f.desktop.calls, std::vector<std::string>{f.images.WithSlash() + "c.bmp"}) << "the one after b.bmp";
+    EXPECT_EQ(w.FPosition, 3);
+    EXPECT_EQ(w.FileListBox1.ItemIndex(), 1) << "the list selects what the fill selected";
+    EXPECT_FALSE(f.application.TaskbarButtonVisible());
+
+    w.Drawn();
+    EXPECT_EQ(w.FPosition, 3) << "the list is not read again";
+    EXPECT_EQ(w.FCurrentFile, "c.bmp");
+}
+
+TEST(DrawnLater, OkBeforeTheDrawingAppliesTheImageTheListFound)
+{
+    OptionsFixture f;
+    f.images.Write("a.bmp", MakeBitmap());
+    f.images.Write("b.bmp", MakeBitmap());
+    f.Wallpaper("gone.bmp");
+    auto& w = f.StartDrawnLater();
+    EXPECT_EQ(w.FCurrentFile, "gone.bmp");
+    w.BitBtn1.Click();
+    EXPECT_EQ(f.desktop.calls, std::vector<std::string>{f.images.WithSlash() + "a.bmp"});
+    EXPECT_EQ(w.FPosition, 0);
+    EXPECT_FALSE(w.Visible());
+}
+
+TEST(DrawnLater, ADirectoryThatCannotBeEnteredIsReportedBeforeTheWindowShows)
+{
+    OptionsFixture f;
+    f.WinIni("[Desktop]\nwallpaper=" + f.images.WithSlash() + "gone/sea.bmp\n");
+    bool windowShownAtTheBox = true;
+    f.toolkit.whileBoxOpen = [&](const controls::MessageBoxRequest&) {
+        windowShownAtTheBox = f.window && f.window->Visible();
+    };
+    auto& w = f.StartDrawnLater();
+    ASSERT_EQ(f.toolkit.messageBoxes.size(), 1u);
+    EXPECT_EQ(f.toolkit.messageBoxes[0].text, "File not found.");
+    EXPECT_FALSE(windowShownAtTheBox);
+    w.Drawn();
+    EXPECT_EQ(f.toolkit.messageBoxes.size(), 1u) << "the rest of start-up was skipped";
+    EXPECT_TRUE(f.application.TaskbarButtonVisible());
+    EXPECT_EQ(w.FPosition, -1);
+}
+
+TEST(DrawnLater, AFolderGoneBeforeTheDrawingIsReportedThenAndTheTaskbarButtonStays)
+{
+    OptionsFixture f;
+    f.images.Write("pictures/a.bmp", MakeBitmap());
+    f.WinIni("[Desktop]\nwallpaper=" + f.images.WithSlash() + "pictures/a.bmp\n");
+    f.SettingsIni("[Settings]\nScrollTime=1\nRandom=0\n");
+    auto& w = f.StartDrawnLater();
+    ASSERT_TRUE(f.toolkit.messageBoxes.empty());
+    std::filesystem::remove_all(f.images.Path() / "pictures");
+    w.Drawn();
+    ASSERT_EQ(f.toolkit.messageBoxes.size(), 1u);
+    EXPECT_EQ(f.toolkit.messageBoxes[0].text, "File not found.");
+    EXPECT_EQ(w.FPosition, -1);
+    EXPECT_EQ(w.FCurrentFile, "a.bmp") << "a failed fill leaves the current image alone";
+    EXPECT_TRUE(w.Image1.Picture().Empty()) << "the preview step was skipped";
+    EXPECT_TRUE(f.application.TaskbarButtonVisible());
+    f.toolkit.Advance(60000);
+    EXPECT_TRUE(f.desktop.calls.empty()) << "the rotation idles";
+}
+
 } // namespace
 
 // A picture of more than ReadLaterAbovePixels: judged at once, its pixels

@@ -350,5 +350,73 @@ TEST_F(Form, WindowStateChangesRedrawOnlyOnAChange)
     EXPECT_EQ(form.WindowState(), TWindowState::Normal);
 }
 
+// ---- work that waits for the first drawing ----
+
+TEST_F(Form, WorkRunsAtOnceWhereNoBindingReportsTheDrawing)
+{
+    form.AfterFirstDrawing([&] { log.push_back("work"); });
+    EXPECT_EQ(log, std::vector<std::string>{"work"});
+    // And what it throws goes to the caller, as any call's failure does.
+    EXPECT_THROW(form.AfterFirstDrawing([] { throw std::runtime_error("no such folder"); }), std::runtime_error);
+    EXPECT_TRUE(toolkit.messageBoxes.empty());
+}
+
+TEST_F(Form, WorkWaitsForTheReportedDrawingAndRunsOnce)
+{
+    form.ReportsDrawing = true;
+    form.AfterFirstDrawing([&] { log.push_back("first"); });
+    form.AfterFirstDrawing([&] { log.push_back("second"); });
+    form.Show();
+    EXPECT_TRUE(log.empty()) << "shown, not yet drawn";
+    form.Drawn();
+    EXPECT_EQ(log, (std::vector<std::string>{"first", "second"}));
+    form.Drawn();
+    form.RunWaitingWork();
+    EXPECT_EQ(log.size(), 2u) << "each runs once";
+    form.AfterFirstDrawing([&] { log.push_back("after"); });
+    EXPECT_EQ(log.back(), "after") << "once drawn, at once";
+}
+
+TEST_F(Form, WaitingWorkRunsEarlyForWhatMustFindItDoneAndNotAgainAtTheDrawing)
+{
+    form.ReportsDrawing = true;
+    form.AfterFirstDrawing([&] { log.push_back("work"); });
+    form.RunWaitingWork();
+    EXPECT_EQ(log, std::vector<std::string>{"work"});
+    form.Drawn();
+    EXPECT_EQ(log.size(), 1u);
+}
+
+TEST_F(Form, FailingWaitingWorkShowsTheErrorBoxAndLeavesNoWorkBehind)
+{
+    form.ReportsDrawing = true;
+    form.AfterFirstDrawing([] { throw std::runtime_error("File not found"); });
+    EXPECT_NO_THROW(form.Drawn());
+    ASSERT_EQ(toolkit.messageBoxes.size(), 1u);
+    EXPECT_EQ(toolkit.messageBoxes[0].text, "File not found.");
+    EXPECT_EQ(toolkit.messageBoxes[0].icon, MessageIcon::Error);
+    form.RunWaitingWork();
+    EXPECT_EQ(toolkit.messageBoxes.size(), 1u);
+}
+
+TEST_F(Form, AnEventWhileTheWaitingWorkIsInABoxFindsNothingToRun)
+{
+    // The work's box runs a nested loop, as a real box does; an event that
+    // comes in meanwhile must not start the work a second time.
+    form.ReportsDrawing = true;
+    int runs = 0;
+    toolkit.whileBoxOpen = [&](const MessageBoxRequest&) {
+        form.RunWaitingWork();
+        log.push_back("event in the box");
+    };
+    form.AfterFirstDrawing([&] {
+        ++runs;
+        toolkit.ShowMessageBox({"Wallturn", "Unable to load a.bmp", MessageIcon::Error});
+    });
+    form.Drawn();
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(log, std::vector<std::string>{"event in the box"});
+}
+
 } // namespace
 } // namespace wallturn::controls

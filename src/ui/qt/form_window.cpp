@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 #include "controls/application.h"
 #include "ui/qt/qt_pictures.h"
@@ -71,6 +72,7 @@ QtFormWindow::QtFormWindow(controls::TForm& form, const FormStyle& style, const 
     form_.Changed = [this] { Sync(); };
     form_.BringToFrontRequested = [this] { BringToFront(); };
     form_.CentreRequested = [this] { Centre(); };
+    form_.ReportsDrawing = true;
     Sync();
 }
 
@@ -79,6 +81,7 @@ QtFormWindow::~QtFormWindow()
     form_.Changed = nullptr;
     form_.BringToFrontRequested = nullptr;
     form_.CentreRequested = nullptr;
+    form_.ReportsDrawing = false;
     // The views' widgets are children of this window; let the views go
     // first while their widgets still exist.
     views_.clear();
@@ -245,8 +248,24 @@ void QtFormWindow::showEvent(QShowEvent* event)
         QTimer::singleShot(0, this, [this] {
             if (isVisible()) ui::SetTaskbarEntry(*this, taskbarEntry_);
         });
+        // The native window exists from the first showing on.
+        if (!drawnReported_ && windowHandle() != nullptr) windowHandle()->installEventFilter(this);
     }
     QMainWindow::showEvent(event);
+}
+
+bool QtFormWindow::ReportFirstDrawing(QObject* window, QEvent* event)
+{
+    // Qt draws the whole window, and puts it on screen, while it handles the
+    // window's first exposure: that is let through first, and the form
+    // hears of it afterwards.
+    window->event(event);
+    if (windowHandle() != nullptr && windowHandle()->isExposed()) {
+        drawnReported_ = true;
+        window->removeEventFilter(this);
+        form_.Drawn();
+    }
+    return true;
 }
 
 bool QtFormWindow::event(QEvent* event)
@@ -293,6 +312,8 @@ bool QtFormWindow::RouteKey(ControlView& view, QKeyEvent& key)
 
 bool QtFormWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::Expose && !drawnReported_ && watched == windowHandle())
+        return ReportFirstDrawing(watched, event);
     ControlView* view = ViewHolding(watched);
     if (view == nullptr) return QMainWindow::eventFilter(watched, event);
     switch (event->type()) {

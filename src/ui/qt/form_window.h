@@ -51,12 +51,16 @@ private:
     ControlView* ViewHolding(QObject* object) const;
     bool RouteKey(ControlView& view, QKeyEvent& key);
     void Run(const std::function<void()>& input) const;
+    // The window's exposure, handled, and then reported to the form as its
+    // drawing when the window is on screen.
+    bool ReportFirstDrawing(QObject* window, QEvent* event);
 
     controls::TForm& form_;
     QWidget* client_;
     std::vector<std::unique_ptr<ControlView>> views_;
     std::map<const QObject*, ControlView*> byWidget_;
     bool taskbarEntry_ = true;
+    bool drawnReported_ = false;
     // The window that was active when this one was last brought to the front.
     QPointer<QWidget> cameOver_;
 };

@@ -60,6 +60,7 @@ Win32FormWindow::Win32FormWindow(controls::TForm& form, const Win32FormStyle& st
     form_.Changed = [this] { Sync(); };
     form_.BringToFrontRequested = [this] { BringToFront(); };
     form_.CentreRequested = [this] { Centre(); };
+    form_.ReportsDrawing = true;
     Sync();
 }
 
@@ -68,6 +69,7 @@ Win32FormWindow::~Win32FormWindow()
     form_.Changed = nullptr;
     form_.BringToFrontRequested = nullptr;
     form_.CentreRequested = nullptr;
+    form_.ReportsDrawing = false;
     // The control windows are children of this window; their views give
     // back the windows' own procedures first.
     views_.clear();
@@ -310,6 +312,23 @@ LRESULT Win32FormWindow::Receive(UINT message, WPARAM wParam, LPARAM lParam)
         break;
     case WM_SETFOCUS:
         SyncFocus();
+        return 0;
+    case WM_PAINT:
+        if (!drawnReported_) {
+            const LRESULT painted = DefWindowProcA(window_, message, wParam, lParam);
+            drawnReported_ = true;
+            // The controls' windows are drawn now as well, not after the
+            // messages that wait: the form hears of the drawing only once the
+            // whole window is drawn, by a message of its own, so that what it
+            // then does runs outside this drawing.
+            RedrawWindow(window_, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+            GdiFlush();
+            PostMessageA(window_, DrawnMessage, 0, 0);
+            return painted;
+        }
+        break;
+    case DrawnMessage:
+        form_.Drawn();
         return 0;
     case WM_CLOSE:
         // The close box, the system menu's Close and Alt+F4: the model

@@ -51,6 +51,9 @@ public:
     std::function<void()> HandBackActivation;
 
 private:
+    // Posted after the window's first drawing, to tell the form.
+    static constexpr UINT DrawnMessage = WM_APP + 3;
+
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT Receive(UINT message, WPARAM wParam, LPARAM lParam);
     void BuildControls(const Win32FormStyle& style);
@@ -68,6 +71,7 @@ private:
     std::vector<std::unique_ptr<Win32ControlWindow>> views_;
     std::map<UINT, controls::TMenuItem*> commands_;
     std::map<HMENU, controls::TMenuItem*> dropDowns_;
+    bool drawnReported_ = false;
 };
 
 } // namespace wallturn::ui
