@@ -194,7 +194,24 @@ void TWallturnOptions::HideApplicationWindow()
 
 void TWallturnOptions::AfterWindowDrawn(std::function<void()> steps)
 {
-    AfterFirstDrawing(std::move(steps));
+    if (!WaitsForDrawing()) {
+        steps();
+        return;
+    }
+    // The taskbar button goes before the window shows, as it does when the
+    // steps run at once: a desktop's taskbar need not follow a button that
+    // goes just after its window came. The steps can still fail (the folder
+    // gone or unreadable by then); the button then comes back, as it stays
+    // after a failed start.
+    HideApplicationWindow();
+    AfterFirstDrawing([this, steps = std::move(steps)] {
+        try {
+            steps();
+        } catch (...) {
+            Application().SetTaskbarButtonVisible(true);
+            throw;
+        }
+    });
 }
 
 std::int32_t TWallturnOptions::ReadInterval() const

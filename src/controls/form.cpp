@@ -124,7 +124,7 @@ void TForm::Show()
 void TForm::AfterFirstDrawing(std::function<void()> work)
 {
     if (!work) return;
-    if (!ReportsDrawing || drawn_) {
+    if (!WaitsForDrawing()) {
         work();
         return;
     }

@@ -86,6 +86,8 @@ public:
     void RunWaitingWork();
     // The binding's report that the window is on screen and drawn.
     void Drawn();
+    // Whether AfterFirstDrawing would keep work until then.
+    bool WaitsForDrawing() const { return ReportsDrawing && !drawn_; }
     // Set by a binding that calls Drawn after the window's first drawing.
     bool ReportsDrawing = false;
 

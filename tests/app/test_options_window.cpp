@@ -428,7 +428,7 @@ TEST(DrawnLater, TheListIsReadOnceTheWindowHasBeenDrawn)
     EXPECT_EQ(w.FileListBox1.Count(), 0);
     EXPECT_EQ(w.FPosition, -1);
     EXPECT_TRUE(w.Image1.Picture().Empty());
-    EXPECT_TRUE(f.application.TaskbarButtonVisible());
+    EXPECT_FALSE(f.application.TaskbarButtonVisible()) << "gone before the window shows";
 
     w.Drawn();
     EXPECT_EQ(w.ImageFiles, (std::vector<std::string>{"a.bmp", "b.bmp"}));
@@ -498,6 +498,7 @@ TEST(DrawnLater, AFolderGoneBeforeTheDrawingIsReportedThenAndTheTaskbarButtonSta
     f.SettingsIni("[Settings]\nScrollTime=1\nRandom=0\n");
     auto& w = f.StartDrawnLater();
     ASSERT_TRUE(f.toolkit.messageBoxes.empty());
+    EXPECT_FALSE(f.application.TaskbarButtonVisible());
     std::filesystem::remove_all(f.images.Path() / "pictures");
     w.Drawn();
     ASSERT_EQ(f.toolkit.messageBoxes.size(), 1u);

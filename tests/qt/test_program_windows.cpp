@@ -3,6 +3,8 @@
 // window, minimizing the application and closing it.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemModel>
+#include <QListView>
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
@@ -73,6 +75,48 @@ TEST_F(Windows, FailingStartShowsTheErrorBeforeTheWindowAndKeepsTheTaskbarEntry)
     EXPECT_TRUE(f.Window().isVisible());
     EXPECT_TRUE(f.Window().TaskbarEntry());
     EXPECT_EQ(f.Options().FPosition, -1);
+}
+
+// Runs `seen` as each paint event reaches `widget`, before the widget paints.
+class PaintSpy : public QObject {
+public:
+    PaintSpy(QWidget* widget, std::function<void()> seen) : seen_(std::move(seen)) { widget->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) seen_();
+        return false;
+    }
+
+private:
+    std::function<void()> seen_;
+};
+
+TEST_F(Windows, TheWindowIsDrawnBeforeTheListIsReadAndTheListRightAfter)
+{
+    f.images.Write("b.bmp", test::MakeBitmap());
+    f.program = std::make_unique<ui::QtProgram>(
+        f.toolkit, "Wallturn", ui::ProgramServices{*f.profiles, *f.directories, f.desktop, f.clock, f.decoder, "/"});
+    auto* list = f.As<QListView>(f.Options().FileListBox1);
+    ASSERT_NE(list, nullptr);
+    std::vector<int> rowsAtPaints;
+    const PaintSpy spy(list->viewport(), [&] { rowsAtPaints.push_back(list->model()->rowCount()); });
+    EXPECT_EQ(list->model()->rowCount(), 0) << "not read while the window is built";
+    EXPECT_EQ(f.Options().FPosition, -1);
+
+    f.program->Show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f.Window()));
+    EXPECT_EQ(list->model()->rowCount(), 2);
+    EXPECT_EQ(f.Options().FPosition, 1);
+    EXPECT_EQ(f.Options().FileListBox1.ItemIndex(), 0);
+    EXPECT_FALSE(f.Options().Image1.Picture().Empty());
+    EXPECT_FALSE(f.program->Application().TaskbarButtonVisible());
+    // The rows are drawn at the next turn of the event loop.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !rowsAtPaints.empty() && rowsAtPaints.back() == 2; }));
+    ASSERT_FALSE(rowsAtPaints.empty());
+    EXPECT_EQ(rowsAtPaints.front(), 0) << "the window's first drawing comes before the list is read";
+    EXPECT_TRUE(f.boxes.empty());
 }
 
 // ---- the tray icon ---------------------------------------------------------

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "app/about_box.h"
 #include "ui/win32/control_windows.h"
@@ -96,6 +97,63 @@ TEST_F(Win32ProgramTest, StartUpShowsTheStateAndHidesTheTaskbarButton)
     EXPECT_EQ(SendMessageA(list, LB_GETCURSEL, 0, 0), 1) << "b.bmp, the desktop's wallpaper";
     EXPECT_FALSE(Options().Image1.Picture().Empty()) << "the preview shows b.bmp";
     EXPECT_FALSE(IsWindowVisible(program->ApplicationWindow().Handle()));
+    EXPECT_TRUE(boxes.empty());
+}
+
+// What the image list holds each time its window is drawn.
+std::vector<LRESULT> listRowsAtPaints;
+HWND watchedList = nullptr;
+
+void RecordListPaint(HWND window, UINT message)
+{
+    if (window == watchedList && message == WM_PAINT)
+        listRowsAtPaints.push_back(SendMessageA(watchedList, LB_GETCOUNT, 0, 0));
+}
+
+// Drawing asked for at once comes as a sent message, the rest through the
+// queue: both are watched.
+LRESULT CALLBACK RecordSentPaints(int code, WPARAM wParam, LPARAM lParam)
+{
+    const auto* call = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    if (code == HC_ACTION) RecordListPaint(call->hwnd, call->message);
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+LRESULT CALLBACK RecordQueuedPaints(int code, WPARAM wParam, LPARAM lParam)
+{
+    const auto* message = reinterpret_cast<const MSG*>(lParam);
+    if (code == HC_ACTION && wParam == PM_REMOVE) RecordListPaint(message->hwnd, message->message);
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+TEST_F(Win32ProgramTest, TheWindowIsDrawnBeforeTheListIsReadAndTheListRightAfter)
+{
+    program = std::make_unique<wallturn::ui::Win32Program>(
+        toolkit, "Wallturn",
+        wallturn::ui::Win32ProgramServices{*profiles, *directories, desktop, clock, pictures,
+                                           wallturn::platform::PathDelimiters()});
+    watchedList = Window(Options().FileListBox1);
+    listRowsAtPaints.clear();
+    HHOOK sent = SetWindowsHookExA(WH_CALLWNDPROC, RecordSentPaints, nullptr, GetCurrentThreadId());
+    HHOOK queued = SetWindowsHookExA(WH_GETMESSAGE, RecordQueuedPaints, nullptr, GetCurrentThreadId());
+    ASSERT_NE(sent, nullptr);
+    ASSERT_NE(queued, nullptr);
+    EXPECT_EQ(SendMessageA(watchedList, LB_GETCOUNT, 0, 0), 0) << "not read while the window is built";
+    EXPECT_EQ(Options().FPosition, -1);
+    program->Show();
+    Pump();
+    UnhookWindowsHookEx(sent);
+    UnhookWindowsHookEx(queued);
+    watchedList = nullptr;
+
+    EXPECT_EQ(SendMessageA(Window(Options().FileListBox1), LB_GETCOUNT, 0, 0), 2);
+    EXPECT_EQ(SendMessageA(Window(Options().FileListBox1), LB_GETCURSEL, 0, 0), 1);
+    EXPECT_EQ(Options().FPosition, 2);
+    EXPECT_FALSE(Options().Image1.Picture().Empty());
+    EXPECT_FALSE(IsWindowVisible(program->ApplicationWindow().Handle()));
+    ASSERT_FALSE(listRowsAtPaints.empty());
+    EXPECT_EQ(listRowsAtPaints.front(), 0) << "the window's first drawing comes before the list is read";
+    EXPECT_EQ(listRowsAtPaints.back(), 2) << "and the list is drawn with its rows right after";
     EXPECT_TRUE(boxes.empty());
 }
 
