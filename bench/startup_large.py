@@ -7,9 +7,12 @@
 For each folder size the real program runs on one private Xvfb server without
 a window manager, the folder's middle picture being the current wallpaper,
 and this prints:
-  - start to window shown and the resident memory 300 ms later (median of
-    ROUNDS starts, each interleaved with a start of a minimal Qt window, the
-    floor of any Qt program's start),
+  - start to window shown, start to the end of the start-up's work (the list
+    is read and filled once the window has been drawn: the last processor
+    time the program used before it stayed idle for 300 ms), and the
+    resident memory 300 ms after that (median of ROUNDS starts, each
+    interleaved with a start of a minimal Qt window, the floor of any Qt
+    program's start),
   - the processor time of a click on a row of the list (all threads of the
     process, idle time taken off; median of several clicks),
   - the processor time of a rotation tick that changes the wallpaper (the
@@ -207,12 +210,12 @@ class Bench:
 
     def probe_start(self, config, title, program):
         flags = ["--unmanaged"] if self.wine else []
-        out = subprocess.run([self.probe, "--settle-ms", "300"] + flags + [title] + program,
+        out = subprocess.run([self.probe, "--settle-ms", "300", "--idle-ms", "300"] + flags + [title] + program,
                              env=self.environment(config), capture_output=True, text=True, timeout=120)
         if out.returncode != 0:
             fail(f"{' '.join(program)} failed: {out.stderr.strip()}")
         fields = dict(item.split("=") for item in out.stdout.split())
-        return float(fields["shown_ms"]), int(fields["rss_kib"])
+        return float(fields["shown_ms"]), float(fields["idle_ms"]), int(fields["rss_kib"])
 
     def launch(self, config, extra=None):
         """The program started and its options window shown; (process, window id)."""
@@ -223,9 +226,24 @@ class Bench:
         if found.returncode != 0 or not found.stdout.split():
             program.kill()
             fail("the options window did not show")
-        # Let the start-up's last work (painting, the preview) end first.
-        time.sleep(2.0 if self.wine else 0.5)
+        # Let the start-up's last work (the list read once the window is
+        # drawn, painting, the preview) end first.
+        self.wait_idle(program.pid)
         return program, found.stdout.split()[0]
+
+    @staticmethod
+    def wait_idle(pid, quiet=0.3, timeout=120):
+        """Until `pid` has used no processor time for `quiet` seconds on end."""
+        deadline = time.monotonic() + timeout
+        used, since = cpu_ns(pid), time.monotonic()
+        while time.monotonic() < deadline:
+            time.sleep(0.01)
+            now_used = cpu_ns(pid)
+            if now_used != used:
+                used, since = now_used, time.monotonic()
+            elif time.monotonic() - since >= quiet:
+                return
+        fail(f"process {pid} did not settle within {timeout} s")
 
     @staticmethod
     def end(program):
@@ -337,15 +355,17 @@ class Bench:
         current = names[len(names) // 2]
         config = self.make_config(str(count), folder, current)
         self.probe_start(config, "Wallturn", self.wallturn)  # warm-up, unmeasured
-        starts, memory, floors = [], [], []
+        starts, readies, memory, floors = [], [], [], []
         for _ in range(self.rounds):
             if not self.wine:
                 floors.append(self.probe_start(config, "Minimal Qt window", [self.minimal])[0])
-            shown, rss = self.probe_start(config, "Wallturn", self.wallturn)
+            shown, ready, rss = self.probe_start(config, "Wallturn", self.wallturn)
             starts.append(shown)
+            readies.append(ready)
             memory.append(rss)
         figures = {
-            "start": statistics.median(starts), "floor": statistics.median(floors) if floors else math.nan,
+            "start": statistics.median(starts), "ready": statistics.median(readies),
+            "floor": statistics.median(floors) if floors else math.nan,
             "rss": statistics.median(memory) * 1024, "click": self.click_cpu_ms(config),
             "tick": self.wine_tick_cpu_ms(config, current) if self.wine else self.tick_cpu_ms(config),
             "listing": self.listing_floor_ms(folder),
@@ -360,16 +380,17 @@ def nlogn_growth(small, large):
 
 def report(results, rounds, program):
     print(f"{program} on large folders (Xvfb, no window manager; starts: median of {rounds})")
-    print(f"{'files':>10} {'start ms':>9} {'Qt floor':>9} {'RSS MB':>8} {'click ms':>9} {'tick ms':>8}"
-          f" {'ls -1 ms':>9} {'tick/ls':>8}")
+    print(f"{'files':>10} {'start ms':>9} {'ready ms':>9} {'Qt floor':>9} {'RSS MB':>8} {'click ms':>9}"
+          f" {'tick ms':>8} {'ls -1 ms':>9} {'tick/ls':>8}")
     for count, r in results.items():
-        print(f"{count:>10} {r['start']:>9.1f} {r['floor']:>9.1f} {r['rss'] / 2**20:>8.1f} {r['click']:>9.2f}"
-              f" {r['tick']:>8.2f} {r['listing']:>9.2f} {r['tick'] / max(r['listing'], 0.01):>8.2f}")
+        print(f"{count:>10} {r['start']:>9.1f} {r['ready']:>9.1f} {r['floor']:>9.1f} {r['rss'] / 2**20:>8.1f}"
+              f" {r['click']:>9.2f} {r['tick']:>8.2f} {r['listing']:>9.2f} {r['tick'] / max(r['listing'], 0.01):>8.2f}")
     if 100000 in results and min(results) < 100000:
         smallest = min(results)
         small, big = results[smallest], results[100000]
         print(f"100,000 files against {smallest}:")
         print(f"  start to window       {big['start'] / small['start']:6.2f} x   (goal: at most 2)")
+        print(f"  start to list filled  {big['ready'] / small['ready']:6.2f} x")
         print(f"  click on a row        {big['click'] / max(small['click'], 0.01):6.2f} x   (goal: at most 2)")
         added = (big['rss'] - small['rss']) / (100000 - smallest)
         print(f"  RSS added per file    {added:6.0f} B   (goal: at most 100)")
@@ -378,6 +399,7 @@ def report(results, rounds, program):
         small, big = results[100000], results[1000000]
         print(f"Growth from 100,000 to 1,000,000 files (n log n: {nlogn_growth(100000, 1000000):.1f}):")
         print(f"  start to window       {big['start'] / small['start']:6.2f}")
+        print(f"  start to list filled  {big['ready'] / small['ready']:6.2f}")
         print(f"  RSS                   {big['rss'] / small['rss']:6.2f}")
         print(f"  click on a row        {big['click'] / max(small['click'], 0.01):6.2f}")
         print(f"  tick                  {big['tick'] / max(small['tick'], 0.01):6.2f}")

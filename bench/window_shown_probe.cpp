@@ -1,13 +1,18 @@
 // Times a program from its start to the moment its window is shown, and reads
 // its resident memory at that moment; the program itself prints nothing.
 //
-//   window_shown_probe [--settle-ms N] [--unmanaged] TITLE PROGRAM [ARGS...]
+//   window_shown_probe [--settle-ms N] [--idle-ms M] [--unmanaged] TITLE PROGRAM [ARGS...]
 //
 // Starts PROGRAM with this process's environment, waits for a top-level window
 // titled TITLE to be mapped, then prints one line
-//   shown_ms=<ms> rss_kib=<VmRSS> hwm_kib=<VmHWM>
-// (memory read N ms after the window was shown, 0 by default) and ends the
-// program. The clock is CLOCK_MONOTONIC, started just before the spawn.
+//   shown_ms=<ms> idle_ms=<ms> rss_kib=<VmRSS> hwm_kib=<VmHWM>
+// and ends the program. Memory is read N ms after the window was shown (0 by
+// default) and, with --idle-ms, not before the program has used no processor
+// time for M ms on end: a program that goes on with its start-up once its
+// window shows is measured when that work is done. idle_ms is when the
+// program last used the processor before that quiet spell (the window's
+// showing without --idle-ms). The clock is CLOCK_MONOTONIC, started just
+// before the spawn.
 // Run it on an X server without a window manager: a top-level window then
 // stays a child of the root, whose map events this program watches.
 // --unmanaged also counts override-redirect windows, which is how Wine maps
@@ -22,9 +27,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -74,6 +81,42 @@ long StatusKib(pid_t pid, const std::string& field)
     return -1;
 }
 
+// Processor time of every thread of `pid` so far, in nanoseconds.
+std::uint64_t CpuNs(pid_t pid)
+{
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    DIR* dir = opendir(tasks.c_str());
+    if (dir == nullptr) return 0;
+    std::uint64_t total = 0;
+    while (const dirent* entry = readdir(dir)) {
+        if (entry->d_name[0] == '.') continue;
+        std::ifstream stat(tasks + "/" + entry->d_name + "/schedstat");
+        std::uint64_t ns = 0;
+        if (stat >> ns) total += ns;
+    }
+    closedir(dir);
+    return total;
+}
+
+// Waits until `pid` has used no processor time for `quietMs` on end; returns
+// when it last used some, on the probe's clock.
+double WaitIdle(pid_t pid, long quietMs, double start, double since)
+{
+    std::uint64_t used = CpuNs(pid);
+    double lastBusy = since;
+    for (;;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const double now = NowMs() - start;
+        const std::uint64_t nowUsed = CpuNs(pid);
+        if (nowUsed != used) {
+            used = nowUsed;
+            lastBusy = now;
+        } else if (now - lastBusy >= static_cast<double>(quietMs) || now > kTimeoutMs) {
+            return lastBusy;
+        }
+    }
+}
+
 // X errors here come from windows that vanish between the map event and the
 // property read; such a window is simply not the one looked for.
 int IgnoreXError(Display*, XErrorEvent*) { return 0; }
@@ -91,7 +134,7 @@ void EndChild(pid_t pid)
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: window_shown_probe [--settle-ms N] [--unmanaged] TITLE PROGRAM [ARGS...]\n");
+    std::fprintf(stderr, "usage: window_shown_probe [--settle-ms N] [--idle-ms M] [--unmanaged] TITLE PROGRAM [ARGS...]\n");
     return 2;
 }
 
@@ -103,6 +146,11 @@ int main(int argc, char** argv)
     long settleMs = 0;
     if (next + 1 < argc && std::strcmp(argv[next], "--settle-ms") == 0) {
         settleMs = std::strtol(argv[next + 1], nullptr, 10);
+        next += 2;
+    }
+    long idleMs = 0;
+    if (next + 1 < argc && std::strcmp(argv[next], "--idle-ms") == 0) {
+        idleMs = std::strtol(argv[next + 1], nullptr, 10);
         next += 2;
     }
     bool unmanaged = false;
@@ -155,11 +203,12 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    const double idle = idleMs > 0 ? WaitIdle(pid, idleMs, start, *shown) : *shown;
     if (settleMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(settleMs));
     const long rss = StatusKib(pid, "VmRSS");
     const long hwm = StatusKib(pid, "VmHWM");
     EndChild(pid);
     XCloseDisplay(display);
-    std::printf("shown_ms=%.1f rss_kib=%ld hwm_kib=%ld\n", *shown, rss, hwm);
+    std::printf("shown_ms=%.1f idle_ms=%.1f rss_kib=%ld hwm_kib=%ld\n", *shown, idle, rss, hwm);
     return 0;
 }
