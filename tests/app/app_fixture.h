@@ -33,33 +33,12 @@ struct OptionsFixture {
     std::unique_ptr<app::TAboutBox> about;
 
     // Creates both windows and runs start-up as the program entry does.
-    app::TWallturnOptions& Start()
-    {
-        window = std::make_unique<app::TWallturnOptions>(
-            application, app::OptionsServices{core::RotationServices{profiles, desktop, clock, "/"}, *directories, decoder});
-        application.Dispatch([this] { window->FormCreate(window.get()); });
-        about = std::make_unique<app::TAboutBox>(application);
-        window->AboutBox = about.get();
-        window->Show();
-        window->Activated();
-        return *window;
-    }
+    app::TWallturnOptions& Start() { return StartUp(false); }
 
     // Start-up as under a toolkit binding that reports the window's first
     // drawing: the window is shown, and not yet drawn, afterwards (Drawn
     // draws it).
-    app::TWallturnOptions& StartDrawnLater()
-    {
-        window = std::make_unique<app::TWallturnOptions>(
-            application, app::OptionsServices{core::RotationServices{profiles, desktop, clock, "/"}, *directories, decoder});
-        window->ReportsDrawing = true;
-        application.Dispatch([this] { window->FormCreate(window.get()); });
-        about = std::make_unique<app::TAboutBox>(application);
-        window->AboutBox = about.get();
-        window->Show();
-        window->Activated();
-        return *window;
-    }
+    app::TWallturnOptions& StartDrawnLater() { return StartUp(true); }
 
     void WinIni(const std::string& text) const { settings.Write("WIN.INI", text); }
     void SettingsIni(const std::string& text) const { settings.Write("wallturn.ini", text); }
@@ -67,6 +46,20 @@ struct OptionsFixture {
     void Wallpaper(const std::string& name) const { WinIni("[Desktop]\nwallpaper=" + images.WithSlash() + name + "\n"); }
 
     std::string LastBoxText() const { return toolkit.messageBoxes.empty() ? "" : toolkit.messageBoxes.back().text; }
+
+private:
+    app::TWallturnOptions& StartUp(bool drawnLater)
+    {
+        window = std::make_unique<app::TWallturnOptions>(
+            application, app::OptionsServices{core::RotationServices{profiles, desktop, clock, "/"}, *directories, decoder});
+        window->ReportsDrawing = drawnLater;
+        application.Dispatch([this] { window->FormCreate(window.get()); });
+        about = std::make_unique<app::TAboutBox>(application);
+        window->AboutBox = about.get();
+        window->Show();
+        window->Activated();
+        return *window;
+    }
 };
 
 } // namespace wallturn::test
