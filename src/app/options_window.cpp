@@ -135,30 +135,30 @@ TWallturnOptions::TWallturnOptions(controls::TApplication& application, const Op
 
     // Event bindings. Every handler finds start-up finished: the start-up
     // steps still waiting for the window's first drawing run before it.
-    const auto handler = [this](void (TWallturnOptions::*handle)(core::TObject*)) -> controls::TNotifyEvent {
-        return [this, handle](core::TObject* s) {
+    const auto handler = [this](controls::TNotifyEvent handle) -> controls::TNotifyEvent {
+        return [this, handle = std::move(handle)](core::TObject* s) {
             RunWaitingWork();
-            (this->*handle)(s);
+            handle(s);
         };
     };
-    BitBtn1.OnClick = handler(&TWallturnOptions::BitBtn1Click);
-    BitBtn2.OnClick = handler(&TWallturnOptions::BitBtn2Click);
-    BitBtn3.OnClick = handler(&TWallturnOptions::BitBtn3Click);
-    Edit1.OnExit = handler(&TWallturnOptions::Edit1Exit);
-    CheckBox1.OnClick = handler(&TWallturnOptions::CheckBox1Click);
-    SpinEdit1.OnExit = handler(&TWallturnOptions::SpinEdit1Exit);
-    RadioGroup1.OnClick = handler(&TWallturnOptions::RadioGroup1Click);
-    FileListBox1.OnClick = handler(&TWallturnOptions::FileListBox1Click);
-    Button1.OnClick = handler(&TWallturnOptions::Button1Click);
+    BitBtn1.OnClick = handler([this](core::TObject* s) { BitBtn1Click(s); });
+    BitBtn2.OnClick = handler([this](core::TObject* s) { BitBtn2Click(s); });
+    BitBtn3.OnClick = handler([this](core::TObject* s) { BitBtn3Click(s); });
+    Edit1.OnExit = handler([this](core::TObject* s) { Edit1Exit(s); });
+    CheckBox1.OnClick = handler([this](core::TObject* s) { CheckBox1Click(s); });
+    SpinEdit1.OnExit = handler([this](core::TObject* s) { SpinEdit1Exit(s); });
+    RadioGroup1.OnClick = handler([this](core::TObject* s) { RadioGroup1Click(s); });
+    FileListBox1.OnClick = handler([this](core::TObject* s) { FileListBox1Click(s); });
+    Button1.OnClick = handler([this](core::TObject* s) { Button1Click(s); });
     // The File menu's Exit does what the Exit button does.
-    Exit1->OnClick = handler(&TWallturnOptions::BitBtn3Click);
-    About1->OnClick = handler(&TWallturnOptions::About1Click);
+    Exit1->OnClick = handler([this](core::TObject* s) { BitBtn3Click(s); });
+    About1->OnClick = handler([this](core::TObject* s) { About1Click(s); });
     // The timer is not driven by an input the binding forwards, so its tick
     // reaches the default error box here, while the tick still runs: ticks
     // that fall due while that box is open are dropped.
-    Timer1.OnTimer = application.Guarded(handler(&TWallturnOptions::Timer1Timer));
-    TrayIcon1.OnClick = handler(&TWallturnOptions::TrayIcon1Click);
-    TrayIcon1.OnDblClick = handler(&TWallturnOptions::TrayIcon1Click);
+    Timer1.OnTimer = application.Guarded(handler([this](core::TObject* s) { Timer1Timer(s); }));
+    TrayIcon1.OnClick = handler([this](core::TObject* s) { TrayIcon1Click(s); });
+    TrayIcon1.OnDblClick = handler([this](core::TObject* s) { TrayIcon1Click(s); });
 
     // Loading the window starts the one-minute timer and shows the tray icon,
     // both before the creation handler runs.
