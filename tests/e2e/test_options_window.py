@@ -349,8 +349,7 @@ class DialogsKeepTheFocus(WallturnTest):
         self.assertGreater(stacking.index(dialog), stacking.index(window), "the dialog is above the options window")
 
     def wait_focus(self, window):
-        wait_until(lambda: SESSION.run("xdotool", "getwindowfocus").strip() == str(window), 5,
-                   "the focus to come back to the options window")
+        SESSION.wait_focus(window, "the focus to come back to the options window")
 
     def test_after_browse_the_options_window_has_the_focus_and_escape_works(self):
         process = self.start()
@@ -376,9 +375,9 @@ class DialogsKeepTheFocus(WallturnTest):
         SESSION.key("End", *["BackSpace"] * 4)
         SESSION.type("abc")
         SESSION.key("Tab")
-        box = self.dialog(process, "^Wallturn$|^wallturn$")
-        if box == window:
-            box = [w for w in SESSION.visible_windows(process.pid, ".") if w != window][0]
+        # The box has the options window's title; it is the other window.
+        box = wait_until(lambda: [w for w in SESSION.visible_windows(process.pid, "^Wallturn$|^wallturn$")
+                                  if w != window], 10, "the error box")[0]
         self.assert_belongs_to(box, window)
         SESSION.key("Return")
         wait_until(lambda: not SESSION.is_viewable(box), 5, "the error box to close")
@@ -427,8 +426,7 @@ class Borders(WallturnTest):
         actions = self.allowed_actions(about)
         for action in ("_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT", "_NET_WM_ACTION_RESIZE"):
             self.assertNotIn(action, actions)
-        wait_until(lambda: SESSION.run("xdotool", "getwindowfocus").strip() == str(about), 5,
-                   "the About window to take the focus")
+        SESSION.wait_focus(about, "the About window to take the focus")
         # Painted: its own pixels show its panel's grey, not the black of a
         # window not yet drawn.
         wait_until(lambda: XwdImage(SESSION.dump(about)).pixel(150, 130) != (0, 0, 0), 5, "the About window drawn")
@@ -436,8 +434,7 @@ class Borders(WallturnTest):
         # Closed, it gives the focus back.
         SESSION.key("Return")
         wait_until(lambda: not SESSION.is_viewable(about), 5, "the About window to close")
-        wait_until(lambda: SESSION.run("xdotool", "getwindowfocus").strip() == str(window), 5,
-                   "the focus to come back to the options window")
+        SESSION.wait_focus(window, "the focus to come back to the options window")
 
 
 class Closing(WallturnTest):

@@ -131,10 +131,19 @@ class XSession:
         left, right, top, bottom = (int(value) for value in extents.split(",")) if extents else (0, 0, 0, 0)
         return x - left, y - top, width + left + right, height + top + bottom
 
+    def focused_window(self):
+        """The window with the keyboard focus, or None while the focus is on
+        no window or follows the pointer (between a window closing and the
+        window manager handing the focus on), where xdotool has no answer."""
+        said = self.run("xdotool", "getwindowfocus", check=False).strip()
+        return int(said) if said.isdigit() else None
+
+    def wait_focus(self, window, what=None):
+        wait_until(lambda: self.focused_window() == window, 5, what or "window %d to take the focus" % window)
+
     def focus(self, window):
         self.run("xdotool", "windowactivate", "--sync", str(window))
-        wait_until(lambda: self.run("xdotool", "getwindowfocus").strip() == str(window), 5,
-                   "window %d to take the focus" % window)
+        self.wait_focus(window)
 
     def click(self, window, x, y):
         """A left click at (x, y) of the window's client area."""
