@@ -157,7 +157,11 @@ class XSession:
 
     def dump(self, window=None):
         command = ["xwd", "-silent"] + (["-id", str(window)] if window else ["-root"])
-        return subprocess.run(command, env=self.environment(), capture_output=True, check=True, timeout=20).stdout
+        result = subprocess.run(command, env=self.environment(), capture_output=True, timeout=20)
+        if result.returncode != 0:
+            raise AssertionError("%s failed (%d): %s" % (" ".join(command), result.returncode,
+                                                         result.stderr.decode(errors="replace")))
+        return result.stdout
 
     def close(self):
         stop_processes(self._processes)

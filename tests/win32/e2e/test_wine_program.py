@@ -274,15 +274,25 @@ class OwnDesktop(unittest.TestCase):
         """Until the screen stops changing, but for a blinking caret: the
         windows are up and drawn."""
         last = [None]
+        failures = []
 
         def settled():
-            now = self.desktop.x.dump()
+            # A screenshot taken while Wine maps or unmaps its windows can
+            # fail; that is a screen not yet settled, and is said if it lasts.
+            try:
+                now = self.desktop.x.dump()
+            except AssertionError as failure:
+                failures.append(str(failure))
+                return False
             before, last[0] = last[0], now
             if before is None or len(before) != len(now):
                 return False
             return sum(a != b for a, b in zip(before, now)) < 600
         time.sleep(1)
-        wait_until(settled, 20, "the screen to settle", interval=0.5)
+        try:
+            wait_until(settled, 20, "the screen to settle", interval=0.5)
+        except AssertionError as timeout:
+            raise AssertionError("%s; screenshots failed: %s" % (timeout, failures[-3:])) from None
 
     def wait_saved(self, what):
         def saved():
