@@ -19,6 +19,8 @@ import time
 import unittest
 
 from bitmap import write_bitmap
+from options_layout import (ABOUT_MENU, BROWSE_BUTTON, CANCEL_BUTTON, CLIENT_HEIGHT, CLIENT_WIDTH, EXIT_BUTTON,
+                            IN_ORDER, OK_BUTTON, PREVIEW, SPIN_BOX, TILE_CHECK_BOX)
 from x_session import SCREEN_HEIGHT, SCREEN_WIDTH, XSession, missing_tools, stop, wait_until
 from xwd import XwdImage
 
@@ -27,20 +29,6 @@ SKIPPED = 1 if os.environ.get("CI") == "true" else 77
 HERE = os.path.dirname(os.path.abspath(__file__))
 ARGS = None
 SESSION = None
-
-# Places in the options window's client area, inside the controls (the layout
-# is fixed in pixels).
-SPIN_BOX = (384 + 15, 188 + 11)
-TILE_CHECK_BOX = (296 + 8, 168 + 8)
-IN_ORDER = (296 + 40, 104 + 22)
-OK_BUTTON = (232 + 40, 264 + 12)
-CANCEL_BUTTON = (320 + 40, 264 + 12)
-EXIT_BUTTON = (408 + 40, 264 + 12)
-BROWSE_BUTTON = (408 + 40, 224 + 12)
-ABOUT_MENU = (60, -10)  # the "About" command of the menu bar, above the client area
-PREVIEW = (8 + 2, 8 + 2, 267, 200)  # left, top, width, height
-# The client area; the menu bar lies above it, inside the window.
-CLIENT_WIDTH, CLIENT_HEIGHT = 500, 297
 
 # Each picture: its own colour in the top-left quarter, white elsewhere, so
 # that both which picture and how it is laid out can be read off the screen.
