@@ -8,7 +8,6 @@ settings files it writes and the desktop background it sets.
 Exits 77 (skipped) when the X tools it needs are not installed; under CI=true
 that is a failure (exit code 1).
 """
-import argparse
 import configparser
 import os
 import shutil
@@ -21,7 +20,8 @@ import unittest
 from bitmap import write_bitmap
 from options_layout import (ABOUT_MENU, BROWSE_BUTTON, CANCEL_BUTTON, CLIENT_HEIGHT, CLIENT_WIDTH, EXIT_BUTTON,
                             IN_ORDER, OK_BUTTON, PREVIEW, SPIN_BOX, TILE_CHECK_BOX)
-from x_session import SCREEN_HEIGHT, SCREEN_WIDTH, XSession, missing_tools, stop, wait_until
+from x_session import (SCREEN_HEIGHT, SCREEN_WIDTH, XSession, missing_tools, parse_test_arguments, stop,
+                       wait_until)
 from xwd import XwdImage
 
 # Under CI=true every tool is installed, so a missing one fails the test.
@@ -454,10 +454,7 @@ class Closing(WallturnTest):
 
 def main():
     global ARGS, SESSION
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--wallturn", required=True)
-    parser.add_argument("--artifacts", required=True)
-    ARGS, rest = parser.parse_known_args()
+    ARGS, rest = parse_test_arguments(__doc__)
     missing = missing_tools()
     if missing:
         print("SKIPPED: the end-to-end test needs %s (scripts/deps.sh test installs them)" % ", ".join(missing))

@@ -11,7 +11,6 @@ The shell and the program run as an unprivileged user made for the test
 (wallturn-e2e) when the test runs as root. Exits 77 (skipped) when a tool is
 missing or the shell does not come up; under CI=true both are failures.
 """
-import argparse
 import ctypes
 import os
 import re
@@ -26,7 +25,8 @@ import unittest
 from bitmap import write_bitmap
 from options_layout import CANCEL_BUTTON, CLIENT_HEIGHT, CLIENT_WIDTH, OK_BUTTON, PATH_BOX, TILE_CHECK_BOX
 from unprivileged import as_user, give_to, test_user
-from x_session import SCREEN_HEIGHT, SCREEN_WIDTH, XSession, missing_tools, stop, wait_until
+from x_session import (SCREEN_HEIGHT, SCREEN_WIDTH, XSession, missing_tools, parse_test_arguments, stop,
+                       wait_until)
 from xwd import XwdImage
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -550,10 +550,7 @@ def not_run(reason):
 
 def main():
     global ARGS, SESSION
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--wallturn", required=True)
-    parser.add_argument("--artifacts", required=True)
-    ARGS, rest = parser.parse_known_args()
+    ARGS, rest = parse_test_arguments(__doc__)
     missing = missing_tools() + [tool for tool in REQUIRED_TOOLS if shutil.which(tool) is None]
     if missing:
         return not_run("the Plasma end-to-end test needs %s (scripts/deps.sh test installs them)"

@@ -10,7 +10,6 @@ sway, waybar and the program run as an unprivileged user made for the test
 (wallturn-e2e) when the test runs as root, with a session bus of their own.
 Exits 77 (skipped) when a tool is missing, and fails instead under CI=true.
 """
-import argparse
 import json
 import os
 import shutil
@@ -22,7 +21,7 @@ import unittest
 
 from bitmap import write_bitmap
 from unprivileged import as_user, give_to, test_user
-from x_session import stop, wait_until
+from x_session import parse_test_arguments, stop, wait_until
 
 SKIPPED = 77
 REQUIRED_TOOLS = ("sway", "swaymsg", "swaybg", "waybar", "grim", "wtype", "dbus-daemon", "gdbus", "convert")
@@ -288,10 +287,7 @@ class Sway(unittest.TestCase):
 
 def main():
     global ARGS, SESSION
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--wallturn", required=True)
-    parser.add_argument("--artifacts", required=True)
-    ARGS, rest = parser.parse_known_args()
+    ARGS, rest = parse_test_arguments(__doc__)
     missing = [tool for tool in REQUIRED_TOOLS if shutil.which(tool) is None]
     if missing:
         print("%s: the Wayland end-to-end test needs %s (scripts/deps.sh test installs them)"
