@@ -216,19 +216,36 @@ class PlasmaSession:
         return "true" in self.bus_call("org.freedesktop.DBus", "/org/freedesktop/DBus",
                                        "org.freedesktop.DBus.NameHasOwner", name, check=False)
 
+    def stop_owner(self, name):
+        """Ends the process that holds `name` on the bus: one the bus started
+        for the session (kded5 for the tray's watcher), by its id."""
+        reply = self.bus_call("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                              "org.freedesktop.DBus.GetConnectionUnixProcessID", name)
+        pid = int(re.search(r"uint32 (\d+)", reply).group(1))
+        if self.shell and pid == self.shell.pid:
+            self.stop_shell()
+        else:
+            os.kill(pid, signal.SIGTERM)
+        wait_until(lambda: not self.has_owner(name), 10, "%s to leave the bus" % name)
+
     # The shell.
 
     def start_shell(self):
-        started = time.monotonic()
+        self.launch_shell()
+        self.wait_for_shell()
+
+    def launch_shell(self):
+        self.shell_started = time.monotonic()
         self.shell = self.spawn("plasmashell", "plasmashell", "--no-respawn")
 
+    def wait_for_shell(self):
         def ready():
             if self.shell.poll() is not None:
                 raise AssertionError("plasmashell ended with %d; see plasma-plasmashell.log" % self.shell.returncode)
             return self.has_owner("org.kde.plasmashell") and self.desktop_window() and self.panel()
         wait_until(ready, SHELL_START_TIMEOUT, "plasmashell's desktop and panel", interval=0.2)
-        print("plasmashell: desktop and panel shown %.1f s after the start" % (time.monotonic() - started),
-              flush=True)
+        print("plasmashell: desktop and panel shown %.1f s after the start"
+              % (time.monotonic() - self.shell_started), flush=True)
 
     def stop_shell(self):
         if self.shell:
@@ -436,21 +453,30 @@ class Placement(PlasmaTest):
 
 
 class Tray(PlasmaTest):
-    def test_the_icon_is_in_plasmas_tray_and_its_click_brings_the_window_back(self):
-        wait_until(lambda: SESSION.has_owner("org.kde.StatusNotifierWatcher"), 10,
-                   "Plasma's StatusNotifierWatcher on the bus")
+    WATCHER = "org.kde.StatusNotifierWatcher"
+
+    def registered_items(self):
+        return SESSION.bus_call(self.WATCHER, "/StatusNotifierWatcher", "org.freedesktop.DBus.Properties.Get",
+                                self.WATCHER, "RegisteredStatusNotifierItems", check=False)
+
+    def test_the_icon_is_in_plasmas_tray_started_later_and_its_click_brings_the_window_back(self):
+        # As at login: the program first, then Plasma with its tray.
+        wait_until(lambda: SESSION.has_owner(self.WATCHER), 10, "Plasma's StatusNotifierWatcher on the bus")
+        SESSION.stop_shell()
+        SESSION.stop_owner(self.WATCHER)
         self.write_desktop_keys(False, os.path.join(self.images, "c.bmp").encode())
         window = self.start_wallturn()
-        item = "org.kde.StatusNotifierItem-%d-1/StatusNotifierItem" % self.program.pid
-        wait_until(lambda: item in SESSION.bus_call("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
-                                                    "org.freedesktop.DBus.Properties.Get",
-                                                    "org.kde.StatusNotifierWatcher",
-                                                    "RegisteredStatusNotifierItems", check=False),
-                   2.0, "the icon to be registered with Plasma's watcher")
         SESSION.x.focus(window)
         self.click(window, CANCEL_BUTTON)
         self.wait_hidden(window)
 
+        SESSION.launch_shell()
+        wait_until(lambda: SESSION.has_owner(self.WATCHER), SHELL_START_TIMEOUT,
+                   "Plasma's StatusNotifierWatcher to come back", interval=0.02)
+        item = "org.kde.StatusNotifierItem-%d-1/StatusNotifierItem" % self.program.pid
+        wait_until(lambda: item in self.registered_items(), 2.0,
+                   "the icon to be registered with Plasma's watcher within 2 s of its appearing")
+        SESSION.wait_for_shell()
         panel_x, panel_y, panel_width, panel_height = SESSION.panel()
 
         def icon_place():
@@ -535,7 +561,7 @@ def load_tests(loader, tests, pattern):
     # the last one.
     suite = unittest.TestSuite()
     for case in (Placement("test_ok_shows_the_chosen_picture_tiled_and_centred"),
-                 Tray("test_the_icon_is_in_plasmas_tray_and_its_click_brings_the_window_back"),
+                 Tray("test_the_icon_is_in_plasmas_tray_started_later_and_its_click_brings_the_window_back"),
                  Refusal("test_a_file_name_that_is_not_utf8_is_not_sent"),
                  Refusal("test_a_shell_that_refuses_the_script"),
                  Refusal("test_a_shell_that_is_not_running")):
