@@ -364,9 +364,10 @@ class DialogsKeepTheFocus(WallturnTest):
         SESSION.key("End", *["BackSpace"] * 4)
         SESSION.type("abc")
         SESSION.key("Tab")
-        box = self.dialog(process, "^Wallturn$|^wallturn$")
-        if box == window:
-            box = [w for w in SESSION.visible_windows(process.pid, ".") if w != window][0]
+        # The box has the options window's title: it is the window of that
+        # name that is not the options window, once it shows.
+        box = wait_until(lambda: [w for w in SESSION.visible_windows(process.pid, "^Wallturn$|^wallturn$")
+                                  if w != window], 10, "the error box")[0]
         self.assert_belongs_to(box, window)
         SESSION.key("Return")
         wait_until(lambda: not SESSION.is_viewable(box), 5, "the error box to close")
