@@ -337,7 +337,7 @@ class DialogsKeepTheFocus(WallturnTest):
         self.assertGreater(stacking.index(dialog), stacking.index(window), "the dialog is above the options window")
 
     def wait_focus(self, window):
-        wait_until(lambda: SESSION.run("xdotool", "getwindowfocus").strip() == str(window), 5,
+        wait_until(lambda: SESSION.has_focus(window), 5,
                    "the focus to come back to the options window")
 
     def test_after_browse_the_options_window_has_the_focus_and_escape_works(self):
@@ -416,7 +416,7 @@ class Borders(WallturnTest):
         actions = self.allowed_actions(about)
         for action in ("_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT", "_NET_WM_ACTION_RESIZE"):
             self.assertNotIn(action, actions)
-        wait_until(lambda: SESSION.run("xdotool", "getwindowfocus").strip() == str(about), 5,
+        wait_until(lambda: SESSION.has_focus(about), 5,
                    "the About window to take the focus")
         # Painted: its own pixels show its panel's grey, not the black of a
         # window not yet drawn.
@@ -425,7 +425,7 @@ class Borders(WallturnTest):
         # Closed, it gives the focus back.
         SESSION.key("Return")
         wait_until(lambda: not SESSION.is_viewable(about), 5, "the About window to close")
-        wait_until(lambda: SESSION.run("xdotool", "getwindowfocus").strip() == str(window), 5,
+        wait_until(lambda: SESSION.has_focus(window), 5,
                    "the focus to come back to the options window")
 
 

@@ -141,9 +141,14 @@ class XSession:
         left, right, top, bottom = (int(value) for value in extents.split(",")) if extents else (0, 0, 0, 0)
         return x - left, y - top, width + left + right, height + top + bottom
 
+    def has_focus(self, window):
+        # While the focus passes from a closing window to the next, the
+        # server may name no window (PointerRoot), which xdotool fails on.
+        return self.run("xdotool", "getwindowfocus", check=False).strip() == str(window)
+
     def focus(self, window):
         self.run("xdotool", "windowactivate", "--sync", str(window))
-        wait_until(lambda: self.run("xdotool", "getwindowfocus").strip() == str(window), 5,
+        wait_until(lambda: self.has_focus(window), 5,
                    "window %d to take the focus" % window)
 
     def click(self, window, x, y):
