@@ -8,7 +8,6 @@ settings files it writes and the desktop background it sets.
 Exits 77 (skipped) when the X tools it needs are not installed; under CI=true
 that is a failure (exit code 1).
 """
-import argparse
 import configparser
 import os
 import shutil
@@ -19,7 +18,10 @@ import time
 import unittest
 
 from bitmap import write_bitmap
-from x_session import SCREEN_HEIGHT, SCREEN_WIDTH, XSession, missing_tools, stop, wait_until
+from options_layout import (ABOUT_MENU, BROWSE_BUTTON, CANCEL_BUTTON, CLIENT_HEIGHT, CLIENT_WIDTH, EXIT_BUTTON,
+                            IN_ORDER, OK_BUTTON, PREVIEW, SPIN_BOX, TILE_CHECK_BOX)
+from x_session import (SCREEN_HEIGHT, SCREEN_WIDTH, XSession, missing_tools, parse_test_arguments, stop,
+                       wait_until)
 from xwd import XwdImage
 
 # Under CI=true every tool is installed, so a missing one fails the test.
@@ -27,20 +29,6 @@ SKIPPED = 1 if os.environ.get("CI") == "true" else 77
 HERE = os.path.dirname(os.path.abspath(__file__))
 ARGS = None
 SESSION = None
-
-# Places in the options window's client area, inside the controls (the layout
-# is fixed in pixels).
-SPIN_BOX = (384 + 15, 188 + 11)
-TILE_CHECK_BOX = (296 + 8, 168 + 8)
-IN_ORDER = (296 + 40, 104 + 22)
-OK_BUTTON = (232 + 40, 264 + 12)
-CANCEL_BUTTON = (320 + 40, 264 + 12)
-EXIT_BUTTON = (408 + 40, 264 + 12)
-BROWSE_BUTTON = (408 + 40, 224 + 12)
-ABOUT_MENU = (60, -10)  # the "About" command of the menu bar, above the client area
-PREVIEW = (8 + 2, 8 + 2, 267, 200)  # left, top, width, height
-# The client area; the menu bar lies above it, inside the window.
-CLIENT_WIDTH, CLIENT_HEIGHT = 500, 297
 
 # Each picture: its own colour in the top-left quarter, white elsewhere, so
 # that both which picture and how it is laid out can be read off the screen.
@@ -463,10 +451,7 @@ class Closing(WallturnTest):
 
 def main():
     global ARGS, SESSION
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--wallturn", required=True)
-    parser.add_argument("--artifacts", required=True)
-    ARGS, rest = parser.parse_known_args()
+    ARGS, rest = parse_test_arguments(__doc__)
     missing = missing_tools()
     if missing:
         print("SKIPPED: the end-to-end test needs %s (scripts/deps.sh test installs them)" % ", ".join(missing))

@@ -3,6 +3,7 @@ manager, and the xdotool and xprop calls the test drives it with.
 
 Every wait polls with a deadline; nothing sleeps for a fixed long time.
 """
+import argparse
 import os
 import shutil
 import subprocess
@@ -10,6 +11,15 @@ import time
 
 SCREEN_WIDTH, SCREEN_HEIGHT = 1024, 768
 REQUIRED_TOOLS = ("Xvfb", "openbox", "xdotool", "xprop", "xwininfo", "xwd", "xmessage")
+
+
+def parse_test_arguments(doc):
+    """(options, the rest for unittest) of an end-to-end test's command line:
+    --wallturn PROGRAM --artifacts DIR."""
+    parser = argparse.ArgumentParser(description=doc.splitlines()[0])
+    parser.add_argument("--wallturn", required=True)
+    parser.add_argument("--artifacts", required=True)
+    return parser.parse_known_args()
 
 
 def missing_tools():
