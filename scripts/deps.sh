@@ -29,7 +29,6 @@ declare -A test_programs=(
   [openbox]=openbox           # a real window manager
   [xdotool]=xdotool           # real key and mouse events
   [xprop]=x11-utils [xwininfo]=x11-utils
-  [xwd]=x11-apps              # screenshots of the real program
   [convert]=imagemagick
   [gsettings]=libglib2.0-bin [gdbus]=libglib2.0-bin   # GNOME, Cinnamon, MATE, KDE
   [xfconf-query]=xfconf                               # XFCE (and its daemon, xfconfd)

@@ -17,12 +17,12 @@ import tempfile
 import time
 import unittest
 
+import about_window
 from bitmap import write_bitmap
 from options_layout import (ABOUT_MENU, BROWSE_BUTTON, CANCEL_BUTTON, CLIENT_HEIGHT, CLIENT_WIDTH, EXIT_BUTTON,
                             IN_ORDER, OK_BUTTON, PREVIEW, SPIN_BOX, TILE_CHECK_BOX)
 from x_session import (SCREEN_HEIGHT, SCREEN_WIDTH, XSession, missing_tools, parse_test_arguments, stop,
                        wait_until)
-from xwd import XwdImage
 
 # Under CI=true every tool is installed, so a missing one fails the test.
 SKIPPED = 1 if os.environ.get("CI") == "true" else 77
@@ -157,7 +157,7 @@ class StartUp(WallturnTest):
 
     def test_the_window_previews_the_current_wallpaper(self):
         window = self.options_window(self.start())
-        screenshot = XwdImage(SESSION.dump(window))
+        screenshot = SESSION.screenshot(window)
         screenshot.save_png(os.path.join(ARGS.artifacts, "options-window.png"))
         # b.bmp, the wallpaper WIN.INI names, stretched over the whole preview area.
         left, top, width, height = PREVIEW
@@ -187,7 +187,7 @@ class Ok(WallturnTest):
             time.sleep(0.05)
         for atom in ("_XROOTPMAP_ID", "ESETROOT_PMAP_ID"):
             self.assertIn("pixmap id #", SESSION.xprop_root(atom), atom + " on the root window")
-        root = XwdImage(SESSION.dump())
+        root = SESSION.screenshot()
         for rx, ry in ((0, 0), (3, 2), (4, 0), (0, 3), (13, 9), (101, 47), (SCREEN_WIDTH - 1, SCREEN_HEIGHT - 1)):
             self.assertEqual(root.pixel(rx, ry), picture_pixel(PICTURES["b.bmp"], rx % PICTURE_SIZE[0],
                                                                ry % PICTURE_SIZE[1]),
@@ -303,7 +303,7 @@ class TrayStartedLater(WallturnTest):
                                   "the icon in the %s tray" % showing)
                 _, x, y, width, height = icon
                 self.assertGreaterEqual(min(width, height), 16, "the tray gives the icon its size")
-                screen = XwdImage(SESSION.dump())
+                screen = SESSION.screenshot()
                 screen.save_png(os.path.join(ARGS.artifacts, "trayer-%s.png" % showing))
                 self.assertGreater(icon_pixels(screen, x, y, width, height), width * height // 4,
                                    "the program icon is drawn in the tray")
@@ -346,8 +346,8 @@ class DialogsKeepTheFocus(WallturnTest):
         self.click(window, BROWSE_BUTTON)
         dialog = self.dialog(process, "^Open$")
         self.assert_belongs_to(dialog, window)
-        SESSION.dump(dialog)  # drawn before it is closed
-        XwdImage(SESSION.dump()).save_png(os.path.join(ARGS.artifacts, "open-dialog.png"))
+        SESSION.screenshot(dialog)  # on the screen before it is closed
+        SESSION.screenshot().save_png(os.path.join(ARGS.artifacts, "open-dialog.png"))
         SESSION.key("Escape")
         wait_until(lambda: not SESSION.is_viewable(dialog), 5, "the open dialog to close")
         self.wait_focus(window)
@@ -392,7 +392,7 @@ class Borders(WallturnTest):
             self.assertIn(action, actions)
         for action in ("_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT", "_NET_WM_ACTION_RESIZE"):
             self.assertNotIn(action, actions)
-        XwdImage(SESSION.dump()).save_png(os.path.join(ARGS.artifacts, "openbox-options-window.png"))
+        SESSION.screenshot().save_png(os.path.join(ARGS.artifacts, "openbox-options-window.png"))
         # Openbox draws every button of its title layout and disables those
         # whose action a window does not allow: its maximize button does nothing.
         before = SESSION.frame_geometry(window)
@@ -415,10 +415,12 @@ class Borders(WallturnTest):
         for action in ("_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT", "_NET_WM_ACTION_RESIZE"):
             self.assertNotIn(action, actions)
         SESSION.wait_focus(about, "the About window to take the focus")
-        # Painted: its own pixels show its panel's grey, not the black of a
-        # window not yet drawn.
-        wait_until(lambda: XwdImage(SESSION.dump(about)).pixel(150, 130) != (0, 0, 0), 5, "the About window drawn")
-        XwdImage(SESSION.dump()).save_png(os.path.join(ARGS.artifacts, "openbox-about-window.png"))
+        # Drawn where the user looks: on the screen, over the options window.
+        left, top, _, _ = SESSION.geometry(about)
+        try:
+            about_window.wait_shown(SESSION.screenshot, left, top)
+        finally:
+            SESSION.screenshot().save_png(os.path.join(ARGS.artifacts, "openbox-about-window.png"))
         # Closed, it gives the focus back.
         SESSION.key("Return")
         wait_until(lambda: not SESSION.is_viewable(about), 5, "the About window to close")

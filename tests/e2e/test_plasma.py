@@ -27,7 +27,6 @@ from options_layout import CANCEL_BUTTON, CLIENT_HEIGHT, CLIENT_WIDTH, OK_BUTTON
 from unprivileged import as_user, give_to, test_user
 from x_session import (SCREEN_HEIGHT, SCREEN_WIDTH, XSession, missing_tools, parse_test_arguments, stop,
                        wait_until)
-from xwd import XwdImage
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 IN_CI = os.environ.get("CI") == "true"
@@ -322,7 +321,7 @@ class PlasmaSession:
         return found
 
     def screenshot(self, name=None):
-        image = XwdImage(self.x.dump())
+        image = self.x.screenshot()
         if name:
             image.save_png(os.path.join(ARGS.artifacts, name))
         return image

@@ -9,8 +9,10 @@ import shutil
 import subprocess
 import time
 
+import x_screen
+
 SCREEN_WIDTH, SCREEN_HEIGHT = 1024, 768
-REQUIRED_TOOLS = ("Xvfb", "openbox", "xdotool", "xprop", "xwininfo", "xwd", "xmessage")
+REQUIRED_TOOLS = ("Xvfb", "openbox", "xdotool", "xprop", "xwininfo", "xmessage")
 
 
 def parse_test_arguments(doc):
@@ -165,13 +167,10 @@ class XSession:
     def type(self, text):
         self.run("xdotool", "type", "--delay", "20", text)
 
-    def dump(self, window=None):
-        command = ["xwd", "-silent"] + (["-id", str(window)] if window else ["-root"])
-        result = subprocess.run(command, env=self.environment(), capture_output=True, timeout=20)
-        if result.returncode != 0:
-            raise AssertionError("%s failed (%d): %s" % (" ".join(command), result.returncode,
-                                                         result.stderr.decode(errors="replace")))
-        return result.stdout
+    def screenshot(self, window=None):
+        """The screen as the user sees it, or the part of it where the client
+        area of `window` is (with whatever lies over it)."""
+        return x_screen.grab(self.display, self.geometry(window) if window else None)
 
     def close(self):
         stop_processes(self._processes)
