@@ -37,9 +37,7 @@ TAboutBox::TAboutBox(controls::TApplication& application)
     Image1.Center = true;
 
     OKButton.SetCaption("OK");
-    OKButton.Kind = controls::TBitBtnKind::OK;
     OKButton.Default = true;
-    OKButton.ModalResult = 1;
     OKButton.Glyph = "ok";
     OKButton.Margin = 2;
     OKButton.SetTabOrder(0);

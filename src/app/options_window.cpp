@@ -14,7 +14,6 @@ TWallturnOptions* WallturnOptions = nullptr;
 
 using controls::Bounds;
 using controls::TBevel;
-using controls::TBitBtnKind;
 
 TWallturnOptions::TWallturnOptions(controls::TApplication& application, const OptionsServices& services)
     : TForm(application, "WallturnOptions"),
@@ -57,16 +56,12 @@ TWallturnOptions::TWallturnOptions(controls::TApplication& application, const Op
     Label2.SetCaption("minutes");
 
     BitBtn1.SetCaption("OK");
-    BitBtn1.Kind = TBitBtnKind::OK;
     BitBtn1.Default = true;
-    BitBtn1.ModalResult = 1;
     BitBtn1.Glyph = "ok";
     BitBtn1.SetTabOrder(0);
 
     BitBtn2.SetCaption("Cancel");
-    BitBtn2.Kind = TBitBtnKind::Cancel;
     BitBtn2.Cancel = true;
-    BitBtn2.ModalResult = 2;
     BitBtn2.Glyph = "cancel";
     BitBtn2.SetTabOrder(1);
 
@@ -88,7 +83,6 @@ TWallturnOptions::TWallturnOptions(controls::TApplication& application, const Op
 
     BitBtn3.SetCaption("Exit");
     BitBtn3.Cancel = true;
-    BitBtn3.ModalResult = 2;
     BitBtn3.Glyph = "exit";
     BitBtn3.SetTabOrder(6);
 
@@ -97,7 +91,6 @@ TWallturnOptions::TWallturnOptions(controls::TApplication& application, const Op
 
     Button1.SetCaption("Browse...");
     Button1.Glyph = "browse";
-    Button1.ShowHint = false;
     Button1.SetTabOrder(8);
 
     Panel1.SetCaption(" ");

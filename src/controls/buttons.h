@@ -7,8 +7,6 @@
 
 namespace wallturn::controls {
 
-enum class TBitBtnKind { Custom, OK, Cancel };
-
 // Where a bitmap button draws its glyph and caption, in pixels from its left
 // edge. With no margin (-1) the two are centred together, 4 pixels apart;
 // with one, the glyph is that far from the edge and the caption is centred
@@ -26,13 +24,10 @@ public:
     using TControl::TControl;
     bool CanFocus() const override { return true; }
 
-    TBitBtnKind Kind = TBitBtnKind::Custom;
     bool Default = false;
     bool Cancel = false;
-    int ModalResult = 0;
     std::string Glyph; // resource name of the picture the toolkit shows
     int Margin = -1;   // see PlaceGlyphAndCaption
-    bool ShowHint = false;
 
     TNotifyEvent OnClick;
     void Click(); // a mouse click, Space, or Enter/Escape routed by the form

@@ -30,10 +30,10 @@ public:
     void SetEnabled(bool enabled);
 
     TNotifyEvent OnTimer;
-    // What the toolkit's timer calls; public so tests can deliver ticks.
-    void Fire();
 
 private:
+    // What the toolkit's timer calls.
+    void Fire();
     void Restart();
     Toolkit& toolkit_;
     std::unique_ptr<TimerHandle> handle_;
