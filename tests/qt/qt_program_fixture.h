@@ -96,7 +96,7 @@ public:
     ui::QtProgram& Start()
     {
         program = std::make_unique<ui::QtProgram>(
-            toolkit, "Wallturn", ui::ProgramServices{*profiles, *directories, desktop, clock, decoder, "/"});
+            toolkit, "Wallturn", app::ProgramServices{*profiles, *directories, desktop, clock, decoder, "/"});
         program->Show();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&program->OptionsWindow()));
         return *program;

@@ -47,7 +47,7 @@ protected:
     {
         program = std::make_unique<ui::Win32Program>(
             toolkit, "Wallturn",
-            ui::Win32ProgramServices{*profiles, *directories, desktop, clock, pictures, platform::PathDelimiters()});
+            app::ProgramServices{*profiles, *directories, desktop, clock, pictures, platform::PathDelimiters()});
         program->Show();
         Pump();
     }
