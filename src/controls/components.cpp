@@ -58,7 +58,7 @@ void TTrayIcon::SetVisible(bool visible)
 {
     if (visible == visible_) return;
     visible_ = visible;
-    if (Changed) Changed();
+    Changed();
 }
 
 void TTrayIcon::MouseReport(TrayMouse what)

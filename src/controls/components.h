@@ -60,7 +60,7 @@ public:
     // none is set.
     void MouseReport(TrayMouse what);
 
-    std::function<void()> Changed;
+    Signal<> Changed;
 
 private:
     bool visible_ = false;

@@ -21,7 +21,7 @@ TForm::~TForm()
 
 void TForm::NotifyChanged() const
 {
-    if (Changed) Changed();
+    Changed();
 }
 
 void TForm::Insert(TControl& control)
@@ -114,10 +114,10 @@ void TForm::Show()
         visible_ = true;
         const bool first = !shownBefore_;
         shownBefore_ = true;
-        if (first && Position == TPosition::ScreenCenter && CentreRequested) CentreRequested();
+        if (first && Position == TPosition::ScreenCenter) CentreRequested();
         NotifyChanged();
     }
-    if (BringToFrontRequested) BringToFrontRequested();
+    BringToFrontRequested();
 }
 
 void TForm::Hide()

@@ -72,11 +72,11 @@ public:
     void SetWindowState(TWindowState state);
     bool ShownBefore() const { return shownBefore_; }
 
-    // Redraw hook for the toolkit binding, and a request to raise and
-    // activate the window.
-    std::function<void()> Changed;
-    std::function<void()> BringToFrontRequested;
-    std::function<void()> CentreRequested;
+    // Redraw signal for the toolkit binding, and requests to raise and
+    // activate the window and to centre it.
+    Signal<> Changed;
+    Signal<> BringToFrontRequested;
+    Signal<> CentreRequested;
 
 private:
     void NotifyChanged() const;

@@ -130,7 +130,7 @@ TEST(RadioGroup, ClearingRedrawsWithoutAClick)
     group.Items = {"In Order", "Randomly"};
     group.SetItemIndex(1);
     int redraws = 0, clicks = 0;
-    group.Changed = [&] { ++redraws; };
+    const auto connection = group.Changed.Connect([&] { ++redraws; });
     group.OnClick = [&](core::TObject*) { ++clicks; };
     group.SetItemIndex(-1);
     EXPECT_EQ(redraws, 1);

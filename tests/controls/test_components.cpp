@@ -185,7 +185,7 @@ TEST(TrayIcon, UnboundEventsAndVisibility)
     TTrayIcon tray;
     EXPECT_NO_THROW(tray.MouseReport(TrayMouse::LeftDoubleClick));
     int changes = 0;
-    tray.Changed = [&] { ++changes; };
+    const auto connection = tray.Changed.Connect([&] { ++changes; });
     tray.SetVisible(true);
     tray.SetVisible(true);
     EXPECT_TRUE(tray.Visible());

@@ -297,12 +297,12 @@ TEST_F(Form, ShowRaisesEveryTimeAndCentresOnlyTheFirstTime)
 {
     form.Position = TPosition::ScreenCenter;
     int centred = 0, raised = 0, redraws = 0;
-    form.CentreRequested = [&] {
+    const auto centring = form.CentreRequested.Connect([&] {
         EXPECT_FALSE(redraws) << "the place is set before the window appears";
         ++centred;
-    };
-    form.BringToFrontRequested = [&] { ++raised; };
-    form.Changed = [&] { ++redraws; };
+    });
+    const auto raising = form.BringToFrontRequested.Connect([&] { ++raised; });
+    const auto redrawing = form.Changed.Connect([&] { ++redraws; });
     EXPECT_FALSE(form.ShownBefore());
     form.Show();
     EXPECT_TRUE(form.Visible());
@@ -319,7 +319,7 @@ TEST_F(Form, ShowRaisesEveryTimeAndCentresOnlyTheFirstTime)
 TEST_F(Form, AFormAtItsDesignedPlaceIsNotCentred)
 {
     int centred = 0;
-    form.CentreRequested = [&] { ++centred; };
+    const auto centring = form.CentreRequested.Connect([&] { ++centred; });
     form.Show();
     EXPECT_EQ(centred, 0);
 }
@@ -328,7 +328,7 @@ TEST_F(Form, ClosingTheMainFormEndsTheProgramAnotherIsHidden)
 {
     TestWindow about(app, toolkit, *dirs, log);
     int terminateRequests = 0;
-    app.TerminateRequested = [&] { ++terminateRequests; };
+    const auto terminating = app.TerminateRequested.Connect([&] { ++terminateRequests; });
     about.Show();
     about.Close();
     EXPECT_FALSE(about.Visible());
@@ -342,7 +342,7 @@ TEST_F(Form, ClosingTheMainFormEndsTheProgramAnotherIsHidden)
 TEST_F(Form, WindowStateChangesRedrawOnlyOnAChange)
 {
     int redraws = 0;
-    form.Changed = [&] { ++redraws; };
+    const auto redrawing = form.Changed.Connect([&] { ++redraws; });
     form.SetWindowState(TWindowState::Normal);
     form.SetWindowState(TWindowState::Minimized);
     form.SetWindowState(TWindowState::Normal);

@@ -43,13 +43,14 @@ void QtProgram::AboutWindowCreated(app::TAboutBox& about)
     about_ = &about;
     // Until its window exists, the first thing the form asks of it (to be
     // placed, drawn or raised, as it is first shown) builds the window.
-    for (const auto hook :
+    for (const auto request :
          {&controls::TForm::CentreRequested, &controls::TForm::Changed, &controls::TForm::BringToFrontRequested})
-        about.*hook = [this, hook] { BuildAboutWindowFor(hook); };
+        aboutWanted_.push_back((about.*request).Connect([this, request] { BuildAboutWindowFor(request); }));
 }
 
 void QtProgram::AboutWindowDestroying(app::TAboutBox&)
 {
+    aboutWanted_.clear();
     if (aboutWindow_) binding_->Remove(*aboutWindow_);
     aboutWindow_.reset();
     about_ = nullptr;
@@ -71,18 +72,19 @@ void QtProgram::ApplicationDestroying(controls::TApplication&)
 QtFormWindow& QtProgram::AboutWindow()
 {
     if (!aboutWindow_) {
+        aboutWanted_.clear();
         aboutWindow_ = std::make_unique<QtFormWindow>(*about_, AboutBoxStyle());
         binding_->Add(*aboutWindow_);
     }
     return *aboutWindow_;
 }
 
-void QtProgram::BuildAboutWindowFor(std::function<void()> controls::TForm::*hook)
+void QtProgram::BuildAboutWindowFor(controls::Signal<> controls::TForm::*request)
 {
-    // The window takes the form's hooks over, the one that called here among
-    // them: from now on only this function's own arguments are used.
+    // The window is connected only now: the request that built it is raised
+    // again, for the window alone.
     AboutWindow();
-    if (const std::function<void()>& request = (*about_).*hook) request();
+    ((*about_).*request)();
 }
 
 } // namespace wallturn::ui

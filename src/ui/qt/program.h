@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/program.h"
 #include "ui/qt/application_binding.h"
@@ -51,7 +52,7 @@ private:
     void AboutWindowDestroying(app::TAboutBox& about) override;
     void OptionsWindowDestroying(app::TWallturnOptions& options) override;
     void ApplicationDestroying(controls::TApplication& application) override;
-    void BuildAboutWindowFor(std::function<void()> controls::TForm::*hook);
+    void BuildAboutWindowFor(controls::Signal<> controls::TForm::*request);
 
     QtToolkit& toolkit_;
     std::string sessionBusAddress_;
@@ -63,6 +64,7 @@ private:
     std::unique_ptr<QtTrayIconView> trayIcon_;
     app::TAboutBox* about_ = nullptr;
     std::unique_ptr<QtFormWindow> aboutWindow_; // null until needed
+    std::vector<controls::Signal<>::Connection> aboutWanted_; // until it is built
     app::Program program_;
 };
 

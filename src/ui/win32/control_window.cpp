@@ -35,7 +35,6 @@ Win32ControlWindow::Win32ControlWindow(controls::TControl& model, controls::TApp
 
 Win32ControlWindow::~Win32ControlWindow()
 {
-    model_.Changed = nullptr;
     for (const auto& [window, original] : subclassed_) {
         if (!IsWindow(window)) continue;
         SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original));
@@ -79,7 +78,7 @@ HWND Win32ControlWindow::CreateMain(const char* windowClass, const char* text, D
                                     HWND parent, HFONT font)
 {
     window_ = CreateChild(windowClass, text, style, exStyle, parent, font);
-    model_.Changed = [this] { Sync(); };
+    changed_ = model_.Changed.Connect([this] { Sync(); });
     return window_;
 }
 

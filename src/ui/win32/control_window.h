@@ -80,6 +80,7 @@ private:
     HWND window_ = nullptr;
     FormInput* input_ = nullptr;
     std::vector<std::pair<HWND, WNDPROC>> subclassed_;
+    controls::Signal<>::Connection changed_;
 };
 
 // The window for `model`, by its kind, as a child of `parent`; null for a

@@ -14,8 +14,6 @@ void Win32Program::ApplicationCreated(controls::TApplication& application)
     application_ = &application;
     applicationWindow_ = std::make_unique<Win32ApplicationWindow>(application);
     toolkit_.SetDialogOwner(applicationWindow_->Handle());
-    applicationWindow_->ShowRequested = [this] { BringBack(); };
-    applicationWindow_->SessionEnding = [this] { EndSession(); };
 }
 
 void Win32Program::OptionsWindowCreated(app::TWallturnOptions& options)
@@ -24,6 +22,9 @@ void Win32Program::OptionsWindowCreated(app::TWallturnOptions& options)
                                                        &options.MainMenu1);
     trayIcon_ = std::make_unique<Win32TrayIconWindow>(options.TrayIcon1, *application_);
     applicationWindow_->Add(*optionsWindow_);
+    // For as long as there is an options window to bring back.
+    optionsRequests_.push_back(applicationWindow_->ShowRequested.Connect([this] { BringBack(); }));
+    optionsRequests_.push_back(applicationWindow_->SessionEnding.Connect([this] { EndSession(); }));
 }
 
 void Win32Program::AboutWindowCreated(app::TAboutBox& about)
@@ -40,8 +41,7 @@ void Win32Program::AboutWindowDestroying(app::TAboutBox&)
 
 void Win32Program::OptionsWindowDestroying(app::TWallturnOptions&)
 {
-    applicationWindow_->ShowRequested = nullptr;
-    applicationWindow_->SessionEnding = nullptr;
+    optionsRequests_.clear();
     applicationWindow_->Remove(*optionsWindow_);
     trayIcon_.reset();
     optionsWindow_.reset();

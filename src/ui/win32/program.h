@@ -4,6 +4,7 @@
 // builds one on the real services; tests build one on temporary folders.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/program.h"
 #include "ui/win32/application_window.h"
@@ -50,6 +51,7 @@ private:
     std::unique_ptr<Win32ApplicationWindow> applicationWindow_;
     std::unique_ptr<Win32FormWindow> optionsWindow_;
     std::unique_ptr<Win32TrayIconWindow> trayIcon_;
+    std::vector<controls::Signal<>::Connection> optionsRequests_;
     std::unique_ptr<Win32FormWindow> aboutWindow_;
     app::Program program_;
 };

@@ -26,13 +26,12 @@ Win32TrayIconWindow::Win32TrayIconWindow(controls::TTrayIcon& model, controls::T
     window_ = CreateWindowExA(0, TrayClass, "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, windowClass.hInstance, nullptr);
     SetWindowLongPtrA(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     taskbarCreated_ = RegisterWindowMessageA("TaskbarCreated");
-    model_.Changed = [this] { Sync(); };
+    changed_ = model_.Changed.Connect([this] { Sync(); });
     Sync();
 }
 
 Win32TrayIconWindow::~Win32TrayIconWindow()
 {
-    model_.Changed = nullptr;
     // Leaves the notification area with the program.
     Remove();
     SetWindowLongPtrA(window_, GWLP_USERDATA, 0);
