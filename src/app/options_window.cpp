@@ -77,7 +77,7 @@ TWallturnOptions::TWallturnOptions(controls::TApplication& application, const Op
     SpinEdit1.SetTabOrder(4);
 
     RadioGroup1.SetCaption("Show Images");
-    RadioGroup1.Items = {"In Order", "Randomly"};
+    RadioGroup1.SetItems({"In Order", "Randomly"});
     RadioGroup1.SetItemIndex(1);
     RadioGroup1.SetTabOrder(5);
 

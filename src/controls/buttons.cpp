@@ -30,9 +30,16 @@ void TCheckBox::SetChecked(bool checked)
     if (OnClick) OnClick(this);
 }
 
+void TRadioGroup::SetItems(std::vector<std::string> items)
+{
+    if (items == items_) return;
+    items_ = std::move(items);
+    NotifyChanged();
+}
+
 void TRadioGroup::SetItemIndex(int index)
 {
-    const int last = static_cast<int>(Items.size()) - 1;
+    const int last = static_cast<int>(items_.size()) - 1;
     index = std::clamp(index, -1, std::max(last, -1));
     if (index == itemIndex_) return;
     itemIndex_ = index;
@@ -43,7 +50,7 @@ void TRadioGroup::SetItemIndex(int index)
 
 int TRadioGroup::KeyArrow(int focused, TArrowKey key)
 {
-    const int count = static_cast<int>(Items.size());
+    const int count = static_cast<int>(items_.size());
     if (focused < 0 || focused >= count) return focused;
     int target = focused;
     if (key == TArrowKey::Up) target = focused - 1;
@@ -51,6 +58,23 @@ int TRadioGroup::KeyArrow(int focused, TArrowKey key)
     if (target < 0 || target >= count || target == focused) return focused;
     if (focused == itemIndex_) UserSelect(target);
     return target;
+}
+
+int TRadioGroup::FocusItem() const
+{
+    if (itemIndex_ >= 0) return itemIndex_;
+    return items_.empty() ? -1 : 0;
+}
+
+std::vector<TRadioGroup::ItemRow> TRadioGroup::ItemRows(int top, int height) const
+{
+    std::vector<ItemRow> rows;
+    const int count = static_cast<int>(items_.size());
+    if (count == 0) return rows;
+    const int rowHeight = height / count;
+    const int first = top + (height % count) / 2;
+    for (int i = 0; i < count; ++i) rows.push_back({first + i * rowHeight, rowHeight});
+    return rows;
 }
 
 } // namespace wallturn::controls

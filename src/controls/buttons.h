@@ -57,10 +57,12 @@ public:
     using TControl::TControl;
     bool CanFocus() const override { return true; }
 
-    std::vector<std::string> Items;
+    // The items' captions, one radio button each; a change is drawn.
+    const std::vector<std::string>& Items() const { return items_; }
+    void SetItems(std::vector<std::string> items);
 
     int ItemIndex() const { return itemIndex_; }
-    // The index is clamped to -1..Items.size()-1 first. Selecting the item
+    // The index is clamped to -1..Items().size()-1 first. Selecting the item
     // already selected does nothing; otherwise the old item is deselected and,
     // unless the new index is -1, the new one is selected and OnClick comes.
     void SetItemIndex(int index);
@@ -72,10 +74,25 @@ public:
     // was (a focused item that is not selected moves the focus only).
     // Returns the item that has the focus afterwards.
     int KeyArrow(int focused, TArrowKey key);
+    // The item whose button takes the focus when the group gets it: the
+    // selected one, or else the first; -1 without items.
+    int FocusItem() const;
+
+    // Where the items' buttons stand: one column in the room the group's
+    // frame leaves under its caption (`height` high from `top`, as the
+    // toolkit measures its frame), indented by ItemIndent. The room is
+    // shared evenly among the items, the remainder split above the first.
+    struct ItemRow {
+        int top;
+        int height;
+    };
+    std::vector<ItemRow> ItemRows(int top, int height) const;
+    static constexpr int ItemIndent = 8;
 
     TNotifyEvent OnClick;
 
 private:
+    std::vector<std::string> items_;
     int itemIndex_ = -1;
 };
 

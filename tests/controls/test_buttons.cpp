@@ -80,7 +80,7 @@ class RadioGroupSelect : public ::testing::TestWithParam<RadioCase> {};
 TEST_P(RadioGroupSelect, ClampsAndClicksOnlyOnSelectingAnotherItem)
 {
     TRadioGroup group("RadioGroup1", {});
-    group.Items = {"In Order", "Randomly"};
+    group.SetItems({"In Order", "Randomly"});
     group.SetItemIndex(GetParam().start);
     int clicks = 0;
     int indexSeen = -2;
@@ -118,7 +118,7 @@ TEST(RadioGroup, ClampsToItsOwnItems)
     group.OnClick = [&](core::TObject*) { ++clicks; };
     group.SetItemIndex(0); // no items: nothing to select
     EXPECT_EQ(group.ItemIndex(), -1);
-    group.Items = {"a", "b", "c"};
+    group.SetItems({"a", "b", "c"});
     group.SetItemIndex(5);
     EXPECT_EQ(group.ItemIndex(), 2);
     EXPECT_EQ(clicks, 1);
@@ -127,7 +127,7 @@ TEST(RadioGroup, ClampsToItsOwnItems)
 TEST(RadioGroup, ClearingRedrawsWithoutAClick)
 {
     TRadioGroup group("RadioGroup1", {});
-    group.Items = {"In Order", "Randomly"};
+    group.SetItems({"In Order", "Randomly"});
     group.SetItemIndex(1);
     int redraws = 0, clicks = 0;
     const auto connection = group.Changed.Connect([&] { ++redraws; });
@@ -136,6 +136,62 @@ TEST(RadioGroup, ClearingRedrawsWithoutAClick)
     EXPECT_EQ(redraws, 1);
     EXPECT_EQ(clicks, 0);
 }
+
+TEST(RadioGroup, NewItemsAreDrawnAndTheSameItemsAreNot)
+{
+    TRadioGroup group("RadioGroup1", {});
+    int redraws = 0;
+    const auto connection = group.Changed.Connect([&] { ++redraws; });
+    group.SetItems({"In Order", "Randomly"});
+    EXPECT_EQ(redraws, 1);
+    group.SetItems({"In Order", "Randomly"});
+    EXPECT_EQ(redraws, 1);
+    group.SetItems({"In Order", "Randomly", "Never"});
+    EXPECT_EQ(redraws, 2);
+    EXPECT_EQ(group.Items().size(), 3u);
+}
+
+TEST(RadioGroup, FocusGoesToTheSelectedItemOrElseTheFirst)
+{
+    TRadioGroup group("RadioGroup1", {});
+    EXPECT_EQ(group.FocusItem(), -1) << "no items, no button";
+    group.SetItems({"a", "b", "c"});
+    EXPECT_EQ(group.FocusItem(), 0);
+    group.SetItemIndex(2);
+    EXPECT_EQ(group.FocusItem(), 2);
+    group.SetItemIndex(-1);
+    EXPECT_EQ(group.FocusItem(), 0);
+}
+
+struct RowsCase {
+    const char* name;
+    int items;
+    int top, height;
+    std::vector<TRadioGroup::ItemRow> rows;
+};
+
+class RadioGroupRows : public ::testing::TestWithParam<RowsCase> {};
+
+TEST_P(RadioGroupRows, ShareTheRoomEvenlyWithTheRemainderSplitAbove)
+{
+    TRadioGroup group("RadioGroup1", {});
+    group.SetItems(std::vector<std::string>(static_cast<std::size_t>(GetParam().items), "item"));
+    const std::vector<TRadioGroup::ItemRow> rows = group.ItemRows(GetParam().top, GetParam().height);
+    ASSERT_EQ(rows.size(), GetParam().rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i].top, GetParam().rows[i].top) << "row " << i;
+        EXPECT_EQ(rows[i].height, GetParam().rows[i].height) << "row " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rooms, RadioGroupRows,
+    ::testing::Values(RowsCase{"TwoItemsEvenRoom", 2, 14, 38, {{14, 19}, {33, 19}}},
+                      RowsCase{"TwoItemsOddRoom", 2, 14, 39, {{14, 19}, {33, 19}}},
+                      RowsCase{"ThreeItemsRemainderTwo", 3, 10, 38, {{11, 12}, {23, 12}, {35, 12}}},
+                      RowsCase{"OneItemFillsTheRoom", 1, 5, 40, {{5, 40}}},
+                      RowsCase{"NoItemsNoRows", 0, 5, 40, {}}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 // ---- where the glyph and the caption go ------------------------------------
 
@@ -182,7 +238,7 @@ class RadioGroupArrows : public ::testing::TestWithParam<ArrowCase> {};
 TEST_P(RadioGroupArrows, MoveTheFocusAndTheSelectionInOneColumn)
 {
     TRadioGroup group("RadioGroup1", {});
-    group.Items = {"a", "b", "c"};
+    group.SetItems({"a", "b", "c"});
     group.SetItemIndex(GetParam().selected);
     int clicks = 0;
     group.OnClick = [&](core::TObject*) { ++clicks; };

@@ -29,7 +29,7 @@ public:
         BitBtn1.Default = true;
         BitBtn2.Cancel = true;
         BitBtn3.Cancel = true;
-        RadioGroup1.Items = {"In Order", "Randomly"};
+        RadioGroup1.SetItems({"In Order", "Randomly"});
         int order = 0;
         for (TControl* c : std::vector<TControl*>{&Label1, &BitBtn1, &BitBtn2, &Edit1, &CheckBox1, &SpinEdit1,
                                                   &RadioGroup1, &BitBtn3, &FileListBox1, &Button1, &Panel1}) {
@@ -200,6 +200,57 @@ TEST_F(Form, AFailingExitHandlerStillLetsTheFocusMove)
     EXPECT_EQ(form.SpinEdit1.Text(), "75") << "no correction after a failed exit handler";
     ASSERT_EQ(toolkit.messageBoxes.size(), 1u);
     EXPECT_EQ(toolkit.messageBoxes[0].text, "'75' is not what I wanted.");
+}
+
+// ---- a mouse press on a spin box arrow ----
+
+TEST_F(Form, ArrowPressTakesTheFocusFirstThenSteps)
+{
+    FocusOn("Edit1");
+    form.Edit1.UserEdit("C:\\Pictures\\");
+    form.SpinEdit1.SetText("5");
+    int heldAsked = 0;
+    const bool pressed = form.SpinEdit1.ArrowMouseDown(true, [&] {
+        ++heldAsked;
+        EXPECT_EQ(log, (std::vector<std::string>{"exit Edit1 C:\\Pictures\\"})) << "the exit event comes first";
+        return true;
+    });
+    EXPECT_TRUE(pressed);
+    EXPECT_EQ(heldAsked, 1);
+    EXPECT_EQ(Focused(), "SpinEdit1");
+    EXPECT_EQ(form.SpinEdit1.Text(), "6");
+    EXPECT_EQ(toolkit.OnlyRunningInterval(), TSpinEdit::FirstRepeatMs) << "held: it goes on repeating";
+    form.SpinEdit1.ArrowReleased();
+    EXPECT_EQ(toolkit.RunningTimers(), 0);
+}
+
+TEST_F(Form, ArrowPressWhoseButtonABoxTookStepsNot)
+{
+    FocusOn("Edit1");
+    form.Edit1.OnExit = [](core::TObject*) { throw std::runtime_error("No such folder"); };
+    form.SpinEdit1.SetText("5");
+    bool boxBeforeAsking = false;
+    const bool pressed = form.SpinEdit1.ArrowMouseDown(false, [&] {
+        boxBeforeAsking = toolkit.messageBoxes.size() == 1;
+        return false; // the box took the release of the button
+    });
+    EXPECT_FALSE(pressed);
+    EXPECT_TRUE(boxBeforeAsking) << "the failed exit event is reported like any event's";
+    EXPECT_EQ(Focused(), "SpinEdit1");
+    EXPECT_EQ(form.SpinEdit1.Text(), "5");
+    EXPECT_EQ(toolkit.RunningTimers(), 0);
+}
+
+TEST_F(Form, ArrowPressAfterAFailedExitStillStepsWhileHeld)
+{
+    FocusOn("Edit1");
+    form.Edit1.OnExit = [](core::TObject*) { throw std::runtime_error("No such folder"); };
+    form.SpinEdit1.SetText("5");
+    EXPECT_TRUE(form.SpinEdit1.ArrowMouseDown(false, [] { return true; }));
+    EXPECT_EQ(form.SpinEdit1.Text(), "4");
+    ASSERT_EQ(toolkit.messageBoxes.size(), 1u);
+    EXPECT_EQ(toolkit.messageBoxes[0].text, "No such folder.");
+    form.SpinEdit1.ArrowReleased();
 }
 
 TEST_F(Form, AnExitHandlerThatMovesTheFocusItselfWins)

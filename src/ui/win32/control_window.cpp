@@ -105,6 +105,23 @@ void Win32ControlWindow::ConnectInput(FormInput& input)
     for (HWND window : FocusWindows()) Subclass(window);
 }
 
+void Win32ControlWindow::FocusWindowsChanged()
+{
+    if (input_ == nullptr) return;
+    for (HWND window : FocusWindows()) Subclass(window);
+}
+
+void Win32ControlWindow::GiveBack(HWND window)
+{
+    const auto found = std::find_if(subclassed_.begin(), subclassed_.end(),
+                                    [window](const auto& entry) { return entry.first == window; });
+    if (found == subclassed_.end()) return;
+    SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(found->second));
+    RemovePropA(window, ViewProperty);
+    RemovePropA(window, ProcProperty);
+    subclassed_.erase(found);
+}
+
 void Win32ControlWindow::Subclass(HWND window)
 {
     if (window == nullptr || GetPropA(window, ViewProperty) != nullptr) return;
