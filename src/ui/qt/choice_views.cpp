@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
@@ -146,6 +148,28 @@ QWidget* RadioGroupView::FocusTarget() const
 std::vector<QWidget*> RadioGroupView::FocusWidgets() const
 {
     return {radios_.begin(), radios_.end()};
+}
+
+bool RadioGroupView::FilterKey(QKeyEvent& event)
+{
+    controls::TArrowKey arrow{};
+    switch (event.key()) {
+    case Qt::Key_Up: arrow = controls::TArrowKey::Up; break;
+    case Qt::Key_Down: arrow = controls::TArrowKey::Down; break;
+    case Qt::Key_Left: arrow = controls::TArrowKey::Left; break;
+    case Qt::Key_Right: arrow = controls::TArrowKey::Right; break;
+    default: return false;
+    }
+    const auto found = std::find(radios_.begin(), radios_.end(), QApplication::focusWidget());
+    if (found == radios_.end()) return false;
+    const int focused = static_cast<int>(found - radios_.begin());
+    int target = focused;
+    Run([&] { target = group_.KeyArrow(focused, arrow); });
+    SyncContent();
+    if (target != focused) {
+        if (QRadioButton* next = Button(target)) next->setFocus(Qt::OtherFocusReason);
+    }
+    return true;
 }
 
 void RadioGroupView::SyncContent()
