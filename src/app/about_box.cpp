@@ -16,7 +16,7 @@ TAboutBox::TAboutBox(controls::TApplication& application)
       Image1("Image1", Bounds{80, 80, 124, 86}),
       Label3("Label3", Bounds{0, 0, 0, 0})
 {
-    Caption = "About R.T.K.";
+    SetCaption("About R.T.K.");
     ClientWidth = 298;
     ClientHeight = 283;
     FixedSize = true;

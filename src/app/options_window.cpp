@@ -39,7 +39,7 @@ TWallturnOptions::TWallturnOptions(controls::TApplication& application, const Op
       services_(services),
       previewReader_(application.GetToolkit())
 {
-    Caption = "Wallturn";
+    SetCaption("Wallturn");
     ClientWidth = 500;
     ClientHeight = 297;
     FixedSize = true;
@@ -150,8 +150,8 @@ TWallturnOptions::TWallturnOptions(controls::TApplication& application, const Op
     // both before the creation handler runs.
     Timer1.SetInterval(60000);
     Timer1.SetEnabled(true);
-    TrayIcon1.Icon = "wallturn";
-    TrayIcon1.Hint = "Wallturn";
+    TrayIcon1.SetIcon("wallturn");
+    TrayIcon1.SetHint("Wallturn");
     TrayIcon1.SetVisible(true);
 }
 

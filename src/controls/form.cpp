@@ -19,6 +19,13 @@ TForm::~TForm()
     application_.UnregisterForm(*this);
 }
 
+void TForm::SetCaption(std::string caption)
+{
+    if (caption == caption_) return;
+    caption_ = std::move(caption);
+    NotifyChanged();
+}
+
 void TForm::NotifyChanged() const
 {
     Changed();

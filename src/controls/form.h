@@ -21,7 +21,9 @@ public:
     ~TForm() override;
 
     const std::string& Name() const { return name_; }
-    std::string Caption;
+    // The title; a change is drawn.
+    const std::string& Caption() const { return caption_; }
+    void SetCaption(std::string caption);
     int ClientWidth = 0;
     int ClientHeight = 0;
     bool FixedSize = true;
@@ -83,6 +85,7 @@ private:
 
     TApplication& application_;
     std::string name_;
+    std::string caption_;
     std::vector<TControl*> controls_;
     TControl* active_ = nullptr;
     bool visible_ = false;

@@ -63,7 +63,7 @@ TEST(StartUp, FindsTheCurrentWallpaperAndHidesTheTaskbarButton)
     EXPECT_FALSE(w.Image1.Picture().Empty());
     EXPECT_FALSE(f.Application().TaskbarButtonVisible());
     EXPECT_TRUE(w.TrayIcon1.Visible());
-    EXPECT_EQ(w.TrayIcon1.Hint, "Wallturn");
+    EXPECT_EQ(w.TrayIcon1.Hint(), "Wallturn");
     EXPECT_EQ(w.Timer1.Interval(), 60000);
     EXPECT_TRUE(w.Timer1.Enabled());
     EXPECT_FALSE(std::filesystem::exists(f.settings.Path() / "wallturn.ini")) << "start-up writes nothing";

@@ -193,6 +193,21 @@ TEST(TrayIcon, UnboundEventsAndVisibility)
     EXPECT_EQ(changes, 2);
 }
 
+TEST(TrayIcon, NewPictureOrTipIsDrawnTheSameIsNot)
+{
+    TTrayIcon tray;
+    int changes = 0;
+    const auto connection = tray.Changed.Connect([&] { ++changes; });
+    tray.SetIcon("wallturn");
+    tray.SetHint("Wallturn");
+    EXPECT_EQ(changes, 2);
+    tray.SetIcon("wallturn");
+    tray.SetHint("Wallturn");
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(tray.Icon(), "wallturn");
+    EXPECT_EQ(tray.Hint(), "Wallturn");
+}
+
 // ---- open dialog ----
 
 class OpenDialog : public ::testing::Test {

@@ -401,5 +401,15 @@ TEST_F(Form, WindowStateChangesRedrawOnlyOnAChange)
     EXPECT_EQ(form.WindowState(), TWindowState::Normal);
 }
 
+TEST_F(Form, NewCaptionIsDrawnTheSameIsNot)
+{
+    int redraws = 0;
+    const auto redrawing = form.Changed.Connect([&] { ++redraws; });
+    form.SetCaption("Wallturn");
+    form.SetCaption("Wallturn");
+    EXPECT_EQ(redraws, 1);
+    EXPECT_EQ(form.Caption(), "Wallturn");
+}
+
 } // namespace
 } // namespace wallturn::controls

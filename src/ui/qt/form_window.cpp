@@ -55,7 +55,7 @@ QtFormWindow::QtFormWindow(controls::TForm& form, const FormStyle& style, const 
 {
     setObjectName(QString::fromStdString(form.Name()));
     setAttribute(Qt::WA_DeleteOnClose, false);
-    setWindowTitle(ToQt(form.Caption));
+    setWindowTitle(ToQt(form.Caption()));
     if (!form.Icon.empty()) setWindowIcon(QIcon(ResourcePixmap(form.Icon)));
     client_->setObjectName(QStringLiteral("client"));
     client_->setFont(style.windowFont);
@@ -164,7 +164,7 @@ void QtFormWindow::Run(const std::function<void()>& input) const
 
 void QtFormWindow::Sync()
 {
-    setWindowTitle(ToQt(form_.Caption));
+    setWindowTitle(ToQt(form_.Caption()));
     if (form_.Visible() && !isVisible()) {
         show();
     } else if (!form_.Visible() && isVisible()) {

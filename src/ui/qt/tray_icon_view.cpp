@@ -38,8 +38,8 @@ QtTrayIconView::~QtTrayIconView()
 
 void QtTrayIconView::Sync()
 {
-    icon_ = ResourcePixmap(model_.Icon).toImage();
-    toolTip_ = ToQt(model_.Hint);
+    icon_ = ResourcePixmap(model_.Icon()).toImage();
+    toolTip_ = ToQt(model_.Hint());
     // The panel lists the icon under the program's name, which is its tip.
     item_.SetAppearance(icon_, toolTip_, toolTip_);
     xembed_.SetAppearance(icon_, toolTip_);

@@ -47,7 +47,7 @@ Win32FormWindow::Win32FormWindow(controls::TForm& form, const Win32FormStyle& st
     if (menu != nullptr) BuildMenu(*menu);
     RECT frame{0, 0, form.ClientWidth, form.ClientHeight};
     AdjustWindowRectEx(&frame, StyleFor(form), menu_ != nullptr, ExStyleFor(form));
-    window_ = OwnedWindow(CreateWindowExA(ExStyleFor(form), FormClass, form.Caption.c_str(), StyleFor(form),
+    window_ = OwnedWindow(CreateWindowExA(ExStyleFor(form), FormClass, form.Caption().c_str(), StyleFor(form),
                                           CW_USEDEFAULT, CW_USEDEFAULT, frame.right - frame.left,
                                           frame.bottom - frame.top, owner, menu_, GetModuleHandleA(nullptr), this));
     FitClientArea();
@@ -184,7 +184,7 @@ void Win32FormWindow::Sync()
 {
     char caption[256] = {};
     GetWindowTextA(window_.Get(), caption, sizeof caption);
-    if (form_.Caption != caption) SetWindowTextA(window_.Get(), form_.Caption.c_str());
+    if (form_.Caption() != caption) SetWindowTextA(window_.Get(), form_.Caption().c_str());
     const bool wanted = form_.Visible() && !form_.Application().Minimized();
     const bool shown = IsWindowVisible(window_.Get()) != FALSE;
     if (wanted && !shown) {
