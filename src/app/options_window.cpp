@@ -49,20 +49,20 @@ TWallturnOptions::TWallturnOptions(controls::TApplication& application, const Op
     Icon = "wallturn";
 
     Label3.SetCaption("Current Directory");
-    Label3.AutoSize = false;
+    Label3.SetAutoSize(false);
     Label4.SetCaption("Change after");
-    Label4.AutoSize = false;
+    Label4.SetAutoSize(false);
     Label1.SetCaption("Images");
     Label2.SetCaption("minutes");
 
     BitBtn1.SetCaption("OK");
-    BitBtn1.Default = true;
-    BitBtn1.Glyph = "ok";
+    BitBtn1.SetDefault(true);
+    BitBtn1.SetGlyph("ok");
     BitBtn1.SetTabOrder(0);
 
     BitBtn2.SetCaption("Cancel");
     BitBtn2.Cancel = true;
-    BitBtn2.Glyph = "cancel";
+    BitBtn2.SetGlyph("cancel");
     BitBtn2.SetTabOrder(1);
 
     Edit1.SetTabOrder(2);
@@ -83,19 +83,19 @@ TWallturnOptions::TWallturnOptions(controls::TApplication& application, const Op
 
     BitBtn3.SetCaption("Exit");
     BitBtn3.Cancel = true;
-    BitBtn3.Glyph = "exit";
+    BitBtn3.SetGlyph("exit");
     BitBtn3.SetTabOrder(6);
 
     FileListBox1.SetMask("*.bmp");
     FileListBox1.SetTabOrder(7);
 
     Button1.SetCaption("Browse...");
-    Button1.Glyph = "browse";
+    Button1.SetGlyph("browse");
     Button1.SetTabOrder(8);
 
     Panel1.SetCaption(" ");
-    Panel1.BevelInner = TBevel::Lowered;
-    Panel1.BevelOuter = TBevel::Lowered;
+    Panel1.SetBevelInner(TBevel::Lowered);
+    Panel1.SetBevelOuter(TBevel::Lowered);
     Panel1.SetTabOrder(9);
 
     Image1.Parent = &Panel1;

@@ -1,6 +1,7 @@
 #include "controls/buttons.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace wallturn::controls {
 
@@ -15,6 +16,59 @@ GlyphPlacement PlaceGlyphAndCaption(int buttonWidth, int glyphWidth, int caption
     const int rest = margin + glyphWidth;
     // A caption too wide for the room starts right of the glyph, not over it.
     return {margin, rest + std::max(0, (buttonWidth - rest - captionWidth) / 2)};
+}
+
+namespace {
+
+// Sets a drawn property: a change is drawn, the same value changes nothing.
+template <typename T, typename Notify>
+void SetDrawn(T& field, T value, Notify notify)
+{
+    if (field == value) return;
+    field = std::move(value);
+    notify();
+}
+
+} // namespace
+
+void TBitBtn::SetDefault(bool isDefault)
+{
+    SetDrawn(default_, isDefault, [this] { NotifyChanged(); });
+}
+
+void TBitBtn::SetGlyph(std::string glyph)
+{
+    SetDrawn(glyph_, std::move(glyph), [this] { NotifyChanged(); });
+}
+
+void TBitBtn::SetMargin(int margin)
+{
+    SetDrawn(margin_, margin, [this] { NotifyChanged(); });
+}
+
+void TLabel::SetAutoSize(bool autoSize)
+{
+    SetDrawn(autoSize_, autoSize, [this] { NotifyChanged(); });
+}
+
+void TResourceImage::SetResource(std::string resource)
+{
+    SetDrawn(resource_, std::move(resource), [this] { NotifyChanged(); });
+}
+
+void TResourceImage::SetCenter(bool center)
+{
+    SetDrawn(center_, center, [this] { NotifyChanged(); });
+}
+
+void TPanel::SetBevelInner(TBevel bevel)
+{
+    SetDrawn(bevelInner_, bevel, [this] { NotifyChanged(); });
+}
+
+void TPanel::SetBevelOuter(TBevel bevel)
+{
+    SetDrawn(bevelOuter_, bevel, [this] { NotifyChanged(); });
 }
 
 void TBitBtn::Click()

@@ -24,13 +24,25 @@ public:
     using TControl::TControl;
     bool CanFocus() const override { return true; }
 
-    bool Default = false;
+    // Drawn (the default button wears a frame of its own), so a change is
+    // drawn; Cancel is not.
+    bool Default() const { return default_; }
+    void SetDefault(bool isDefault);
     bool Cancel = false;
-    std::string Glyph; // resource name of the picture the toolkit shows
-    int Margin = -1;   // see PlaceGlyphAndCaption
+    // The resource name of the picture the toolkit shows; a change is drawn.
+    const std::string& Glyph() const { return glyph_; }
+    void SetGlyph(std::string glyph);
+    // See PlaceGlyphAndCaption; a change is drawn.
+    int Margin() const { return margin_; }
+    void SetMargin(int margin);
 
     TNotifyEvent OnClick;
     void Click(); // a mouse click, Space, or Enter/Escape routed by the form
+
+private:
+    bool default_ = false;
+    std::string glyph_;
+    int margin_ = -1;
 };
 
 class TCheckBox : public TControl {
@@ -99,7 +111,12 @@ private:
 class TLabel : public TControl {
 public:
     using TControl::TControl;
-    bool AutoSize = true;
+    // Sized to its caption; a change is drawn.
+    bool AutoSize() const { return autoSize_; }
+    void SetAutoSize(bool autoSize);
+
+private:
+    bool autoSize_ = true;
 };
 
 // A fixed picture from the program's resources (the icon, the About
@@ -107,8 +124,15 @@ public:
 class TResourceImage : public TControl {
 public:
     using TControl::TControl;
-    std::string Resource;
-    bool Center = false;
+    // The picture's resource name, and whether it is centred; a change is drawn.
+    const std::string& Resource() const { return resource_; }
+    void SetResource(std::string resource);
+    bool Center() const { return center_; }
+    void SetCenter(bool center);
+
+private:
+    std::string resource_;
+    bool center_ = false;
 };
 
 enum class TBevel { None, Lowered, Raised };
@@ -116,8 +140,15 @@ enum class TBevel { None, Lowered, Raised };
 class TPanel : public TControl {
 public:
     using TControl::TControl;
-    TBevel BevelInner = TBevel::None;
-    TBevel BevelOuter = TBevel::Raised;
+    // The two bevels drawn inside its edge; a change is drawn.
+    TBevel BevelInner() const { return bevelInner_; }
+    void SetBevelInner(TBevel bevel);
+    TBevel BevelOuter() const { return bevelOuter_; }
+    void SetBevelOuter(TBevel bevel);
+
+private:
+    TBevel bevelInner_ = TBevel::None;
+    TBevel bevelOuter_ = TBevel::Raised;
 };
 
 } // namespace wallturn::controls

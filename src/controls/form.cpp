@@ -96,7 +96,7 @@ void TForm::KeyEnter()
     }
     for (TControl* control : controls_) {
         auto* button = dynamic_cast<TBitBtn*>(control);
-        if (button != nullptr && button->Default) {
+        if (button != nullptr && button->Default()) {
             button->Click();
             return;
         }

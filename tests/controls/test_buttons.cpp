@@ -1,6 +1,8 @@
 // Buttons, the check box and the radio group: when their click events come.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -191,6 +193,50 @@ INSTANTIATE_TEST_SUITE_P(
                       RowsCase{"ThreeItemsRemainderTwo", 3, 10, 38, {{11, 12}, {23, 12}, {35, 12}}},
                       RowsCase{"OneItemFillsTheRoom", 1, 5, 40, {{5, 40}}},
                       RowsCase{"NoItemsNoRows", 0, 5, 40, {}}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+// ---- drawn properties -------------------------------------------------------
+
+// Each property a binding draws: set to a new value it is drawn (once), set
+// to the value it has it is not.
+struct DrawnCase {
+    const char* name;
+    std::function<std::unique_ptr<TControl>()> make;
+    std::function<void(TControl&)> change;
+};
+
+class DrawnProperty : public ::testing::TestWithParam<DrawnCase> {};
+
+TEST_P(DrawnProperty, ChangeIsDrawnOnceTheSameValueNot)
+{
+    const std::unique_ptr<TControl> control = GetParam().make();
+    int redraws = 0;
+    const auto connection = control->Changed.Connect([&] { ++redraws; });
+    GetParam().change(*control);
+    EXPECT_EQ(redraws, 1);
+    GetParam().change(*control);
+    EXPECT_EQ(redraws, 1);
+}
+
+template <typename C>
+DrawnCase Drawn(const char* name, void (*change)(C&))
+{
+    return {name, [] { return std::make_unique<C>("Control1", Bounds{}); },
+            [change](TControl& c) { change(static_cast<C&>(c)); }};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Controls, DrawnProperty,
+    ::testing::Values(Drawn<TBitBtn>("Default", [](TBitBtn& b) { b.SetDefault(true); }),
+                      Drawn<TBitBtn>("Glyph", [](TBitBtn& b) { b.SetGlyph("ok"); }),
+                      Drawn<TBitBtn>("Margin", [](TBitBtn& b) { b.SetMargin(2); }),
+                      Drawn<TLabel>("AutoSize", [](TLabel& l) { l.SetAutoSize(false); }),
+                      Drawn<TPanel>("BevelInner", [](TPanel& p) { p.SetBevelInner(TBevel::Lowered); }),
+                      Drawn<TPanel>("BevelOuter", [](TPanel& p) { p.SetBevelOuter(TBevel::Lowered); }),
+                      Drawn<TResourceImage>("Resource", [](TResourceImage& r) { r.SetResource("about"); }),
+                      Drawn<TResourceImage>("Center", [](TResourceImage& r) { r.SetCenter(true); }),
+                      Drawn<TRadioGroup>("Items", [](TRadioGroup& g) { g.SetItems({"a", "b"}); }),
+                      Drawn<TControl>("Caption", [](TControl& c) { c.SetCaption("OK"); })),
     [](const auto& row) { return std::string(row.param.name); });
 
 // ---- where the glyph and the caption go ------------------------------------

@@ -26,7 +26,7 @@ public:
     TestWindow(TApplication& app, Toolkit& toolkit, platform::DirectoryService& dirs, std::vector<std::string>& log)
         : TForm(app, "TestWindow"), SpinEdit1("SpinEdit1", {}, toolkit), FileListBox1("FileListBox1", {}, dirs)
     {
-        BitBtn1.Default = true;
+        BitBtn1.SetDefault(true);
         BitBtn2.Cancel = true;
         BitBtn3.Cancel = true;
         RadioGroup1.SetItems({"In Order", "Randomly"});
@@ -332,7 +332,7 @@ TEST_F(Form, EnterWithoutFocusPressesTheDefaultButton)
 
 TEST_F(Form, EnterAndEscapeWithoutSuchButtonsDoNothing)
 {
-    form.BitBtn1.Default = false;
+    form.BitBtn1.SetDefault(false);
     form.BitBtn2.Cancel = false;
     form.BitBtn3.Cancel = false;
     FocusOn("CheckBox1");

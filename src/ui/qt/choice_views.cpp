@@ -82,9 +82,9 @@ QWidget* BitBtnView::Widget() const
 void BitBtnView::SyncContent()
 {
     widget_->setText(ToQt(button_.Caption()));
-    widget_->setIcon(GlyphIcon(button_.Glyph));
-    static_cast<GlyphButton*>(widget_)->margin = button_.Margin;
-    widget_->setDefault(button_.Default);
+    widget_->setIcon(GlyphIcon(button_.Glyph()));
+    static_cast<GlyphButton*>(widget_)->margin = button_.Margin();
+    widget_->setDefault(button_.Default());
     // No tooltip unless the model asks for hints (it never does).
     widget_->setToolTip(QString());
 }

@@ -46,7 +46,7 @@ bool BitBtnWindow::DrawItem(const DRAWITEMSTRUCT& item)
     RECT area = item.rcItem;
     const bool pushed = (item.itemState & ODS_SELECTED) != 0;
     // The default button wears a dark outline, as the system draws it.
-    if (button_.Default) {
+    if (button_.Default()) {
         FrameRect(dc, &area, GetSysColorBrush(COLOR_WINDOWFRAME));
         InflateRect(&area, -1, -1);
     }
@@ -57,10 +57,10 @@ bool BitBtnWindow::DrawItem(const DRAWITEMSTRUCT& item)
     SIZE text{};
     GetTextExtentPoint32A(dc, caption.c_str(), static_cast<int>(caption.size()), &text);
     const bool disabled = (item.itemState & ODS_DISABLED) != 0;
-    const std::string glyph = disabled ? button_.Glyph + "_disabled" : button_.Glyph;
+    const std::string glyph = disabled ? button_.Glyph() + "_disabled" : button_.Glyph();
     const bool hasGlyph = ResourcePicture(glyph) != nullptr;
     const controls::GlyphPlacement place = controls::PlaceGlyphAndCaption(
-        item.rcItem.right - item.rcItem.left, hasGlyph ? GlyphSize : 0, text.cx, button_.Margin);
+        item.rcItem.right - item.rcItem.left, hasGlyph ? GlyphSize : 0, text.cx, button_.Margin());
     const int shift = pushed ? 1 : 0;
     const int middle = (area.top + area.bottom) / 2 + shift;
     if (hasGlyph) DrawResourcePicture(dc, item.rcItem.left + place.glyphLeft + shift, middle - GlyphSize / 2, glyph);
