@@ -5,9 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "app/about_box.h"
-#include "app/options_window.h"
-#include "controls/application.h"
+#include "app/program.h"
 #include "platform/platform.h"
 #include "platform/posix/profile_service_posix.h"
 #include "support/fakes.h"
@@ -28,22 +26,22 @@ struct OptionsFixture {
     FixedClock clock{1000};
     std::unique_ptr<platform::DirectoryService> directories = platform::CreateDirectoryService();
     ui::QtPictureDecoder decoder;
-    controls::TApplication application{toolkit, "Wallturn"};
-    std::unique_ptr<app::TWallturnOptions> window;
-    std::unique_ptr<app::TAboutBox> about;
+    // Headless: no window draws the forms.
+    app::ProgramWindows noWindows;
+    std::unique_ptr<app::Program> program;
 
-    // Creates both windows and runs start-up as the program entry does.
+    // Creates both windows and runs start-up as the program entry does, then
+    // shows the options window, which becomes the active one.
     app::TWallturnOptions& Start()
     {
-        window = std::make_unique<app::TWallturnOptions>(
-            application, app::OptionsServices{core::RotationServices{profiles, desktop, clock, "/"}, *directories, decoder});
-        application.Dispatch([this] { window->FormCreate(window.get()); });
-        about = std::make_unique<app::TAboutBox>(application);
-        window->AboutBox = about.get();
-        window->Show();
-        window->Activated();
-        return *window;
+        program = std::make_unique<app::Program>(toolkit, noWindows, "Wallturn",
+                                                 app::ProgramServices{profiles, *directories, desktop, clock, decoder, "/"});
+        program->Show();
+        program->Options().Activated();
+        return program->Options();
     }
+    controls::TApplication& Application() { return program->Application(); }
+    app::TAboutBox& About() { return program->About(); }
 
     void WinIni(const std::string& text) const { settings.Write("WIN.INI", text); }
     void SettingsIni(const std::string& text) const { settings.Write("wallturn.ini", text); }

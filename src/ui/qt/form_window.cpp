@@ -55,7 +55,7 @@ QtFormWindow::QtFormWindow(controls::TForm& form, const FormStyle& style, const 
 {
     setObjectName(QString::fromStdString(form.Name()));
     setAttribute(Qt::WA_DeleteOnClose, false);
-    setWindowTitle(ToQt(form.Caption));
+    setWindowTitle(ToQt(form.Caption()));
     if (!form.Icon.empty()) setWindowIcon(QIcon(ResourcePixmap(form.Icon)));
     client_->setObjectName(QStringLiteral("client"));
     client_->setFont(style.windowFont);
@@ -68,21 +68,13 @@ QtFormWindow::QtFormWindow(controls::TForm& form, const FormStyle& style, const 
     // Sized now, not at the first showing, so that centring knows the size.
     layout()->activate();
 
-    form_.Changed = [this] { Sync(); };
-    form_.BringToFrontRequested = [this] { BringToFront(); };
-    form_.CentreRequested = [this] { Centre(); };
+    changed_ = form_.Changed.Connect([this] { Sync(); });
+    bringToFront_ = form_.BringToFrontRequested.Connect([this] { BringToFront(); });
+    centre_ = form_.CentreRequested.Connect([this] { Centre(); });
     Sync();
 }
 
-QtFormWindow::~QtFormWindow()
-{
-    form_.Changed = nullptr;
-    form_.BringToFrontRequested = nullptr;
-    form_.CentreRequested = nullptr;
-    // The views' widgets are children of this window; let the views go
-    // first while their widgets still exist.
-    views_.clear();
-}
+QtFormWindow::~QtFormWindow() = default;
 
 void QtFormWindow::BuildControls(const FormStyle& style)
 {
@@ -172,7 +164,7 @@ void QtFormWindow::Run(const std::function<void()>& input) const
 
 void QtFormWindow::Sync()
 {
-    setWindowTitle(ToQt(form_.Caption));
+    setWindowTitle(ToQt(form_.Caption()));
     if (form_.Visible() && !isVisible()) {
         show();
     } else if (!form_.Visible() && isVisible()) {
