@@ -29,15 +29,16 @@
 #include "core/path_split.h"
 #include "core/rotation.h"
 #include "platform/clock.h"
-#include "platform/posix/ini_document.h"
+#include "platform/common/ini_document.h"
+#include "platform/common/profile_keys.h"
 #include "platform/profile_service.h"
 #include "platform/wallpaper_setter.h"
 
 namespace {
 
-using wallturn::platform::posix::FindProfileValue;
-using wallturn::platform::posix::IsStorableEntry;
-using wallturn::platform::posix::SetProfileValue;
+using wallturn::platform::FindProfileValue;
+using wallturn::platform::IsStorableEntry;
+using wallturn::platform::SetProfileValue;
 
 struct Entry {
     const char* section;
@@ -156,8 +157,8 @@ bool IsPlainValue(std::string_view value)
 void ReadAsTheProgramDoes(const std::string& text)
 {
     TextProfileService profiles;
-    profiles.Put(wallturn::core::DesktopFileName, text);
-    profiles.Put(wallturn::core::SettingsFileName, text);
+    profiles.Put(wallturn::platform::keys::DesktopFile, text);
+    profiles.Put(wallturn::platform::keys::SettingsFile, text);
     NoDesktop desktop;
     NoClock clock;
     NoList list;

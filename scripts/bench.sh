@@ -8,9 +8,9 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh test
 build=build-bench
 # Tests stay on: the X11 root benchmark shares the tests' private X server.
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DWALLTURN_BUILD_BENCHMARKS=ON >/dev/null
+cmake --preset bench >/dev/null
 benchmarks=(bench_fill_image_list bench_preview bench_x11_root)
-cmake --build "$build" -j"$(nproc)" --target "${benchmarks[@]}" wallturn minimal_qt_window window_shown_probe
+cmake --build --preset bench -j"$(nproc)" --target "${benchmarks[@]}" wallturn minimal_qt_window window_shown_probe
 for b in "${benchmarks[@]}"; do
   echo "== $b"
   "$build/bench/$b"

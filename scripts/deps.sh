@@ -29,13 +29,13 @@ declare -A test_programs=(
   [openbox]=openbox           # a real window manager
   [xdotool]=xdotool           # real key and mouse events
   [xprop]=x11-utils [xwininfo]=x11-utils
-  [xwd]=x11-apps              # screenshots of the real program
   [convert]=imagemagick
   [gsettings]=libglib2.0-bin [gdbus]=libglib2.0-bin   # GNOME, Cinnamon, MATE, KDE
   [xfconf-query]=xfconf                               # XFCE (and its daemon, xfconfd)
   [dbus-run-session]=dbus [dbus-launch]=dbus-x11      # private session buses
   [feh]=feh                   # the X11 root wallpaper's reference
   [node]=nodejs               # runs the scripts sent to KDE's shell
+  [plasmashell]=plasma-workspace [kded5]=kded5        # a real KDE Plasma shell, headless on Xvfb
   [python3]=python3
   [sway]=sway                 # a real compositor, headless
   [swaybg]=swaybg             # sway's wallpaper, which the Wayland end-to-end test looks at
@@ -60,6 +60,7 @@ test_packages=(
   libxfconf-0-3                # xfconf-query's library, only recommended by xfconf
   gsettings-desktop-schemas cinnamon-desktop-data mate-desktop-common   # the desktops' schemas
   python3-dbus python3-gi      # the stand-in of KDE's shell on a private bus, the tests' xfconf client
+  plasma-desktop               # Plasma's desktop and panel layout, which plasmashell loads
   dconf-gsettings-backend      # GNOME's settings store, checked without a bus
   libclang-rt-14-dev           # clang's sanitizer and fuzzer run-times
   wine32:i386 fonts-wine       # 32-bit Wine for the 32-bit program

@@ -15,9 +15,8 @@ for tool in i686-w64-mingw32-g++-posix makensis python3; do
 done
 
 build=build-mingw-release
-cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release \
-      -DWALLTURN_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)"
+cmake --preset mingw-release >/dev/null
+cmake --build --preset mingw-release -j"$(nproc)"
 exe="$build/src/ui/win32/wallturn.exe"
 python3 tests/win32/check_imports.py --objdump i686-w64-mingw32-objdump --exe "$exe" \
         --allowed tests/win32/vista_imports.txt --stripped

@@ -3,6 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh build
-cmake -S . -B build-run -DCMAKE_BUILD_TYPE=Release -DWALLTURN_BUILD_TESTS=OFF >/dev/null
-cmake --build build-run -j"$(nproc)" --target wallturn
+# The preset "run" of CMakePresets.json, into build-run.
+cmake --preset run >/dev/null
+cmake --build --preset run -j"$(nproc)"
 exec build-run/src/ui/qt/wallturn

@@ -30,9 +30,10 @@ done
 [ -f /usr/src/googletest/CMakeLists.txt ] || skip "the GoogleTest sources are not installed (Debian package googletest)"
 
 started=$(date +%s)
+# The preset "mingw" of CMakePresets.json.
 build=build-mingw
-cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j"$(nproc)"
+cmake --preset mingw >/dev/null
+cmake --build --preset mingw -j"$(nproc)"
 built=$(date +%s)
 
 prefix=$(mktemp -d "${TMPDIR:-/tmp}/wallturn-wine.XXXXXX")
@@ -70,7 +71,7 @@ fi
 booted=$(date +%s)
 
 status=0
-(cd "$build" && ctest --output-on-failure -j"$(nproc)" --timeout 300 "$@") || status=1
+ctest --preset mingw -j"$(nproc)" "$@" || status=1
 finished=$(date +%s)
 echo "test-windows: build $((built - started)) s, fresh Wine prefix $((booted - built)) s," \
      "tests $((finished - booted)) s, total $((finished - started)) s"

@@ -17,11 +17,13 @@ step_done() {
 }
 scripts/deps.sh test
 step_done "packages"
-cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build-test -j"$(nproc)"
+# Configured, built and tested through CMakePresets.json (preset "default",
+# into build-test).
+cmake --preset default >/dev/null
+cmake --build --preset default -j"$(nproc)"
 step_done "build"
 status=0
-(cd build-test && ctest --output-on-failure -j"$(nproc)" --timeout 600) || status=1
+ctest --preset default -j"$(nproc)" || status=1
 step_done "tests"
 scripts/test-sanitized.sh || status=1
 step_done "sanitized build and tests"

@@ -16,7 +16,7 @@ TAboutBox::TAboutBox(controls::TApplication& application)
       Image1("Image1", Bounds{80, 80, 124, 86}),
       Label3("Label3", Bounds{0, 0, 0, 0})
 {
-    Caption = "About R.T.K.";
+    SetCaption("About R.T.K.");
     ClientWidth = 298;
     ClientHeight = 283;
     FixedSize = true;
@@ -24,24 +24,22 @@ TAboutBox::TAboutBox(controls::TApplication& application)
     MinimizeBox = false;
     Position = controls::TPosition::ScreenCenter;
 
-    Panel1.BevelOuter = controls::TBevel::Lowered;
-    Panel1.BevelInner = controls::TBevel::Raised;
+    Panel1.SetBevelOuter(controls::TBevel::Lowered);
+    Panel1.SetBevelInner(controls::TBevel::Raised);
 
     for (controls::TControl* inPanel : {static_cast<controls::TControl*>(&ProgramIcon), static_cast<controls::TControl*>(&ProductName),
                                         static_cast<controls::TControl*>(&Version), static_cast<controls::TControl*>(&Image1)})
         inPanel->Parent = &Panel1;
-    ProgramIcon.Resource = "wallturn";
+    ProgramIcon.SetResource("wallturn");
     ProductName.SetCaption("Wallturn");
     Version.SetCaption("Version 1.00");
-    Image1.Resource = "about";
-    Image1.Center = true;
+    Image1.SetResource("about");
+    Image1.SetCenter(true);
 
     OKButton.SetCaption("OK");
-    OKButton.Kind = controls::TBitBtnKind::OK;
-    OKButton.Default = true;
-    OKButton.ModalResult = 1;
-    OKButton.Glyph = "ok";
-    OKButton.Margin = 2;
+    OKButton.SetDefault(true);
+    OKButton.SetGlyph("ok");
+    OKButton.SetMargin(2);
     OKButton.SetTabOrder(0);
     OKButton.OnClick = [this](core::TObject* s) { OKButtonClick(s); };
 

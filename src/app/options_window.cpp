@@ -14,7 +14,6 @@ TWallturnOptions* WallturnOptions = nullptr;
 
 using controls::Bounds;
 using controls::TBevel;
-using controls::TBitBtnKind;
 
 TWallturnOptions::TWallturnOptions(controls::TApplication& application, const OptionsServices& services)
     : TForm(application, "WallturnOptions"),
@@ -40,7 +39,7 @@ TWallturnOptions::TWallturnOptions(controls::TApplication& application, const Op
       services_(services),
       previewReader_(application.GetToolkit())
 {
-    Caption = "Wallturn";
+    SetCaption("Wallturn");
     ClientWidth = 500;
     ClientHeight = 297;
     FixedSize = true;
@@ -50,24 +49,20 @@ TWallturnOptions::TWallturnOptions(controls::TApplication& application, const Op
     Icon = "wallturn";
 
     Label3.SetCaption("Current Directory");
-    Label3.AutoSize = false;
+    Label3.SetAutoSize(false);
     Label4.SetCaption("Change after");
-    Label4.AutoSize = false;
+    Label4.SetAutoSize(false);
     Label1.SetCaption("Images");
     Label2.SetCaption("minutes");
 
     BitBtn1.SetCaption("OK");
-    BitBtn1.Kind = TBitBtnKind::OK;
-    BitBtn1.Default = true;
-    BitBtn1.ModalResult = 1;
-    BitBtn1.Glyph = "ok";
+    BitBtn1.SetDefault(true);
+    BitBtn1.SetGlyph("ok");
     BitBtn1.SetTabOrder(0);
 
     BitBtn2.SetCaption("Cancel");
-    BitBtn2.Kind = TBitBtnKind::Cancel;
     BitBtn2.Cancel = true;
-    BitBtn2.ModalResult = 2;
-    BitBtn2.Glyph = "cancel";
+    BitBtn2.SetGlyph("cancel");
     BitBtn2.SetTabOrder(1);
 
     Edit1.SetTabOrder(2);
@@ -82,27 +77,25 @@ TWallturnOptions::TWallturnOptions(controls::TApplication& application, const Op
     SpinEdit1.SetTabOrder(4);
 
     RadioGroup1.SetCaption("Show Images");
-    RadioGroup1.Items = {"In Order", "Randomly"};
+    RadioGroup1.SetItems({"In Order", "Randomly"});
     RadioGroup1.SetItemIndex(1);
     RadioGroup1.SetTabOrder(5);
 
     BitBtn3.SetCaption("Exit");
     BitBtn3.Cancel = true;
-    BitBtn3.ModalResult = 2;
-    BitBtn3.Glyph = "exit";
+    BitBtn3.SetGlyph("exit");
     BitBtn3.SetTabOrder(6);
 
     FileListBox1.SetMask("*.bmp");
     FileListBox1.SetTabOrder(7);
 
     Button1.SetCaption("Browse...");
-    Button1.Glyph = "browse";
-    Button1.ShowHint = false;
+    Button1.SetGlyph("browse");
     Button1.SetTabOrder(8);
 
     Panel1.SetCaption(" ");
-    Panel1.BevelInner = TBevel::Lowered;
-    Panel1.BevelOuter = TBevel::Lowered;
+    Panel1.SetBevelInner(TBevel::Lowered);
+    Panel1.SetBevelOuter(TBevel::Lowered);
     Panel1.SetTabOrder(9);
 
     Image1.Parent = &Panel1;
@@ -164,8 +157,8 @@ TWallturnOptions::TWallturnOptions(controls::TApplication& application, const Op
     // both before the creation handler runs.
     Timer1.SetInterval(60000);
     Timer1.SetEnabled(true);
-    TrayIcon1.Icon = "wallturn";
-    TrayIcon1.Hint = "Wallturn";
+    TrayIcon1.SetIcon("wallturn");
+    TrayIcon1.SetHint("Wallturn");
     TrayIcon1.SetVisible(true);
 }
 

@@ -69,7 +69,7 @@ void TApplication::SetTaskbarButtonVisible(bool visible)
 {
     if (visible == taskbarButton_) return;
     taskbarButton_ = visible;
-    if (Changed) Changed();
+    Changed();
 }
 
 void TApplication::Minimize()
@@ -79,21 +79,21 @@ void TApplication::Minimize()
     // The minimized application shows as a taskbar button even after start-up
     // hid it, and the button stays once the application is restored.
     taskbarButton_ = true;
-    if (Changed) Changed();
+    Changed();
 }
 
 void TApplication::Restore()
 {
     if (!minimized_) return;
     minimized_ = false;
-    if (Changed) Changed();
+    Changed();
 }
 
 void TApplication::Terminate()
 {
     if (terminated_) return;
     terminated_ = true;
-    if (TerminateRequested) TerminateRequested();
+    TerminateRequested();
 }
 
 } // namespace wallturn::controls

@@ -62,8 +62,8 @@ public:
     void Terminate();
     bool Terminated() const { return terminated_; }
 
-    std::function<void()> Changed;
-    std::function<void()> TerminateRequested;
+    Signal<> Changed;
+    Signal<> TerminateRequested;
 
 private:
     friend class TForm;

@@ -54,11 +54,25 @@ void TTimer::Fire()
 
 // ---- TTrayIcon -------------------------------------------------------------
 
+void TTrayIcon::SetIcon(std::string icon)
+{
+    if (icon == icon_) return;
+    icon_ = std::move(icon);
+    Changed();
+}
+
+void TTrayIcon::SetHint(std::string hint)
+{
+    if (hint == hint_) return;
+    hint_ = std::move(hint);
+    Changed();
+}
+
 void TTrayIcon::SetVisible(bool visible)
 {
     if (visible == visible_) return;
     visible_ = visible;
-    if (Changed) Changed();
+    Changed();
 }
 
 void TTrayIcon::MouseReport(TrayMouse what)

@@ -30,10 +30,10 @@ public:
     void SetEnabled(bool enabled);
 
     TNotifyEvent OnTimer;
-    // What the toolkit's timer calls; public so tests can deliver ticks.
-    void Fire();
 
 private:
+    // What the toolkit's timer calls.
+    void Fire();
     void Restart();
     Toolkit& toolkit_;
     std::unique_ptr<TimerHandle> handle_;
@@ -47,8 +47,11 @@ enum class TrayMouse { LeftClick, LeftDoubleClick, RightClick };
 // An icon with a tip in the notification area.
 class TTrayIcon : public core::TObject {
 public:
-    std::string Icon; // resource name
-    std::string Hint;
+    // The picture (a resource name) and the tip; a change is drawn.
+    const std::string& Icon() const { return icon_; }
+    void SetIcon(std::string icon);
+    const std::string& Hint() const { return hint_; }
+    void SetHint(std::string hint);
 
     bool Visible() const { return visible_; }
     void SetVisible(bool visible);
@@ -60,9 +63,11 @@ public:
     // none is set.
     void MouseReport(TrayMouse what);
 
-    std::function<void()> Changed;
+    Signal<> Changed;
 
 private:
+    std::string icon_;
+    std::string hint_;
     bool visible_ = false;
 };
 

@@ -17,7 +17,7 @@ void TControl::SetCaption(std::string caption)
 
 void TControl::NotifyChanged() const
 {
-    if (Changed) Changed();
+    Changed();
 }
 
 } // namespace wallturn::controls

@@ -1,9 +1,10 @@
 #pragma once
-// The base of every control: where it sits, what it shows, and the hook a
-// toolkit binding uses to redraw after the model changed.
+// The base of every control: where it sits, what it shows, and the signal a
+// toolkit binding redraws on after the model changed.
 #include <functional>
 #include <string>
 
+#include "controls/signal.h"
 #include "core/object.h"
 
 namespace wallturn::controls {
@@ -40,8 +41,8 @@ public:
     // its bounds are then relative to that control.
     TControl* Parent = nullptr;
 
-    // Called by the model after any change the view must show.
-    std::function<void()> Changed;
+    // Raised by the model after any change the view must show.
+    Signal<> Changed;
 
 protected:
     void NotifyChanged() const;

@@ -20,9 +20,16 @@ TForm::~TForm()
     application_.UnregisterForm(*this);
 }
 
+void TForm::SetCaption(std::string caption)
+{
+    if (caption == caption_) return;
+    caption_ = std::move(caption);
+    NotifyChanged();
+}
+
 void TForm::NotifyChanged() const
 {
-    if (Changed) Changed();
+    Changed();
 }
 
 void TForm::Insert(TControl& control)
@@ -90,7 +97,7 @@ void TForm::KeyEnter()
     }
     for (TControl* control : controls_) {
         auto* button = dynamic_cast<TBitBtn*>(control);
-        if (button != nullptr && button->Default) {
+        if (button != nullptr && button->Default()) {
             button->Click();
             return;
         }
@@ -115,10 +122,10 @@ void TForm::Show()
         visible_ = true;
         const bool first = !shownBefore_;
         shownBefore_ = true;
-        if (first && Position == TPosition::ScreenCenter && CentreRequested) CentreRequested();
+        if (first && Position == TPosition::ScreenCenter) CentreRequested();
         NotifyChanged();
     }
-    if (BringToFrontRequested) BringToFrontRequested();
+    BringToFrontRequested();
 }
 
 void TForm::AfterFirstDrawing(std::function<void()> work)

@@ -21,7 +21,9 @@ public:
     ~TForm() override;
 
     const std::string& Name() const { return name_; }
-    std::string Caption;
+    // The title; a change is drawn.
+    const std::string& Caption() const { return caption_; }
+    void SetCaption(std::string caption);
     int ClientWidth = 0;
     int ClientHeight = 0;
     bool FixedSize = true;
@@ -91,17 +93,18 @@ public:
     // Set by a binding that calls Drawn after the window's first drawing.
     bool ReportsDrawing = false;
 
-    // Redraw hook for the toolkit binding, and a request to raise and
-    // activate the window.
-    std::function<void()> Changed;
-    std::function<void()> BringToFrontRequested;
-    std::function<void()> CentreRequested;
+    // Redraw signal for the toolkit binding, and requests to raise and
+    // activate the window and to centre it.
+    Signal<> Changed;
+    Signal<> BringToFrontRequested;
+    Signal<> CentreRequested;
 
 private:
     void NotifyChanged() const;
 
     TApplication& application_;
     std::string name_;
+    std::string caption_;
     std::vector<TControl*> controls_;
     TControl* active_ = nullptr;
     bool visible_ = false;

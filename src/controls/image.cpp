@@ -13,7 +13,7 @@ TImage::TImage(std::string name, Bounds bounds, PictureDecoder& decoder, std::st
             return std::nullopt;
         return PictureSize{BoundsRect().width, BoundsRect().height};
     };
-    picture_.Changed = [this] { NotifyChanged(); };
+    pictureChanged_ = picture_.Changed.Connect([this] { NotifyChanged(); });
 }
 
 void TImage::SetStretch(bool stretch)

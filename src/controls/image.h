@@ -34,6 +34,7 @@ public:
 
 private:
     TPicture picture_;
+    Signal<>::Connection pictureChanged_;
     bool stretch_ = false;
     bool center_ = false;
 };

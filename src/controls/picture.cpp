@@ -56,8 +56,7 @@ void TPicture::Finish(picture::PictureFile& file)
 void TPicture::Assign(std::unique_ptr<ToolkitPicture> graphic)
 {
     graphic_ = std::move(graphic);
-    if (Changed)
-        Changed();
+    Changed();
 }
 
 } // namespace wallturn::controls

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "controls/picture_decoder.h"
+#include "controls/signal.h"
 
 namespace wallturn::controls {
 
@@ -54,8 +55,8 @@ public:
     std::function<void(std::function<void()> read)> ReadLater;
     // Pictures of more pixels than this are read later when ReadLater is set.
     static constexpr std::int64_t ReadLaterAbovePixels = 4'000'000;
-    // Runs after every change of the picture.
-    std::function<void()> Changed;
+    // Raised after every change of the picture.
+    Signal<> Changed;
 
 private:
     void Assign(std::unique_ptr<ToolkitPicture> graphic);

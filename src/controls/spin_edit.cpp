@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "controls/application.h"
+#include "controls/form.h"
 #include "core/int_text.h"
 
 namespace wallturn::controls {
@@ -100,6 +102,14 @@ void TSpinEdit::ArrowPressed(bool up)
     firstRepeat_ = true;
     Step(up);
     repeat_->Start(FirstRepeatMs);
+}
+
+bool TSpinEdit::ArrowMouseDown(bool up, const std::function<bool()>& stillHeld)
+{
+    if (TForm* form = Owner()) form->Application().Dispatch([this, form] { form->FocusControl(this); });
+    if (!stillHeld()) return false;
+    ArrowPressed(up);
+    return true;
 }
 
 void TSpinEdit::ArrowReleased()

@@ -1,6 +1,7 @@
 #pragma once
 // An edit box for whole numbers with up and down arrow buttons.
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "controls/edit.h"
@@ -44,6 +45,15 @@ public:
     // through the toolkit at the first press.
     void ArrowPressed(bool up);
     void ArrowReleased();
+    // A mouse press on an arrow button, as the bindings report it: the focus
+    // moves to the box first, as clicking it would, and the exit event of
+    // the control that had it runs (a failure goes to the default error box,
+    // as any event's). That event may have opened a box, which takes the
+    // mouse release with it: so the arrow is pressed (ArrowPressed) only
+    // when `stillHeld` then says the button is still down. Returns whether
+    // it was; only then does the binding show the arrow pressed and report
+    // its release.
+    bool ArrowMouseDown(bool up, const std::function<bool()>& stillHeld);
 
     static constexpr int FirstRepeatMs = 400;
     static constexpr int RepeatMs = 100;

@@ -1,19 +1,13 @@
 #include "core/errors.h"
 
+#include "platform/common/error_codes.h"
+
 namespace wallturn::core {
 
 std::string IOErrorMessage(int code)
 {
-    switch (code) {
-    case 2: return "File not found";
-    case 3: return "Invalid filename";
-    case 4: return "Too many open files";
-    case 5: return "File access denied";
-    case 100: return "Read beyond end of file";
-    case 101: return "Disk full";
-    case 106: return "Invalid numeric input";
-    default: return "I/O error " + std::to_string(code);
-    }
+    if (const char* text = platform::errors::RunTimeErrorText(code)) return text;
+    return "I/O error " + std::to_string(code);
 }
 
 EInOutError::EInOutError(int code) : Exception(IOErrorMessage(code)), code_(code) {}

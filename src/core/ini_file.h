@@ -16,8 +16,6 @@ public:
     {
     }
 
-    const std::string& FileName() const { return fileName_; }
-
     std::string ReadString(std::string_view section, std::string_view key, std::string_view fallback);
     // Reads the text and converts it by the integer text rules; an empty or
     // invalid text yields `fallback`. Never fails.

@@ -5,13 +5,11 @@
 
 #include "core/ini_file.h"
 #include "core/path_split.h"
+#include "platform/common/profile_keys.h"
 
 namespace wallturn::core {
 
-namespace {
-constexpr const char* DesktopSection = "Desktop";
-constexpr const char* SettingsSection = "Settings";
-} // namespace
+namespace keys = platform::keys;
 
 Rotation::Rotation(const RotationServices& services, FileList& imageList)
     : imageList_(imageList), services_(services)
@@ -45,19 +43,19 @@ void Rotation::FormDestroy(TObject*)
 
 void Rotation::ReadDesktopSettings()
 {
-    TIniFile ini(services_.profiles, DesktopFileName);
-    FTileWallpaper = ini.ReadInteger(DesktopSection, "TileWallpaper", 0);
-    const std::string wallpaper = ini.ReadString(DesktopSection, "wallpaper", "");
+    TIniFile ini(services_.profiles, keys::DesktopFile);
+    FTileWallpaper = ini.ReadInteger(keys::DesktopSection, keys::TileWallpaper, 0);
+    const std::string wallpaper = ini.ReadString(keys::DesktopSection, keys::Wallpaper, "");
     FCurrentFile = NamePart(wallpaper, services_.pathDelimiters);
     FImageDirectory = DirectoryPart(wallpaper, services_.pathDelimiters);
 }
 
 void Rotation::LoadSettings()
 {
-    TIniFile ini(services_.profiles, SettingsFileName);
-    FScrollTime = ini.ReadInteger(SettingsSection, "ScrollTime", 15);
-    FOrderMode = ini.ReadInteger(SettingsSection, "Random", 1);
-    FImageDirectory = ini.ReadString(SettingsSection, "ImageDirectory", FImageDirectory);
+    TIniFile ini(services_.profiles, keys::SettingsFile);
+    FScrollTime = ini.ReadInteger(keys::SettingsSection, keys::ScrollTime, 15);
+    FOrderMode = ini.ReadInteger(keys::SettingsSection, keys::Random, 1);
+    FImageDirectory = ini.ReadString(keys::SettingsSection, keys::ImageDirectory, FImageDirectory);
 }
 
 std::string Rotation::WallpaperPath() const
@@ -69,9 +67,9 @@ void Rotation::ApplyWallpaper()
 {
     const std::string path = WallpaperPath();
     {
-        TIniFile ini(services_.profiles, DesktopFileName);
-        ini.WriteInteger(DesktopSection, "TileWallpaper", FTileWallpaper);
-        ini.WriteString(DesktopSection, "wallpaper", path);
+        TIniFile ini(services_.profiles, keys::DesktopFile);
+        ini.WriteInteger(keys::DesktopSection, keys::TileWallpaper, FTileWallpaper);
+        ini.WriteString(keys::DesktopSection, keys::Wallpaper, path);
     }
     // Both keys are on disk before the desktop is told: the desktop call reads
     // the tiling from them.
@@ -80,10 +78,10 @@ void Rotation::ApplyWallpaper()
 
 void Rotation::SaveSettings()
 {
-    TIniFile ini(services_.profiles, SettingsFileName);
-    ini.WriteInteger(SettingsSection, "ScrollTime", FScrollTime);
-    ini.WriteInteger(SettingsSection, "Random", FOrderMode);
-    ini.WriteString(SettingsSection, "ImageDirectory", FImageDirectory);
+    TIniFile ini(services_.profiles, keys::SettingsFile);
+    ini.WriteInteger(keys::SettingsSection, keys::ScrollTime, FScrollTime);
+    ini.WriteInteger(keys::SettingsSection, keys::Random, FOrderMode);
+    ini.WriteString(keys::SettingsSection, keys::ImageDirectory, FImageDirectory);
 }
 
 void Rotation::FillImageList()

@@ -27,9 +27,6 @@ struct RotationServices {
     std::string_view pathDelimiters;
 };
 
-inline constexpr const char* SettingsFileName = "wallturn.ini";
-inline constexpr const char* DesktopFileName = "WIN.INI";
-
 class Rotation {
 public:
     // `imageList` is the options window's image list (FileListBox1); the

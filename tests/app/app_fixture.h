@@ -5,9 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "app/about_box.h"
-#include "app/options_window.h"
-#include "controls/application.h"
+#include "app/program.h"
 #include "platform/platform.h"
 #include "platform/posix/profile_service_posix.h"
 #include "support/fakes.h"
@@ -28,17 +26,33 @@ struct OptionsFixture {
     FixedClock clock{1000};
     std::unique_ptr<platform::DirectoryService> directories = platform::CreateDirectoryService();
     ui::QtPictureDecoder decoder;
-    controls::TApplication application{toolkit, "Wallturn"};
-    std::unique_ptr<app::TWallturnOptions> window;
-    std::unique_ptr<app::TAboutBox> about;
+    // The headless fixture draws no window; a binding that reports the
+    // drawing is stood in for by the flag it sets before the creation
+    // handler runs.
+    struct HeadlessWindows : app::ProgramWindows {
+        bool drawnLater = false;
+        app::TWallturnOptions* options = nullptr; // from its creation on, for what runs inside start-up
+        void OptionsWindowCreated(app::TWallturnOptions& created) override
+        {
+            options = &created;
+            created.ReportsDrawing = drawnLater;
+        }
+    };
+    HeadlessWindows noWindows; // outlives the program, which tells it of its end
 
-    // Creates both windows and runs start-up as the program entry does.
+    std::unique_ptr<app::Program> program;
+
+    // Creates both windows and runs start-up as the program entry does, then
+    // shows the options window, which becomes the active one.
     app::TWallturnOptions& Start() { return StartUp(false); }
 
     // Start-up as under a toolkit binding that reports the window's first
     // drawing: the window is shown, and not yet drawn, afterwards (Drawn
     // draws it).
     app::TWallturnOptions& StartDrawnLater() { return StartUp(true); }
+
+    controls::TApplication& Application() { return program->Application(); }
+    app::TAboutBox& About() { return program->About(); }
 
     void WinIni(const std::string& text) const { settings.Write("WIN.INI", text); }
     void SettingsIni(const std::string& text) const { settings.Write("wallturn.ini", text); }
@@ -50,15 +64,12 @@ struct OptionsFixture {
 private:
     app::TWallturnOptions& StartUp(bool drawnLater)
     {
-        window = std::make_unique<app::TWallturnOptions>(
-            application, app::OptionsServices{core::RotationServices{profiles, desktop, clock, "/"}, *directories, decoder});
-        window->ReportsDrawing = drawnLater;
-        application.Dispatch([this] { window->FormCreate(window.get()); });
-        about = std::make_unique<app::TAboutBox>(application);
-        window->AboutBox = about.get();
-        window->Show();
-        window->Activated();
-        return *window;
+        noWindows.drawnLater = drawnLater;
+        program = std::make_unique<app::Program>(toolkit, noWindows, "Wallturn",
+                                                 app::ProgramServices{profiles, *directories, desktop, clock, decoder, "/"});
+        program->Show();
+        program->Options().Activated();
+        return program->Options();
     }
 };
 

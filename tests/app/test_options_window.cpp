@@ -61,9 +61,9 @@ TEST(StartUp, FindsTheCurrentWallpaperAndHidesTheTaskbarButton)
     EXPECT_EQ(w.FPosition, 2);
     EXPECT_EQ(w.FileListBox1.ItemIndex(), 1);
     EXPECT_FALSE(w.Image1.Picture().Empty());
-    EXPECT_FALSE(f.application.TaskbarButtonVisible());
+    EXPECT_FALSE(f.Application().TaskbarButtonVisible());
     EXPECT_TRUE(w.TrayIcon1.Visible());
-    EXPECT_EQ(w.TrayIcon1.Hint, "Wallturn");
+    EXPECT_EQ(w.TrayIcon1.Hint(), "Wallturn");
     EXPECT_EQ(w.Timer1.Interval(), 60000);
     EXPECT_TRUE(w.Timer1.Enabled());
     EXPECT_FALSE(std::filesystem::exists(f.settings.Path() / "wallturn.ini")) << "start-up writes nothing";
@@ -79,7 +79,7 @@ TEST(StartUp, AMissingDirectoryIsReportedAndTheProgramStillStarts)
     EXPECT_EQ(f.toolkit.messageBoxes[0].text, "File not found.");
     EXPECT_EQ(f.toolkit.messageBoxes[0].icon, controls::MessageIcon::Error);
     EXPECT_TRUE(w.Visible());
-    EXPECT_TRUE(f.application.TaskbarButtonVisible());
+    EXPECT_TRUE(f.Application().TaskbarButtonVisible());
     EXPECT_TRUE(w.Image1.Picture().Empty());
     EXPECT_EQ(w.FPosition, -1);
 }
@@ -213,14 +213,14 @@ TEST(SpinBox, TextThatIsNoNumberIsReportedAndKept)
         f.toolkit.messageBoxes.clear();
         w.FocusControl(&w.SpinEdit1);
         w.SpinEdit1.UserEdit(text);
-        f.application.Dispatch([&] { w.FocusControl(&w.RadioGroup1); });
+        f.Application().Dispatch([&] { w.FocusControl(&w.RadioGroup1); });
         ASSERT_EQ(f.toolkit.messageBoxes.size(), 1u);
         EXPECT_EQ(f.toolkit.messageBoxes[0].text, "'" + text + "' is not a valid integer value.");
         EXPECT_EQ(w.FScrollTime, 15);
         EXPECT_EQ(w.SpinEdit1.Text(), text);
 
         f.toolkit.messageBoxes.clear();
-        f.application.Dispatch([&] { w.BitBtn1.Click(); });
+        f.Application().Dispatch([&] { w.BitBtn1.Click(); });
         EXPECT_EQ(f.LastBoxText(), "'" + text + "' is not a valid integer value.");
         EXPECT_TRUE(w.Visible());
         EXPECT_FALSE(std::filesystem::exists(f.settings.Path() / "wallturn.ini"));
@@ -254,7 +254,7 @@ TEST(OkButton, AFailedSaveLeavesTheWindowOpen)
     OptionsFixture f;
     auto& w = f.Start();
     f.profiles.refusedKeys = {"Random"};
-    f.application.Dispatch([&] { w.BitBtn1.Click(); });
+    f.Application().Dispatch([&] { w.BitBtn1.Click(); });
     EXPECT_EQ(f.LastBoxText(), "Unable to write to wallturn.ini.");
     EXPECT_TRUE(w.Visible());
     EXPECT_EQ(f.desktop.calls.size(), 1u) << "the wallpaper was applied before the save failed";
@@ -270,11 +270,11 @@ TEST(Buttons, CancelHidesAndExitEndsWithoutSaving)
     w.BitBtn2.Click();
     EXPECT_FALSE(w.Visible());
     EXPECT_EQ(w.FScrollTime, 7) << "Cancel undoes nothing";
-    EXPECT_FALSE(f.application.Terminated());
+    EXPECT_FALSE(f.Application().Terminated());
     w.TrayIcon1.MouseReport(controls::TrayMouse::LeftClick);
     EXPECT_TRUE(w.Visible());
     w.BitBtn3.Click();
-    EXPECT_TRUE(f.application.Terminated());
+    EXPECT_TRUE(f.Application().Terminated());
     EXPECT_FALSE(std::filesystem::exists(f.settings.Path() / "wallturn.ini"));
 }
 
@@ -298,14 +298,14 @@ TEST(About, OneWindowShownAndHidden)
     auto& w = f.Start();
     w.About1->Click();
     w.About1->Click();
-    EXPECT_TRUE(f.about->Visible());
-    EXPECT_EQ(f.application.Forms().size(), 2u);
-    f.about->KeyEnter();
-    EXPECT_FALSE(f.about->Visible());
-    EXPECT_FALSE(f.application.Terminated());
+    EXPECT_TRUE(f.About().Visible());
+    EXPECT_EQ(f.Application().Forms().size(), 2u);
+    f.About().KeyEnter();
+    EXPECT_FALSE(f.About().Visible());
+    EXPECT_FALSE(f.Application().Terminated());
     w.BitBtn2.Click();
     w.About1->Click();
-    EXPECT_TRUE(f.about->Visible()) << "the About window does not follow the options window";
+    EXPECT_TRUE(f.About().Visible()) << "the About window does not follow the options window";
 }
 
 TEST(Preview, FailuresAreReportedAndThePictureKept)
@@ -328,13 +328,13 @@ TEST(Preview, FailuresAreReportedAndThePictureKept)
     EXPECT_EQ(w.Image1.Picture().Graphic(), before);
     EXPECT_EQ(w.FCurrentFile, "b.bmp");
 
-    f.application.Dispatch([&] { w.FileListBox1.UserSelect(4); });
+    f.Application().Dispatch([&] { w.FileListBox1.UserSelect(4); });
     EXPECT_EQ(f.LastBoxText(), "Stream read error.");
     EXPECT_EQ(f.toolkit.messageBoxes.back().caption, "Wallturn");
     EXPECT_EQ(w.Image1.Picture().Graphic(), before);
 
     std::filesystem::remove(f.images.Path() / "d.bmp");
-    f.application.Dispatch([&] { w.FileListBox1.UserSelect(3); });
+    f.Application().Dispatch([&] { w.FileListBox1.UserSelect(3); });
     EXPECT_EQ(f.LastBoxText(), "Cannot open file " + f.images.WithSlash() + "d.bmp.");
     EXPECT_EQ(w.FCurrentFile, "d.bmp");
 
@@ -428,7 +428,7 @@ TEST(DrawnLater, TheListIsReadOnceTheWindowHasBeenDrawn)
     EXPECT_EQ(w.FileListBox1.Count(), 0);
     EXPECT_EQ(w.FPosition, -1);
     EXPECT_TRUE(w.Image1.Picture().Empty());
-    EXPECT_FALSE(f.application.TaskbarButtonVisible()) << "gone before the window shows";
+    EXPECT_FALSE(f.Application().TaskbarButtonVisible()) << "gone before the window shows";
 
     w.Drawn();
     EXPECT_EQ(w.ImageFiles, (std::vector<std::string>{"a.bmp", "b.bmp"}));
@@ -436,7 +436,7 @@ TEST(DrawnLater, TheListIsReadOnceTheWindowHasBeenDrawn)
     EXPECT_EQ(w.FCurrentFile, "b.bmp");
     EXPECT_EQ(w.FileListBox1.ItemIndex(), 1);
     EXPECT_FALSE(w.Image1.Picture().Empty());
-    EXPECT_FALSE(f.application.TaskbarButtonVisible());
+    EXPECT_FALSE(f.Application().TaskbarButtonVisible());
     EXPECT_TRUE(f.toolkit.messageBoxes.empty());
 }
 
@@ -451,7 +451,7 @@ TEST(DrawnLater, ATickBeforeTheDrawingGoesOnFromTheImageTheListFound)
     EXPECT_EQ(f.desktop.calls, std::vector<std::string>{f.images.WithSlash() + "c.bmp"}) << "the one after b.bmp";
     EXPECT_EQ(w.FPosition, 3);
     EXPECT_EQ(w.FileListBox1.ItemIndex(), 1) << "the list selects what the fill selected";
-    EXPECT_FALSE(f.application.TaskbarButtonVisible());
+    EXPECT_FALSE(f.Application().TaskbarButtonVisible());
 
     w.Drawn();
     EXPECT_EQ(w.FPosition, 3) << "the list is not read again";
@@ -478,7 +478,7 @@ TEST(DrawnLater, ADirectoryThatCannotBeEnteredIsReportedBeforeTheWindowShows)
     f.WinIni("[Desktop]\nwallpaper=" + f.images.WithSlash() + "gone/sea.bmp\n");
     bool windowShownAtTheBox = true;
     f.toolkit.whileBoxOpen = [&](const controls::MessageBoxRequest&) {
-        windowShownAtTheBox = f.window && f.window->Visible();
+        windowShownAtTheBox = f.noWindows.options && f.noWindows.options->Visible();
     };
     auto& w = f.StartDrawnLater();
     ASSERT_EQ(f.toolkit.messageBoxes.size(), 1u);
@@ -486,7 +486,7 @@ TEST(DrawnLater, ADirectoryThatCannotBeEnteredIsReportedBeforeTheWindowShows)
     EXPECT_FALSE(windowShownAtTheBox);
     w.Drawn();
     EXPECT_EQ(f.toolkit.messageBoxes.size(), 1u) << "the rest of start-up was skipped";
-    EXPECT_TRUE(f.application.TaskbarButtonVisible());
+    EXPECT_TRUE(f.Application().TaskbarButtonVisible());
     EXPECT_EQ(w.FPosition, -1);
 }
 
@@ -498,7 +498,7 @@ TEST(DrawnLater, AFolderGoneBeforeTheDrawingIsReportedThenAndTheTaskbarButtonSta
     f.SettingsIni("[Settings]\nScrollTime=1\nRandom=0\n");
     auto& w = f.StartDrawnLater();
     ASSERT_TRUE(f.toolkit.messageBoxes.empty());
-    EXPECT_FALSE(f.application.TaskbarButtonVisible());
+    EXPECT_FALSE(f.Application().TaskbarButtonVisible());
     std::filesystem::remove_all(f.images.Path() / "pictures");
     w.Drawn();
     ASSERT_EQ(f.toolkit.messageBoxes.size(), 1u);
@@ -506,7 +506,7 @@ TEST(DrawnLater, AFolderGoneBeforeTheDrawingIsReportedThenAndTheTaskbarButtonSta
     EXPECT_EQ(w.FPosition, -1);
     EXPECT_EQ(w.FCurrentFile, "a.bmp") << "a failed fill leaves the current image alone";
     EXPECT_TRUE(w.Image1.Picture().Empty()) << "the preview step was skipped";
-    EXPECT_TRUE(f.application.TaskbarButtonVisible());
+    EXPECT_TRUE(f.Application().TaskbarButtonVisible());
     f.toolkit.Advance(60000);
     EXPECT_TRUE(f.desktop.calls.empty()) << "the rotation idles";
 }

@@ -138,7 +138,7 @@ TEST_F(Application, DestroyingTheMainFormLeavesNoDanglingMainForm)
 TEST_F(Application, TerminateAsksTheToolkitOnce)
 {
     int requests = 0;
-    app.TerminateRequested = [&] { ++requests; };
+    const auto connection = app.TerminateRequested.Connect([&] { ++requests; });
     EXPECT_FALSE(app.Terminated());
     app.Terminate();
     app.Terminate();
@@ -149,7 +149,7 @@ TEST_F(Application, TerminateAsksTheToolkitOnce)
 TEST_F(Application, MinimizingShowsTheTaskbarButtonAndItStaysAfterRestoring)
 {
     int changes = 0;
-    app.Changed = [&] { ++changes; };
+    const auto connection = app.Changed.Connect([&] { ++changes; });
     EXPECT_TRUE(app.TaskbarButtonVisible()) << "until start-up hides it";
     app.SetTaskbarButtonVisible(false);
     app.SetTaskbarButtonVisible(false);

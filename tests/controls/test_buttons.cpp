@@ -1,6 +1,8 @@
 // Buttons, the check box and the radio group: when their click events come.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -80,7 +82,7 @@ class RadioGroupSelect : public ::testing::TestWithParam<RadioCase> {};
 TEST_P(RadioGroupSelect, ClampsAndClicksOnlyOnSelectingAnotherItem)
 {
     TRadioGroup group("RadioGroup1", {});
-    group.Items = {"In Order", "Randomly"};
+    group.SetItems({"In Order", "Randomly"});
     group.SetItemIndex(GetParam().start);
     int clicks = 0;
     int indexSeen = -2;
@@ -118,7 +120,7 @@ TEST(RadioGroup, ClampsToItsOwnItems)
     group.OnClick = [&](core::TObject*) { ++clicks; };
     group.SetItemIndex(0); // no items: nothing to select
     EXPECT_EQ(group.ItemIndex(), -1);
-    group.Items = {"a", "b", "c"};
+    group.SetItems({"a", "b", "c"});
     group.SetItemIndex(5);
     EXPECT_EQ(group.ItemIndex(), 2);
     EXPECT_EQ(clicks, 1);
@@ -127,15 +129,115 @@ TEST(RadioGroup, ClampsToItsOwnItems)
 TEST(RadioGroup, ClearingRedrawsWithoutAClick)
 {
     TRadioGroup group("RadioGroup1", {});
-    group.Items = {"In Order", "Randomly"};
+    group.SetItems({"In Order", "Randomly"});
     group.SetItemIndex(1);
     int redraws = 0, clicks = 0;
-    group.Changed = [&] { ++redraws; };
+    const auto connection = group.Changed.Connect([&] { ++redraws; });
     group.OnClick = [&](core::TObject*) { ++clicks; };
     group.SetItemIndex(-1);
     EXPECT_EQ(redraws, 1);
     EXPECT_EQ(clicks, 0);
 }
+
+TEST(RadioGroup, NewItemsAreDrawnAndTheSameItemsAreNot)
+{
+    TRadioGroup group("RadioGroup1", {});
+    int redraws = 0;
+    const auto connection = group.Changed.Connect([&] { ++redraws; });
+    group.SetItems({"In Order", "Randomly"});
+    EXPECT_EQ(redraws, 1);
+    group.SetItems({"In Order", "Randomly"});
+    EXPECT_EQ(redraws, 1);
+    group.SetItems({"In Order", "Randomly", "Never"});
+    EXPECT_EQ(redraws, 2);
+    EXPECT_EQ(group.Items().size(), 3u);
+}
+
+TEST(RadioGroup, FocusGoesToTheSelectedItemOrElseTheFirst)
+{
+    TRadioGroup group("RadioGroup1", {});
+    EXPECT_EQ(group.FocusItem(), -1) << "no items, no button";
+    group.SetItems({"a", "b", "c"});
+    EXPECT_EQ(group.FocusItem(), 0);
+    group.SetItemIndex(2);
+    EXPECT_EQ(group.FocusItem(), 2);
+    group.SetItemIndex(-1);
+    EXPECT_EQ(group.FocusItem(), 0);
+}
+
+struct RowsCase {
+    const char* name;
+    int items;
+    int top, height;
+    std::vector<TRadioGroup::ItemRow> rows;
+};
+
+class RadioGroupRows : public ::testing::TestWithParam<RowsCase> {};
+
+TEST_P(RadioGroupRows, ShareTheRoomEvenlyWithTheRemainderSplitAbove)
+{
+    TRadioGroup group("RadioGroup1", {});
+    group.SetItems(std::vector<std::string>(static_cast<std::size_t>(GetParam().items), "item"));
+    const std::vector<TRadioGroup::ItemRow> rows = group.ItemRows(GetParam().top, GetParam().height);
+    ASSERT_EQ(rows.size(), GetParam().rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i].top, GetParam().rows[i].top) << "row " << i;
+        EXPECT_EQ(rows[i].height, GetParam().rows[i].height) << "row " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rooms, RadioGroupRows,
+    ::testing::Values(RowsCase{"TwoItemsEvenRoom", 2, 14, 38, {{14, 19}, {33, 19}}},
+                      RowsCase{"TwoItemsOddRoom", 2, 14, 39, {{14, 19}, {33, 19}}},
+                      RowsCase{"ThreeItemsRemainderTwo", 3, 10, 38, {{11, 12}, {23, 12}, {35, 12}}},
+                      RowsCase{"OneItemFillsTheRoom", 1, 5, 40, {{5, 40}}},
+                      RowsCase{"NoItemsNoRows", 0, 5, 40, {}}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+// ---- drawn properties -------------------------------------------------------
+
+// Each property a binding draws: set to a new value it is drawn (once), set
+// to the value it has it is not.
+struct DrawnCase {
+    const char* name;
+    std::function<std::unique_ptr<TControl>()> make;
+    std::function<void(TControl&)> change;
+};
+
+class DrawnProperty : public ::testing::TestWithParam<DrawnCase> {};
+
+TEST_P(DrawnProperty, ChangeIsDrawnOnceTheSameValueNot)
+{
+    const std::unique_ptr<TControl> control = GetParam().make();
+    int redraws = 0;
+    const auto connection = control->Changed.Connect([&] { ++redraws; });
+    GetParam().change(*control);
+    EXPECT_EQ(redraws, 1);
+    GetParam().change(*control);
+    EXPECT_EQ(redraws, 1);
+}
+
+template <typename C>
+DrawnCase Drawn(const char* name, void (*change)(C&))
+{
+    return {name, [] { return std::make_unique<C>("Control1", Bounds{}); },
+            [change](TControl& c) { change(static_cast<C&>(c)); }};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Controls, DrawnProperty,
+    ::testing::Values(Drawn<TBitBtn>("Default", [](TBitBtn& b) { b.SetDefault(true); }),
+                      Drawn<TBitBtn>("Glyph", [](TBitBtn& b) { b.SetGlyph("ok"); }),
+                      Drawn<TBitBtn>("Margin", [](TBitBtn& b) { b.SetMargin(2); }),
+                      Drawn<TLabel>("AutoSize", [](TLabel& l) { l.SetAutoSize(false); }),
+                      Drawn<TPanel>("BevelInner", [](TPanel& p) { p.SetBevelInner(TBevel::Lowered); }),
+                      Drawn<TPanel>("BevelOuter", [](TPanel& p) { p.SetBevelOuter(TBevel::Lowered); }),
+                      Drawn<TResourceImage>("Resource", [](TResourceImage& r) { r.SetResource("about"); }),
+                      Drawn<TResourceImage>("Center", [](TResourceImage& r) { r.SetCenter(true); }),
+                      Drawn<TRadioGroup>("Items", [](TRadioGroup& g) { g.SetItems({"a", "b"}); }),
+                      Drawn<TControl>("Caption", [](TControl& c) { c.SetCaption("OK"); })),
+    [](const auto& row) { return std::string(row.param.name); });
 
 // ---- where the glyph and the caption go ------------------------------------
 
@@ -182,7 +284,7 @@ class RadioGroupArrows : public ::testing::TestWithParam<ArrowCase> {};
 TEST_P(RadioGroupArrows, MoveTheFocusAndTheSelectionInOneColumn)
 {
     TRadioGroup group("RadioGroup1", {});
-    group.Items = {"a", "b", "c"};
+    group.SetItems({"a", "b", "c"});
     group.SetItemIndex(GetParam().selected);
     int clicks = 0;
     group.OnClick = [&](core::TObject*) { ++clicks; };

@@ -185,12 +185,27 @@ TEST(TrayIcon, UnboundEventsAndVisibility)
     TTrayIcon tray;
     EXPECT_NO_THROW(tray.MouseReport(TrayMouse::LeftDoubleClick));
     int changes = 0;
-    tray.Changed = [&] { ++changes; };
+    const auto connection = tray.Changed.Connect([&] { ++changes; });
     tray.SetVisible(true);
     tray.SetVisible(true);
     EXPECT_TRUE(tray.Visible());
     tray.SetVisible(false);
     EXPECT_EQ(changes, 2);
+}
+
+TEST(TrayIcon, NewPictureOrTipIsDrawnTheSameIsNot)
+{
+    TTrayIcon tray;
+    int changes = 0;
+    const auto connection = tray.Changed.Connect([&] { ++changes; });
+    tray.SetIcon("wallturn");
+    tray.SetHint("Wallturn");
+    EXPECT_EQ(changes, 2);
+    tray.SetIcon("wallturn");
+    tray.SetHint("Wallturn");
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(tray.Icon(), "wallturn");
+    EXPECT_EQ(tray.Hint(), "Wallturn");
 }
 
 // ---- open dialog ----

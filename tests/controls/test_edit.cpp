@@ -68,7 +68,7 @@ TEST(Edit, OnlyAProgramChangeOfTextAsksTheViewToRedraw)
 {
     TEdit edit("Edit1", {});
     int redraws = 0;
-    edit.Changed = [&] { ++redraws; };
+    const auto connection = edit.Changed.Connect([&] { ++redraws; });
     edit.SetText("a");
     edit.SetText("a");
     edit.UserEdit("ab"); // the view shows the user's text already

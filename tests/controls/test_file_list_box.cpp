@@ -25,7 +25,7 @@ class FileListBoxTest : public ::testing::Test {
 protected:
     FileListBoxTest()
     {
-        box.Changed = [this] { ++changes; };
+        changed = box.Changed.Connect([this] { ++changes; });
         box.OnClick = [this](TObject* sender) { clicks.push_back(sender); };
     }
 
@@ -50,6 +50,7 @@ protected:
     std::unique_ptr<wallturn::platform::DirectoryService> directories = wallturn::platform::CreateDirectoryService();
     TFileListBox box{"FileListBox1", {296, 24, 193, 73}, *directories};
     int changes = 0;
+    wallturn::controls::Signal<>::Connection changed;
     std::vector<TObject*> clicks;
 };
 

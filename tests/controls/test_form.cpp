@@ -26,10 +26,10 @@ public:
     TestWindow(TApplication& app, Toolkit& toolkit, platform::DirectoryService& dirs, std::vector<std::string>& log)
         : TForm(app, "TestWindow"), SpinEdit1("SpinEdit1", {}, toolkit), FileListBox1("FileListBox1", {}, dirs)
     {
-        BitBtn1.Default = true;
+        BitBtn1.SetDefault(true);
         BitBtn2.Cancel = true;
         BitBtn3.Cancel = true;
-        RadioGroup1.Items = {"In Order", "Randomly"};
+        RadioGroup1.SetItems({"In Order", "Randomly"});
         int order = 0;
         for (TControl* c : std::vector<TControl*>{&Label1, &BitBtn1, &BitBtn2, &Edit1, &CheckBox1, &SpinEdit1,
                                                   &RadioGroup1, &BitBtn3, &FileListBox1, &Button1, &Panel1}) {
@@ -202,6 +202,57 @@ TEST_F(Form, AFailingExitHandlerStillLetsTheFocusMove)
     EXPECT_EQ(toolkit.messageBoxes[0].text, "'75' is not what I wanted.");
 }
 
+// ---- a mouse press on a spin box arrow ----
+
+TEST_F(Form, ArrowPressTakesTheFocusFirstThenSteps)
+{
+    FocusOn("Edit1");
+    form.Edit1.UserEdit("C:\\Pictures\\");
+    form.SpinEdit1.SetText("5");
+    int heldAsked = 0;
+    const bool pressed = form.SpinEdit1.ArrowMouseDown(true, [&] {
+        ++heldAsked;
+        EXPECT_EQ(log, (std::vector<std::string>{"exit Edit1 C:\\Pictures\\"})) << "the exit event comes first";
+        return true;
+    });
+    EXPECT_TRUE(pressed);
+    EXPECT_EQ(heldAsked, 1);
+    EXPECT_EQ(Focused(), "SpinEdit1");
+    EXPECT_EQ(form.SpinEdit1.Text(), "6");
+    EXPECT_EQ(toolkit.OnlyRunningInterval(), TSpinEdit::FirstRepeatMs) << "held: it goes on repeating";
+    form.SpinEdit1.ArrowReleased();
+    EXPECT_EQ(toolkit.RunningTimers(), 0);
+}
+
+TEST_F(Form, ArrowPressWhoseButtonABoxTookStepsNot)
+{
+    FocusOn("Edit1");
+    form.Edit1.OnExit = [](core::TObject*) { throw std::runtime_error("No such folder"); };
+    form.SpinEdit1.SetText("5");
+    bool boxBeforeAsking = false;
+    const bool pressed = form.SpinEdit1.ArrowMouseDown(false, [&] {
+        boxBeforeAsking = toolkit.messageBoxes.size() == 1;
+        return false; // the box took the release of the button
+    });
+    EXPECT_FALSE(pressed);
+    EXPECT_TRUE(boxBeforeAsking) << "the failed exit event is reported like any event's";
+    EXPECT_EQ(Focused(), "SpinEdit1");
+    EXPECT_EQ(form.SpinEdit1.Text(), "5");
+    EXPECT_EQ(toolkit.RunningTimers(), 0);
+}
+
+TEST_F(Form, ArrowPressAfterAFailedExitStillStepsWhileHeld)
+{
+    FocusOn("Edit1");
+    form.Edit1.OnExit = [](core::TObject*) { throw std::runtime_error("No such folder"); };
+    form.SpinEdit1.SetText("5");
+    EXPECT_TRUE(form.SpinEdit1.ArrowMouseDown(false, [] { return true; }));
+    EXPECT_EQ(form.SpinEdit1.Text(), "4");
+    ASSERT_EQ(toolkit.messageBoxes.size(), 1u);
+    EXPECT_EQ(toolkit.messageBoxes[0].text, "No such folder.");
+    form.SpinEdit1.ArrowReleased();
+}
+
 TEST_F(Form, AnExitHandlerThatMovesTheFocusItselfWins)
 {
     FocusOn("Edit1");
@@ -281,7 +332,7 @@ TEST_F(Form, EnterWithoutFocusPressesTheDefaultButton)
 
 TEST_F(Form, EnterAndEscapeWithoutSuchButtonsDoNothing)
 {
-    form.BitBtn1.Default = false;
+    form.BitBtn1.SetDefault(false);
     form.BitBtn2.Cancel = false;
     form.BitBtn3.Cancel = false;
     FocusOn("CheckBox1");
@@ -297,12 +348,12 @@ TEST_F(Form, ShowRaisesEveryTimeAndCentresOnlyTheFirstTime)
 {
     form.Position = TPosition::ScreenCenter;
     int centred = 0, raised = 0, redraws = 0;
-    form.CentreRequested = [&] {
+    const auto centring = form.CentreRequested.Connect([&] {
         EXPECT_FALSE(redraws) << "the place is set before the window appears";
         ++centred;
-    };
-    form.BringToFrontRequested = [&] { ++raised; };
-    form.Changed = [&] { ++redraws; };
+    });
+    const auto raising = form.BringToFrontRequested.Connect([&] { ++raised; });
+    const auto redrawing = form.Changed.Connect([&] { ++redraws; });
     EXPECT_FALSE(form.ShownBefore());
     form.Show();
     EXPECT_TRUE(form.Visible());
@@ -319,7 +370,7 @@ TEST_F(Form, ShowRaisesEveryTimeAndCentresOnlyTheFirstTime)
 TEST_F(Form, AFormAtItsDesignedPlaceIsNotCentred)
 {
     int centred = 0;
-    form.CentreRequested = [&] { ++centred; };
+    const auto centring = form.CentreRequested.Connect([&] { ++centred; });
     form.Show();
     EXPECT_EQ(centred, 0);
 }
@@ -328,7 +379,7 @@ TEST_F(Form, ClosingTheMainFormEndsTheProgramAnotherIsHidden)
 {
     TestWindow about(app, toolkit, *dirs, log);
     int terminateRequests = 0;
-    app.TerminateRequested = [&] { ++terminateRequests; };
+    const auto terminating = app.TerminateRequested.Connect([&] { ++terminateRequests; });
     about.Show();
     about.Close();
     EXPECT_FALSE(about.Visible());
@@ -342,7 +393,7 @@ TEST_F(Form, ClosingTheMainFormEndsTheProgramAnotherIsHidden)
 TEST_F(Form, WindowStateChangesRedrawOnlyOnAChange)
 {
     int redraws = 0;
-    form.Changed = [&] { ++redraws; };
+    const auto redrawing = form.Changed.Connect([&] { ++redraws; });
     form.SetWindowState(TWindowState::Normal);
     form.SetWindowState(TWindowState::Minimized);
     form.SetWindowState(TWindowState::Normal);
@@ -416,6 +467,16 @@ TEST_F(Form, AnEventWhileTheWaitingWorkIsInABoxFindsNothingToRun)
     form.Drawn();
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(log, std::vector<std::string>{"event in the box"});
+}
+
+TEST_F(Form, NewCaptionIsDrawnTheSameIsNot)
+{
+    int redraws = 0;
+    const auto redrawing = form.Changed.Connect([&] { ++redraws; });
+    form.SetCaption("Wallturn");
+    form.SetCaption("Wallturn");
+    EXPECT_EQ(redraws, 1);
+    EXPECT_EQ(form.Caption(), "Wallturn");
 }
 
 } // namespace

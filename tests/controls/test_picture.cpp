@@ -81,7 +81,7 @@ class PictureTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        picture.Changed = [this] { ++changes; };
+        changed = picture.Changed.Connect([this] { ++changes; });
     }
 
     std::string Write(const std::string& name, const std::string& content)
@@ -101,6 +101,7 @@ protected:
     ui::QtPictureDecoder decoder;
     controls::TPicture picture{decoder, "/"};
     int changes = 0;
+    controls::Signal<>::Connection changed;
 };
 
 struct FailureCase {
@@ -389,7 +390,7 @@ TEST_F(ImageTest, StretchedPreviewKeepsOnlyAPictureOfItsOwnSize)
     image.SetStretch(true);
     image.SetCenter(true);
     int redraws = 0;
-    image.Changed = [&] { ++redraws; };
+    const auto connection = image.Changed.Connect([&] { ++redraws; });
     for (const auto& [width, height] : std::vector<std::pair<int, int>>{{800, 600}, {32, 32}, {6, 4}, {267, 200}}) {
         SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
         redraws = 0;

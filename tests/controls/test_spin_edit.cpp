@@ -199,9 +199,10 @@ protected:
     SpinRepeat()
     {
         spin.SetText("1");
-        spin.Changed = [this] { steps.emplace_back(toolkit.NowMs(), spin.Text()); };
+        changed = spin.Changed.Connect([this] { steps.emplace_back(toolkit.NowMs(), spin.Text()); });
     }
     std::vector<std::pair<long long, std::string>> steps;
+    controls::Signal<>::Connection changed;
 };
 
 TEST_F(SpinRepeat, StepsAtOnceThenAfter400ThenEvery100)

@@ -8,7 +8,6 @@ settings files it writes and the desktop background it sets.
 Exits 77 (skipped) when the X tools it needs are not installed; under CI=true
 that is a failure (exit code 1).
 """
-import argparse
 import configparser
 import os
 import shutil
@@ -18,29 +17,18 @@ import tempfile
 import time
 import unittest
 
+import about_window
 from bitmap import write_bitmap
-from x_session import SCREEN_HEIGHT, SCREEN_WIDTH, XSession, missing_tools, stop, wait_until
-from xwd import XwdImage
+from options_layout import (ABOUT_MENU, BROWSE_BUTTON, CANCEL_BUTTON, CLIENT_HEIGHT, CLIENT_WIDTH, EXIT_BUTTON,
+                            IN_ORDER, OK_BUTTON, PREVIEW, SPIN_BOX, TILE_CHECK_BOX)
+from x_session import (SCREEN_HEIGHT, SCREEN_WIDTH, XSession, missing_tools, parse_test_arguments, stop,
+                       wait_until)
 
 # Under CI=true every tool is installed, so a missing one fails the test.
 SKIPPED = 1 if os.environ.get("CI") == "true" else 77
 HERE = os.path.dirname(os.path.abspath(__file__))
 ARGS = None
 SESSION = None
-
-# Places in the options window's client area, inside the controls (the layout
-# is fixed in pixels).
-SPIN_BOX = (384 + 15, 188 + 11)
-TILE_CHECK_BOX = (296 + 8, 168 + 8)
-IN_ORDER = (296 + 40, 104 + 22)
-OK_BUTTON = (232 + 40, 264 + 12)
-CANCEL_BUTTON = (320 + 40, 264 + 12)
-EXIT_BUTTON = (408 + 40, 264 + 12)
-BROWSE_BUTTON = (408 + 40, 224 + 12)
-ABOUT_MENU = (60, -10)  # the "About" command of the menu bar, above the client area
-PREVIEW = (8 + 2, 8 + 2, 267, 200)  # left, top, width, height
-# The client area; the menu bar lies above it, inside the window.
-CLIENT_WIDTH, CLIENT_HEIGHT = 500, 297
 
 # Each picture: its own colour in the top-left quarter, white elsewhere, so
 # that both which picture and how it is laid out can be read off the screen.
@@ -169,7 +157,7 @@ class StartUp(WallturnTest):
 
     def test_the_window_previews_the_current_wallpaper(self):
         window = self.options_window(self.start())
-        screenshot = XwdImage(SESSION.dump(window))
+        screenshot = SESSION.screenshot(window)
         screenshot.save_png(os.path.join(ARGS.artifacts, "options-window.png"))
         # b.bmp, the wallpaper WIN.INI names, stretched over the whole preview area.
         left, top, width, height = PREVIEW
@@ -199,7 +187,7 @@ class Ok(WallturnTest):
             time.sleep(0.05)
         for atom in ("_XROOTPMAP_ID", "ESETROOT_PMAP_ID"):
             self.assertIn("pixmap id #", SESSION.xprop_root(atom), atom + " on the root window")
-        root = XwdImage(SESSION.dump())
+        root = SESSION.screenshot()
         for rx, ry in ((0, 0), (3, 2), (4, 0), (0, 3), (13, 9), (101, 47), (SCREEN_WIDTH - 1, SCREEN_HEIGHT - 1)):
             self.assertEqual(root.pixel(rx, ry), picture_pixel(PICTURES["b.bmp"], rx % PICTURE_SIZE[0],
                                                                ry % PICTURE_SIZE[1]),
@@ -315,7 +303,7 @@ class TrayStartedLater(WallturnTest):
                                   "the icon in the %s tray" % showing)
                 _, x, y, width, height = icon
                 self.assertGreaterEqual(min(width, height), 16, "the tray gives the icon its size")
-                screen = XwdImage(SESSION.dump())
+                screen = SESSION.screenshot()
                 screen.save_png(os.path.join(ARGS.artifacts, "trayer-%s.png" % showing))
                 self.assertGreater(icon_pixels(screen, x, y, width, height), width * height // 4,
                                    "the program icon is drawn in the tray")
@@ -349,8 +337,7 @@ class DialogsKeepTheFocus(WallturnTest):
         self.assertGreater(stacking.index(dialog), stacking.index(window), "the dialog is above the options window")
 
     def wait_focus(self, window):
-        wait_until(lambda: SESSION.run("xdotool", "getwindowfocus").strip() == str(window), 5,
-                   "the focus to come back to the options window")
+        SESSION.wait_focus(window, "the focus to come back to the options window")
 
     def test_after_browse_the_options_window_has_the_focus_and_escape_works(self):
         process = self.start()
@@ -359,8 +346,8 @@ class DialogsKeepTheFocus(WallturnTest):
         self.click(window, BROWSE_BUTTON)
         dialog = self.dialog(process, "^Open$")
         self.assert_belongs_to(dialog, window)
-        SESSION.dump(dialog)  # drawn before it is closed
-        XwdImage(SESSION.dump()).save_png(os.path.join(ARGS.artifacts, "open-dialog.png"))
+        SESSION.screenshot(dialog)  # on the screen before it is closed
+        SESSION.screenshot().save_png(os.path.join(ARGS.artifacts, "open-dialog.png"))
         SESSION.key("Escape")
         wait_until(lambda: not SESSION.is_viewable(dialog), 5, "the open dialog to close")
         self.wait_focus(window)
@@ -376,9 +363,9 @@ class DialogsKeepTheFocus(WallturnTest):
         SESSION.key("End", *["BackSpace"] * 4)
         SESSION.type("abc")
         SESSION.key("Tab")
-        box = self.dialog(process, "^Wallturn$|^wallturn$")
-        if box == window:
-            box = [w for w in SESSION.visible_windows(process.pid, ".") if w != window][0]
+        # The box has the options window's title; it is the other window.
+        box = wait_until(lambda: [w for w in SESSION.visible_windows(process.pid, "^Wallturn$|^wallturn$")
+                                  if w != window], 10, "the error box")[0]
         self.assert_belongs_to(box, window)
         SESSION.key("Return")
         wait_until(lambda: not SESSION.is_viewable(box), 5, "the error box to close")
@@ -405,7 +392,7 @@ class Borders(WallturnTest):
             self.assertIn(action, actions)
         for action in ("_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT", "_NET_WM_ACTION_RESIZE"):
             self.assertNotIn(action, actions)
-        XwdImage(SESSION.dump()).save_png(os.path.join(ARGS.artifacts, "openbox-options-window.png"))
+        SESSION.screenshot().save_png(os.path.join(ARGS.artifacts, "openbox-options-window.png"))
         # Openbox draws every button of its title layout and disables those
         # whose action a window does not allow: its maximize button does nothing.
         before = SESSION.frame_geometry(window)
@@ -427,17 +414,17 @@ class Borders(WallturnTest):
         actions = self.allowed_actions(about)
         for action in ("_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT", "_NET_WM_ACTION_RESIZE"):
             self.assertNotIn(action, actions)
-        wait_until(lambda: SESSION.run("xdotool", "getwindowfocus").strip() == str(about), 5,
-                   "the About window to take the focus")
-        # Painted: its own pixels show its panel's grey, not the black of a
-        # window not yet drawn.
-        wait_until(lambda: XwdImage(SESSION.dump(about)).pixel(150, 130) != (0, 0, 0), 5, "the About window drawn")
-        XwdImage(SESSION.dump()).save_png(os.path.join(ARGS.artifacts, "openbox-about-window.png"))
+        SESSION.wait_focus(about, "the About window to take the focus")
+        # Drawn where the user looks: on the screen, over the options window.
+        left, top, _, _ = SESSION.geometry(about)
+        try:
+            about_window.wait_shown(SESSION.screenshot, left, top)
+        finally:
+            SESSION.screenshot().save_png(os.path.join(ARGS.artifacts, "openbox-about-window.png"))
         # Closed, it gives the focus back.
         SESSION.key("Return")
         wait_until(lambda: not SESSION.is_viewable(about), 5, "the About window to close")
-        wait_until(lambda: SESSION.run("xdotool", "getwindowfocus").strip() == str(window), 5,
-                   "the focus to come back to the options window")
+        SESSION.wait_focus(window, "the focus to come back to the options window")
 
 
 class Closing(WallturnTest):
@@ -466,10 +453,7 @@ class Closing(WallturnTest):
 
 def main():
     global ARGS, SESSION
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--wallturn", required=True)
-    parser.add_argument("--artifacts", required=True)
-    ARGS, rest = parser.parse_known_args()
+    ARGS, rest = parse_test_arguments(__doc__)
     missing = missing_tools()
     if missing:
         print("SKIPPED: the end-to-end test needs %s (scripts/deps.sh test installs them)" % ", ".join(missing))

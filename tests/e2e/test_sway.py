@@ -10,10 +10,8 @@ sway, waybar and the program run as an unprivileged user made for the test
 (wallturn-e2e) when the test runs as root, with a session bus of their own.
 Exits 77 (skipped) when a tool is missing, and fails instead under CI=true.
 """
-import argparse
 import json
 import os
-import pwd
 import shutil
 import subprocess
 import sys
@@ -22,11 +20,11 @@ import time
 import unittest
 
 from bitmap import write_bitmap
-from x_session import stop, wait_until
+from unprivileged import as_user, give_to, test_user
+from x_session import parse_test_arguments, stop, wait_until
 
 SKIPPED = 77
 REQUIRED_TOOLS = ("sway", "swaymsg", "swaybg", "waybar", "grim", "wtype", "dbus-daemon", "gdbus", "convert")
-TEST_USER = "wallturn-e2e"
 SCREEN_WIDTH, SCREEN_HEIGHT = 1024, 768
 BAR_HEIGHT = 26
 ARGS = None
@@ -46,7 +44,7 @@ class WaylandSession:
 
     def __init__(self):
         self.processes = []
-        self.user = self._user()
+        self.user = test_user()
         self.dir = tempfile.mkdtemp(prefix="wallturn-sway-")
         os.chmod(self.dir, 0o700)
         if self.user:
@@ -58,26 +56,11 @@ class WaylandSession:
             self.close()
             raise
 
-    @staticmethod
-    def _user():
-        """The unprivileged user to run as, made when missing; None when not root."""
-        if os.geteuid() != 0:
-            return None
-        try:
-            return pwd.getpwnam(TEST_USER)
-        except KeyError:
-            subprocess.run(["useradd", "--system", "--no-create-home", "--home-dir", "/nonexistent",
-                            "--shell", "/usr/sbin/nologin", TEST_USER], check=True)
-            return pwd.getpwnam(TEST_USER)
-
     def path(self, name):
         return os.path.join(self.dir, name)
 
     def as_user(self, command):
-        if not self.user:
-            return list(command)
-        return ["setpriv", "--reuid=%d" % self.user.pw_uid, "--regid=%d" % self.user.pw_gid, "--init-groups",
-                "--"] + list(command)
+        return as_user(self.user, command)
 
     def environment(self, extra=None):
         env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": self.dir, "LANG": "C.UTF-8",
@@ -185,9 +168,7 @@ class Sway(unittest.TestCase):
             write_bitmap(os.path.join(self.images, name), *PICTURE_SIZE, lambda x, y, c=colour: c)
         with open(os.path.join(self.config, "wallturn", "WIN.INI"), "w", encoding="utf-8") as ini:
             ini.write("[Desktop]\nTileWallpaper=1\nwallpaper=%s/b.bmp\n" % self.images)
-        if SESSION.user:
-            subprocess.run(["chown", "-R", "%d:%d" % (SESSION.user.pw_uid, SESSION.user.pw_gid), self.config,
-                            self.images], check=True)
+        give_to(SESSION.user, self.config, self.images)
         self.started = []
 
     def tearDown(self):
@@ -306,10 +287,7 @@ class Sway(unittest.TestCase):
 
 def main():
     global ARGS, SESSION
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--wallturn", required=True)
-    parser.add_argument("--artifacts", required=True)
-    ARGS, rest = parser.parse_known_args()
+    ARGS, rest = parse_test_arguments(__doc__)
     missing = [tool for tool in REQUIRED_TOOLS if shutil.which(tool) is None]
     if missing:
         print("%s: the Wayland end-to-end test needs %s (scripts/deps.sh test installs them)"

@@ -3,13 +3,25 @@ manager, and the xdotool and xprop calls the test drives it with.
 
 Every wait polls with a deadline; nothing sleeps for a fixed long time.
 """
+import argparse
 import os
 import shutil
 import subprocess
 import time
 
+import x_screen
+
 SCREEN_WIDTH, SCREEN_HEIGHT = 1024, 768
-REQUIRED_TOOLS = ("Xvfb", "openbox", "xdotool", "xprop", "xwininfo", "xwd", "xmessage")
+REQUIRED_TOOLS = ("Xvfb", "openbox", "xdotool", "xprop", "xwininfo", "xmessage")
+
+
+def parse_test_arguments(doc):
+    """(options, the rest for unittest) of an end-to-end test's command line:
+    --wallturn PROGRAM --artifacts DIR."""
+    parser = argparse.ArgumentParser(description=doc.splitlines()[0])
+    parser.add_argument("--wallturn", required=True)
+    parser.add_argument("--artifacts", required=True)
+    return parser.parse_known_args()
 
 
 def missing_tools():
@@ -131,10 +143,19 @@ class XSession:
         left, right, top, bottom = (int(value) for value in extents.split(",")) if extents else (0, 0, 0, 0)
         return x - left, y - top, width + left + right, height + top + bottom
 
+    def focused_window(self):
+        """The window with the keyboard focus, or None while the focus is on
+        no window or follows the pointer (between a window closing and the
+        window manager handing the focus on), where xdotool has no answer."""
+        said = self.run("xdotool", "getwindowfocus", check=False).strip()
+        return int(said) if said.isdigit() else None
+
+    def wait_focus(self, window, what=None):
+        wait_until(lambda: self.focused_window() == window, 5, what or "window %d to take the focus" % window)
+
     def focus(self, window):
         self.run("xdotool", "windowactivate", "--sync", str(window))
-        wait_until(lambda: self.run("xdotool", "getwindowfocus").strip() == str(window), 5,
-                   "window %d to take the focus" % window)
+        self.wait_focus(window)
 
     def click(self, window, x, y):
         """A left click at (x, y) of the window's client area."""
@@ -146,9 +167,10 @@ class XSession:
     def type(self, text):
         self.run("xdotool", "type", "--delay", "20", text)
 
-    def dump(self, window=None):
-        command = ["xwd", "-silent"] + (["-id", str(window)] if window else ["-root"])
-        return subprocess.run(command, env=self.environment(), capture_output=True, check=True, timeout=20).stdout
+    def screenshot(self, window=None):
+        """The screen as the user sees it, or the part of it where the client
+        area of `window` is (with whatever lies over it)."""
+        return x_screen.grab(self.display, self.geometry(window) if window else None)
 
     def close(self):
         stop_processes(self._processes)

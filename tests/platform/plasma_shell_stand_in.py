@@ -27,7 +27,8 @@ class PlasmaShell(dbus.service.Object):
         self._mode = mode
         self._unanswered = []
 
-    @dbus.service.method("org.kde.PlasmaShell", in_signature="s", out_signature="",
+    # As Plasma 5.27's shell: the answer is what the script printed.
+    @dbus.service.method("org.kde.PlasmaShell", in_signature="s", out_signature="s",
                          async_callbacks=("answer", "fail"))
     def evaluateScript(self, script, answer, fail):
         with open(self._record, "ab") as out:
@@ -37,7 +38,7 @@ class PlasmaShell(dbus.service.Object):
         elif self._mode == "silent":
             self._unanswered.append(answer)
         else:
-            answer()
+            answer("")
 
 
 def main():

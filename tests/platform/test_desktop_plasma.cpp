@@ -91,7 +91,9 @@ class PlasmaNameTest : public PlasmaTest, public testing::WithParamInterface<Nam
 
 TEST_P(PlasmaNameTest, SetsImageAndFillModeOnEveryDesktop)
 {
+    StandardErrorCapture errors;
     Apply(Picture(GetParam().name), true);
+    EXPECT_EQ(errors.Text(), "") << "the shell's answer is taken as a refusal";
     const std::vector<std::string> scripts = Scripts();
     ASSERT_EQ(scripts.size(), 1u);
     // The picture goes as a file URI in a string literal of its own.
@@ -157,6 +159,16 @@ INSTANTIATE_TEST_SUITE_P(
                    "Administrative policies prevent script execution (org.freedesktop.DBus.Error.Failed)"},
         RefusalRow{"none", "The name org.kde.plasmashell was not provided by any .service files "
                            "(org.freedesktop.DBus.Error.ServiceUnknown)"}));
+
+// The shell takes such a name and shows nothing, so it is not sent.
+TEST_F(PlasmaTest, ANameThatIsNotUtf8IsNotSent)
+{
+    StandardErrorCapture errors;
+    Apply(Picture("latin1 caf\xE9.bmp"), true);
+    EXPECT_TRUE(Scripts().empty());
+    EXPECT_EQ(errors.Text(), Label + "shows pictures by UTF-8 names only, and the file name is not; the wallpaper "
+                                     "was not changed\n");
+}
 
 TEST_F(PlasmaTest, WithoutABusItSaysSo)
 {

@@ -1,11 +1,11 @@
-#include "platform/posix/ini_document.h"
+#include "platform/common/ini_document.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 
-namespace wallturn::platform::posix {
+namespace wallturn::platform {
 namespace {
 
 using namespace std::string_literals;
@@ -236,4 +236,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& row) { return std::string(row.param.name); });
 
 } // namespace
-} // namespace wallturn::platform::posix
+} // namespace wallturn::platform

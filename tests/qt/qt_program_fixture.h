@@ -2,7 +2,7 @@
 // The program's windows on Qt widgets, built as the program entry builds
 // them: real profile files under a temporary XDG_CONFIG_HOME, the real
 // directory listing and picture decoder, and the Qt toolkit with its modal
-// seam, so message boxes and the open dialog are recorded and answered
+// boxes overridden, so message boxes and the open dialog are recorded and answered
 // instead of blocking. Only the desktop's wallpaper call is recorded.
 #include <algorithm>
 #include <cstdlib>
@@ -20,6 +20,7 @@
 #include "controls/toolkit.h"
 #include "platform/platform.h"
 #include "support/fakes.h"
+#include "support/recorded_modals.h"
 #include "support/temp_dir.h"
 #include "ui/qt/program.h"
 #include "ui/qt/qt_picture_decoder.h"
@@ -64,16 +65,9 @@ class QtProgramFixture {
 public:
     QtProgramFixture()
     {
-        toolkit.messageBoxHook = [this](const controls::MessageBoxRequest& request) {
+        toolkit.whileBoxOpen = [this](const controls::MessageBoxRequest& request) {
             boxes.push_back({request, AnyTopLevelVisible()});
             if (whileBoxOpen) whileBoxOpen(request);
-        };
-        toolkit.openDialogHook = [this](const controls::OpenDialogRequest& request) -> std::optional<std::string> {
-            dialogRequests.push_back(request);
-            if (dialogAnswers.empty()) return std::nullopt;
-            std::optional<std::string> answer = dialogAnswers.front();
-            dialogAnswers.pop_front();
-            return answer;
         };
     }
     ~QtProgramFixture() { program.reset(); }
@@ -84,7 +78,7 @@ public:
     TempDir images;
     CurrentDirectoryGuard cwd;
     ScopedEnvironment configHome{"XDG_CONFIG_HOME", config.Path().string()};
-    ui::QtToolkit toolkit;
+    RecordedModals<ui::QtToolkit> toolkit;
     std::unique_ptr<platform::ProfileService> profiles = platform::CreateProfileService();
     std::unique_ptr<platform::DirectoryService> directories = platform::CreateDirectoryService();
     RecordingWallpaperSetter desktop;
@@ -94,15 +88,15 @@ public:
 
     std::vector<RecordedBox> boxes;
     std::function<void(const controls::MessageBoxRequest&)> whileBoxOpen;
-    std::deque<std::optional<std::string>> dialogAnswers;
-    std::vector<controls::OpenDialogRequest> dialogRequests;
+    std::deque<std::optional<std::string>>& dialogAnswers = toolkit.dialogAnswers;
+    std::vector<controls::OpenDialogRequest>& dialogRequests = toolkit.dialogRequests;
 
     // Start-up as the program entry runs it; the options window is shown
     // and active afterwards.
     ui::QtProgram& Start()
     {
         program = std::make_unique<ui::QtProgram>(
-            toolkit, "Wallturn", ui::ProgramServices{*profiles, *directories, desktop, clock, decoder, "/"});
+            toolkit, "Wallturn", app::ProgramServices{*profiles, *directories, desktop, clock, decoder, "/"});
         program->Show();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&program->OptionsWindow()));
         return *program;

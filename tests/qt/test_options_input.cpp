@@ -328,6 +328,20 @@ TEST_F(Input, RadioGroupByMouseAndArrowKeysSetsTheOrder)
     f.Press(Qt::Key_Down);
     EXPECT_EQ(o().FOrderMode, 1);
     EXPECT_TRUE(group->Button(1)->isChecked());
+    EXPECT_FALSE(group->Button(0)->isChecked());
+    EXPECT_EQ(QApplication::focusWidget(), group->Button(1));
+    EXPECT_EQ(o().ActiveControl(), &o().RadioGroup1);
+    f.Press(Qt::Key_Down);
+    EXPECT_EQ(o().FOrderMode, 1) << "no wrapping round";
+    EXPECT_EQ(QApplication::focusWidget(), group->Button(1));
+    f.Press(Qt::Key_Left);
+    f.Press(Qt::Key_Right);
+    EXPECT_EQ(o().FOrderMode, 1) << "one column: nothing sideways";
+    EXPECT_EQ(QApplication::focusWidget(), group->Button(1));
+    f.Press(Qt::Key_Up);
+    EXPECT_EQ(o().FOrderMode, 0);
+    EXPECT_TRUE(group->Button(0)->isChecked());
+    EXPECT_EQ(QApplication::focusWidget(), group->Button(0));
     EXPECT_EQ(o().ActiveControl(), &o().RadioGroup1);
 }
 

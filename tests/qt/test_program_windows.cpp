@@ -97,7 +97,7 @@ TEST_F(Windows, TheWindowIsDrawnBeforeTheListIsReadAndTheListRightAfter)
 {
     f.images.Write("b.bmp", test::MakeBitmap());
     f.program = std::make_unique<ui::QtProgram>(
-        f.toolkit, "Wallturn", ui::ProgramServices{*f.profiles, *f.directories, f.desktop, f.clock, f.decoder, "/"});
+        f.toolkit, "Wallturn", app::ProgramServices{*f.profiles, *f.directories, f.desktop, f.clock, f.decoder, "/"});
     auto* list = f.As<QListView>(f.Options().FileListBox1);
     ASSERT_NE(list, nullptr);
     std::vector<int> rowsAtPaints;

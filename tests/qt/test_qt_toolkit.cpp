@@ -165,19 +165,6 @@ TEST(MessageBox, StandsAloneInFrontWhileTheOwnerIsHidden)
     EXPECT_FALSE(owner.window.isVisible());
 }
 
-TEST(MessageBox, HookReceivesTheRequestInsteadOfABox)
-{
-    ui::QtToolkit toolkit;
-    std::vector<controls::MessageBoxRequest> seen;
-    toolkit.messageBoxHook = [&](const controls::MessageBoxRequest& r) {
-        seen.push_back(r);
-        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-    };
-    toolkit.ShowMessageBox({"Error", "Unable to load a.bmp due to x", MessageIcon::Error});
-    ASSERT_EQ(seen.size(), 1u);
-    EXPECT_EQ(seen[0].caption, "Error");
-}
-
 // ---- the open dialog -------------------------------------------------------
 
 controls::OpenDialogRequest Request(const std::string& initial)

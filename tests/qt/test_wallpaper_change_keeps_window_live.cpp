@@ -69,7 +69,7 @@ TEST(WallpaperChange, AHungDesktopNeverStallsTheWindow)
     ui::QtToolkit toolkit;
     const CurrentDirectoryGuard cwd;
     ui::QtProgram program(toolkit, "Wallturn",
-                          ui::ProgramServices{*profiles, *directories, wallpaper, clock, decoder, "/"});
+                          app::ProgramServices{*profiles, *directories, wallpaper, clock, decoder, "/"});
     program.Show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&program.OptionsWindow()));
 

@@ -1,10 +1,13 @@
 #include "x11_session.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -95,14 +98,32 @@ X11Session::X11Session()
     ::setenv("DISPLAY", display.c_str(), 1);
     const std::string oldHome = std::getenv("HOME") ? std::getenv("HOME") : "";
     ::setenv("HOME", home_.c_str(), 1);
-    Spawn({"openbox", "--sm-disable"});
-    ::setenv("HOME", oldHome.c_str(), 1);
     // On a loaded machine openbox may take a while to take the root window;
-    // the tests need it, so they wait for it rather than run without.
+    // the tests need it, so they wait for it rather than run without. An
+    // openbox that ends before it took the root (a start lost to the load) is
+    // started again, and what it said is kept for the report.
+    const std::string log = home_ + "/openbox.log";
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!WindowManagerRuns(display) && std::chrono::steady_clock::now() < deadline) ::usleep(10000);
-    if (!WindowManagerRuns(display)) {
-        problem_ = "openbox did not take the root window within 60 s";
+    std::string ends;
+    bool runs = false;
+    for (int start = 0; start < 3 && !runs; ++start) {
+        const pid_t openbox = Spawn({"openbox", "--sm-disable"}, -1, log);
+        int status = 0;
+        while (!(runs = WindowManagerRuns(display)) && std::chrono::steady_clock::now() < deadline) {
+            if (::waitpid(openbox, &status, WNOHANG) == openbox) {
+                children_.erase(std::find(children_.begin(), children_.end(), openbox));
+                ends += " openbox ended with status " + std::to_string(status) + ";";
+                break;
+            }
+            ::usleep(10000);
+        }
+        if (std::chrono::steady_clock::now() >= deadline) break;
+    }
+    ::setenv("HOME", oldHome.c_str(), 1);
+    if (!runs) {
+        std::ifstream said(log);
+        const std::string output((std::istreambuf_iterator<char>(said)), std::istreambuf_iterator<char>());
+        problem_ = "openbox did not take the root window within 60 s;" + ends + " it said: " + output;
         return;
     }
     display_ = display;
@@ -120,11 +141,12 @@ X11Session::~X11Session()
     }
 }
 
-pid_t X11Session::Spawn(const std::vector<std::string>& argv, int keepFd)
+pid_t X11Session::Spawn(const std::vector<std::string>& argv, int keepFd, const std::string& output)
 {
     const pid_t pid = ::fork();
     if (pid == 0) {
-        const int quiet = ::open("/dev/null", O_RDWR);
+        const int quiet = output.empty() ? ::open("/dev/null", O_RDWR)
+                                         : ::open(output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
         ::dup2(quiet, STDOUT_FILENO);
         ::dup2(quiet, STDERR_FILENO);
         for (int fd = 3; fd < 1024; ++fd)

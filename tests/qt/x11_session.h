@@ -22,7 +22,7 @@ public:
     const std::string& Problem() const { return problem_; }
 
 private:
-    pid_t Spawn(const std::vector<std::string>& argv, int keepFd = -1);
+    pid_t Spawn(const std::vector<std::string>& argv, int keepFd = -1, const std::string& output = {});
     std::string display_;
     std::string problem_;
     std::string home_;

@@ -6,12 +6,12 @@
 #include <ostream>
 #include <string>
 
-#include "platform/posix/ini_document.h"
+#include "platform/common/ini_document.h"
 
 namespace {
 
-using wallturn::platform::posix::FindProfileValue;
-using wallturn::platform::posix::SetProfileValue;
+using wallturn::platform::FindProfileValue;
+using wallturn::platform::SetProfileValue;
 
 struct RewriteCase {
     const char* name;

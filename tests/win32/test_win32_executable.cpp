@@ -12,6 +12,7 @@
 
 #include "app/about_box.h"
 #include "controls/application.h"
+#include "support/recorded_modals.h"
 #include "ui/win32/win32_pictures.h"
 #include "ui/win32/win32_toolkit.h"
 
@@ -121,8 +122,8 @@ TEST_F(ExecutableResources, VersionInformationNamesTheProductAsTheAboutWindowDoe
     std::vector<char> block(size);
     ASSERT_TRUE(GetFileVersionInfoA(ExecutablePath().c_str(), 0, size, block.data()));
 
-    wallturn::ui::Win32Toolkit toolkit;
-    toolkit.messageBoxHook = [](const wallturn::controls::MessageBoxRequest& request) {
+    wallturn::test::RecordedModals<wallturn::ui::Win32Toolkit> toolkit;
+    toolkit.whileBoxOpen = [](const wallturn::controls::MessageBoxRequest& request) {
         ADD_FAILURE() << "error box: " << request.text;
     };
     wallturn::controls::TApplication application(toolkit, "Wallturn");

@@ -2,7 +2,7 @@
 // The program's windows on Win32, built as the program entry builds them:
 // the system's profile service (on the test run's own Wine prefix, with the
 // desktop keys and wallturn.ini put back afterwards), the real directory
-// listing and picture decoder, and the Win32 toolkit with its modal seam,
+// listing and picture decoder, and the Win32 toolkit with its modal boxes overridden,
 // so message boxes and the open dialog are recorded and answered instead
 // of blocking. Only the desktop's wallpaper call is recorded.
 #include <gtest/gtest.h>
@@ -19,6 +19,7 @@
 #include "platform/win32/win32_test_support.h"
 #include "support/bitmap_files.h"
 #include "support/fakes.h"
+#include "support/recorded_modals.h"
 #include "support/temp_dir.h"
 #include "ui/win32/program.h"
 #include "ui/win32/win32_picture_decoder.h"
@@ -35,13 +36,6 @@ protected:
         images.Write("notes.txt", "not a picture");
         settings.Write("[Settings]\r\nScrollTime=5\r\nRandom=0\r\nImageDirectory=" + Backslashed(images) + "\r\n");
         SavedDesktopKeys::Set("wallpaper", Backslashed(images) + "b.bmp");
-        toolkit.messageBoxHook = [this](const controls::MessageBoxRequest& request) { boxes.push_back(request); };
-        toolkit.openDialogHook = [this](const controls::OpenDialogRequest&) -> std::optional<std::string> {
-            if (dialogAnswers.empty()) return std::nullopt;
-            std::optional<std::string> answer = dialogAnswers.front();
-            dialogAnswers.pop_front();
-            return answer;
-        };
     }
     ~Win32ProgramTest() override
     {
@@ -53,7 +47,7 @@ protected:
     {
         program = std::make_unique<ui::Win32Program>(
             toolkit, "Wallturn",
-            ui::Win32ProgramServices{*profiles, *directories, desktop, clock, pictures, platform::PathDelimiters()});
+            app::ProgramServices{*profiles, *directories, desktop, clock, pictures, platform::PathDelimiters()});
         program->Show();
         Pump();
     }
@@ -100,9 +94,9 @@ protected:
     RecordingWallpaperSetter desktop;
     FixedClock clock{0};
     ui::Win32PictureDecoder pictures;
-    ui::Win32Toolkit toolkit;
-    std::vector<controls::MessageBoxRequest> boxes;
-    std::deque<std::optional<std::string>> dialogAnswers;
+    RecordedModals<ui::Win32Toolkit> toolkit;
+    std::vector<controls::MessageBoxRequest>& boxes = toolkit.messageBoxes;
+    std::deque<std::optional<std::string>>& dialogAnswers = toolkit.dialogAnswers;
     std::unique_ptr<ui::Win32Program> program;
 };
 

@@ -15,29 +15,25 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/common/error_codes.h"
+#include "platform/common/holds_nul.h"
+#include "platform/common/mask.h"
 #include "platform/platform.h"
+#include "platform/posix/descriptors.h"
 
 namespace wallturn::platform {
 
 namespace posix {
 
 namespace {
-constexpr int FileNotFound = 2;
-constexpr int PathNotFound = 3;
-constexpr int TooManyOpenFiles = 4;
-constexpr int AccessDenied = 5;
-// What the Windows program sees for a drive that fails or is not ready.
-constexpr int DeviceNotReady = 21;
+using namespace errors;
 
 // Codes to which the error table gives a text of its own. An errno that
 // happens to have one of these numbers (EIO is 5) must not be reported with
 // that text.
 bool HasOwnText(int code)
 {
-    switch (code) {
-    case 2: case 3: case 4: case 5: case 100: case 101: case 106: return true;
-    default: return false;
-    }
+    return RunTimeErrorText(code) != nullptr;
 }
 } // namespace
 
@@ -77,11 +73,6 @@ bool ParentDirectoryMissing(const std::string& dir)
 } // namespace posix
 
 namespace {
-
-bool HoldsNul(const std::string& text)
-{
-    return text.find('\0') != std::string::npos;
-}
 
 // Bytes that do not decode in the locale's character set stand for themselves
 // as lone low surrogates, which no decoder yields, so that every name folds
@@ -189,16 +180,10 @@ bool WildcardMatch(std::wstring_view pattern, std::wstring_view name)
 std::vector<std::wstring> FoldedPatterns(const std::string& mask, const AsciiLowerCase& asciiLower)
 {
     std::vector<std::wstring> patterns;
-    std::size_t start = 0;
-    while (start <= mask.size()) {
-        std::size_t end = mask.find(';', start);
-        if (end == std::string::npos) end = mask.size();
-        if (end > start) {
-            std::wstring folded;
-            FoldCase(std::string_view(mask).substr(start, end - start), folded, asciiLower);
-            patterns.push_back(std::move(folded));
-        }
-        start = end + 1;
+    for (const std::string& pattern : SplitMask(mask)) {
+        std::wstring folded;
+        FoldCase(pattern, folded, asciiLower);
+        patterns.push_back(std::move(folded));
     }
     return patterns;
 }
@@ -276,10 +261,6 @@ private:
     std::string scratch_ = std::string(256, '\0');
 };
 
-struct DirCloser {
-    void operator()(DIR* dir) const { closedir(dir); }
-};
-
 // Whether the entry is a regular file, or a link that ends at one. The type
 // readdir reports saves a stat for all other entries.
 bool IsRegularFile(DIR* dir, const dirent& entry)
@@ -306,7 +287,7 @@ public:
     {
         if (dir.empty()) return 0;
         // The system would stop reading at the NUL and enter another directory.
-        if (HoldsNul(dir)) return posix::PathNotFound;
+        if (HoldsNul(dir)) return errors::PathNotFound;
         if (chdir(dir.c_str()) == 0) return 0;
         const int err = errno;
         return posix::DirectoryErrorCode(err, err == ENOENT && posix::ParentDirectoryMissing(dir));
@@ -316,20 +297,20 @@ public:
     {
         const AsciiLowerCase asciiLower;
         const std::vector<std::wstring> patterns = FoldedPatterns(mask, asciiLower);
-        std::unique_ptr<DIR, DirCloser> dir(opendir("."));
+        const posix::DirectoryStream dir(opendir("."));
         // The listed directory itself is gone: its path is not found.
-        if (!dir) return posix::DirectoryErrorCode(errno, true);
+        if (!dir.Valid()) return posix::DirectoryErrorCode(errno, true);
 
         SortedListing listing;
         std::wstring folded;
         for (;;) {
             errno = 0;
-            const dirent* entry = readdir(dir.get());
+            const dirent* entry = readdir(dir.Get());
             if (!entry) break;
             // Dot files are the hidden files here; "." and ".." go with them.
             if (entry->d_name[0] == '.' || !MayBeRegularFile(*entry)) continue;
             FoldCase(entry->d_name, folded, asciiLower);
-            if (!MatchesAny(patterns, folded) || !IsRegularFile(dir.get(), *entry)) continue;
+            if (!MatchesAny(patterns, folded) || !IsRegularFile(dir.Get(), *entry)) continue;
             listing.Add(entry->d_name, folded);
         }
         if (errno != 0) return posix::DirectoryErrorCode(errno, true);

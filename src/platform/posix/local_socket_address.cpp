@@ -1,7 +1,6 @@
 #include "platform/posix/local_socket_address.h"
 
 #include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 
@@ -28,14 +27,9 @@ LocalSocketAddress::LocalSocketAddress(const std::string& path)
     const std::size_t slash = path.rfind('/');
     if (slash == std::string::npos || slash + 1 == path.size()) return;
     const std::string folder = slash == 0 ? std::string("/") : path.substr(0, slash);
-    folder_ = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (folder_ < 0) return;
-    valid_ = Fill(address_, "/proc/self/fd/" + std::to_string(folder_) + "/" + path.substr(slash + 1));
-}
-
-LocalSocketAddress::~LocalSocketAddress()
-{
-    if (folder_ >= 0) ::close(folder_);
+    folder_ = Descriptor(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!folder_.Valid()) return;
+    valid_ = Fill(address_, "/proc/self/fd/" + std::to_string(folder_.Get()) + "/" + path.substr(slash + 1));
 }
 
 } // namespace wallturn::platform::posix

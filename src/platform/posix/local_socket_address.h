@@ -8,12 +8,13 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 
+#include "platform/posix/descriptors.h"
+
 namespace wallturn::platform::posix {
 
 class LocalSocketAddress {
 public:
     explicit LocalSocketAddress(const std::string& path);
-    ~LocalSocketAddress();
     LocalSocketAddress(const LocalSocketAddress&) = delete;
     LocalSocketAddress& operator=(const LocalSocketAddress&) = delete;
 
@@ -25,7 +26,7 @@ public:
 
 private:
     sockaddr_un address_{};
-    int folder_ = -1;
+    Descriptor folder_;
     bool valid_ = false;
 };
 

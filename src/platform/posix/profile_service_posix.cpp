@@ -18,7 +18,8 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "platform/posix/ini_document.h"
+#include "platform/common/ini_document.h"
+#include "platform/posix/descriptors.h"
 
 namespace wallturn::platform {
 
@@ -27,37 +28,6 @@ namespace posix {
 namespace {
 
 constexpr std::string_view kSettingsFolder = "wallturn";
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd = -1) : fd_(fd) {}
-    ~Descriptor() { Close(); }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    Descriptor& operator=(Descriptor&& other) noexcept
-    {
-        if (this != &other) {
-            Close();
-            fd_ = std::exchange(other.fd_, -1);
-        }
-        return *this;
-    }
-
-    bool Valid() const { return fd_ >= 0; }
-    int Get() const { return fd_; }
-
-    // False when the close reports an error; on some file systems that is
-    // where a failed write shows up.
-    bool Close()
-    {
-        const int fd = std::exchange(fd_, -1);
-        return fd < 0 || ::close(fd) == 0;
-    }
-
-private:
-    int fd_;
-};
 
 std::string JoinPath(std::string_view directory, std::string_view name)
 {
@@ -198,20 +168,18 @@ pid_t TempOwner(std::string_view name)
 // no longer run, so they cannot pile up.
 void RemoveStaleTemporaries(int directoryFd)
 {
-    const int fd = ::openat(directoryFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    DIR* dir = ::fdopendir(fd);
-    if (!dir) {
-        ::close(fd);
-        return;
-    }
-    while (const dirent* entry = ::readdir(dir)) {
+    Descriptor fd(::openat(directoryFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.Valid()) return;
+    // The stream takes the descriptor over once it is made.
+    const DirectoryStream dir(::fdopendir(fd.Get()));
+    if (!dir.Valid()) return;
+    fd.Release();
+    while (const dirent* entry = ::readdir(dir.Get())) {
         const pid_t owner = TempOwner(entry->d_name);
         if (owner <= 0 || owner == ::getpid()) continue;
         if (::kill(owner, 0) == 0 || errno != ESRCH) continue;
         ::unlinkat(directoryFd, entry->d_name, 0);
     }
-    ::closedir(dir);
 }
 
 // A file that may be written: the replacing rename needs only the folder's

@@ -7,6 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/common/holds_nul.h"
+#include "platform/common/mask.h"
+#include "platform/common/unique_handle.h"
 #include "platform/platform.h"
 
 namespace wallturn::platform {
@@ -17,11 +20,6 @@ namespace {
 // come from a directory search on these systems.
 constexpr DWORD NotListed = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DIRECTORY;
 
-bool HoldsNul(const std::string& text)
-{
-    return text.find('\0') != std::string::npos;
-}
-
 // A failure that reports no code must still not read as success.
 int FailureCode()
 {
@@ -29,35 +27,12 @@ int FailureCode()
     return code != ERROR_SUCCESS ? static_cast<int>(code) : ERROR_GEN_FAILURE;
 }
 
-std::vector<std::string> Patterns(const std::string& mask)
-{
-    std::vector<std::string> patterns;
-    std::size_t start = 0;
-    while (start <= mask.size()) {
-        std::size_t end = mask.find(';', start);
-        if (end == std::string::npos) end = mask.size();
-        if (end > start) patterns.push_back(mask.substr(start, end - start));
-        start = end + 1;
-    }
-    return patterns;
-}
-
-class FindHandle {
-public:
-    explicit FindHandle(HANDLE handle) : handle_(handle) {}
-    ~FindHandle()
-    {
-        if (Valid()) FindClose(handle_);
-    }
-    FindHandle(const FindHandle&) = delete;
-    FindHandle& operator=(const FindHandle&) = delete;
-
-    bool Valid() const { return handle_ != INVALID_HANDLE_VALUE; }
-    HANDLE Get() const { return handle_; }
-
-private:
-    HANDLE handle_;
+struct FindTraits {
+    using Handle = HANDLE;
+    static HANDLE Invalid() { return INVALID_HANDLE_VALUE; }
+    static bool Close(HANDLE handle) { return FindClose(handle) != FALSE; }
 };
+using FindHandle = UniqueHandle<FindTraits>;
 
 // The name in the ANSI code page, or nothing when that code page cannot
 // spell it exactly: a name the system would hand out with "?" in place of a
@@ -183,7 +158,7 @@ public:
     int ListFiles(const std::string& mask, std::vector<std::string>& names) override
     {
         std::vector<std::string> listed;
-        for (const std::string& pattern : Patterns(mask)) {
+        for (const std::string& pattern : SplitMask(mask)) {
             if (HoldsNul(pattern)) continue;
             if (const int code = AddMatches(pattern, listed)) return code;
         }

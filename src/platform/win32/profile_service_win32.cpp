@@ -4,16 +4,12 @@
 #include <string>
 
 #include "platform/platform.h"
-#include "platform/posix/ini_document.h"
+#include "platform/common/ini_document.h"
+#include "platform/common/holds_nul.h"
 
 namespace wallturn::platform {
 
 namespace {
-
-bool HoldsNul(std::string_view text)
-{
-    return text.find('\0') != std::string_view::npos;
-}
 
 // The file the service would write: a bare name is one of the Windows
 // directory.
@@ -57,7 +53,7 @@ public:
         // The service would store a line break or a "]" as it is and so add
         // or hide lines of the file; such an entry is refused instead. The
         // rules are the ones of the service's own file syntax.
-        if (HoldsNul(file) || !posix::IsStorableEntry(section, key, value)) return false;
+        if (HoldsNul(file) || !IsStorableEntry(section, key, value)) return false;
         if (IsReadOnly(std::string(file))) return false;
         return WritePrivateProfileStringA(std::string(section).c_str(), std::string(key).c_str(),
                                           std::string(value).c_str(), std::string(file).c_str()) != FALSE;

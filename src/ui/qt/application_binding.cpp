@@ -10,15 +10,11 @@ namespace wallturn::ui {
 
 QtApplicationBinding::QtApplicationBinding(controls::TApplication& application) : application_(application)
 {
-    application_.TerminateRequested = [] { QCoreApplication::exit(ExitCode); };
-    application_.Changed = [this] { Sync(); };
+    terminate_ = application_.TerminateRequested.Connect([] { QCoreApplication::exit(ExitCode); });
+    changed_ = application_.Changed.Connect([this] { Sync(); });
 }
 
-QtApplicationBinding::~QtApplicationBinding()
-{
-    application_.TerminateRequested = nullptr;
-    application_.Changed = nullptr;
-}
+QtApplicationBinding::~QtApplicationBinding() = default;
 
 void QtApplicationBinding::Add(QtFormWindow& window)
 {

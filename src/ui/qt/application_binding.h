@@ -29,6 +29,8 @@ private:
     void Sync();
     controls::TApplication& application_;
     std::vector<QtFormWindow*> windows_;
+    controls::Signal<>::Connection terminate_;
+    controls::Signal<>::Connection changed_;
 };
 
 } // namespace wallturn::ui

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
@@ -80,9 +82,9 @@ QWidget* BitBtnView::Widget() const
 void BitBtnView::SyncContent()
 {
     widget_->setText(ToQt(button_.Caption()));
-    widget_->setIcon(GlyphIcon(button_.Glyph));
-    static_cast<GlyphButton*>(widget_)->margin = button_.Margin;
-    widget_->setDefault(button_.Default);
+    widget_->setIcon(GlyphIcon(button_.Glyph()));
+    static_cast<GlyphButton*>(widget_)->margin = button_.Margin();
+    widget_->setDefault(button_.Default());
     // No tooltip unless the model asks for hints (it never does).
     widget_->setToolTip(QString());
 }
@@ -139,8 +141,8 @@ QRadioButton* RadioGroupView::Button(int index) const
 
 QWidget* RadioGroupView::FocusTarget() const
 {
-    if (QRadioButton* selected = Button(group_.ItemIndex())) return selected;
-    return radios_.empty() ? static_cast<QWidget*>(widget_) : radios_.front();
+    if (QRadioButton* button = Button(group_.FocusItem())) return button;
+    return widget_;
 }
 
 std::vector<QWidget*> RadioGroupView::FocusWidgets() const
@@ -148,13 +150,36 @@ std::vector<QWidget*> RadioGroupView::FocusWidgets() const
     return {radios_.begin(), radios_.end()};
 }
 
+bool RadioGroupView::FilterKey(QKeyEvent& event)
+{
+    controls::TArrowKey arrow{};
+    switch (event.key()) {
+    case Qt::Key_Up: arrow = controls::TArrowKey::Up; break;
+    case Qt::Key_Down: arrow = controls::TArrowKey::Down; break;
+    case Qt::Key_Left: arrow = controls::TArrowKey::Left; break;
+    case Qt::Key_Right: arrow = controls::TArrowKey::Right; break;
+    default: return false;
+    }
+    const auto found = std::find(radios_.begin(), radios_.end(), QApplication::focusWidget());
+    if (found == radios_.end()) return false;
+    const int focused = static_cast<int>(found - radios_.begin());
+    int target = focused;
+    Run([&] { target = group_.KeyArrow(focused, arrow); });
+    SyncContent();
+    if (target != focused) {
+        if (QRadioButton* next = Button(target)) next->setFocus(Qt::OtherFocusReason);
+    }
+    return true;
+}
+
 void RadioGroupView::SyncContent()
 {
     widget_->setTitle(ToQt(group_.Caption()));
-    if (radios_.size() != group_.Items.size()) {
+    const std::vector<std::string>& items = group_.Items();
+    if (radios_.size() != items.size()) {
         for (QRadioButton* radio : radios_) delete radio;
         radios_.clear();
-        for (std::size_t i = 0; i < group_.Items.size(); ++i) {
+        for (std::size_t i = 0; i < items.size(); ++i) {
             auto* radio = new QRadioButton(widget_);
             radio->setObjectName(widget_->objectName() + QStringLiteral(".") + QString::number(i));
             radio->setFocusPolicy(Qt::StrongFocus);
@@ -163,7 +188,7 @@ void RadioGroupView::SyncContent()
             radios_.push_back(radio);
         }
     }
-    for (std::size_t i = 0; i < radios_.size(); ++i) radios_[i]->setText(ToQt(group_.Items[i]));
+    for (std::size_t i = 0; i < radios_.size(); ++i) radios_[i]->setText(ToQt(items[i]));
 
     // An exclusive group cannot be left without a checked button, so the
     // exclusion is lifted while nothing or the new item is checked.
@@ -178,18 +203,14 @@ void RadioGroupView::SyncContent()
 
 void RadioGroupView::Arrange()
 {
-    if (radios_.empty()) return;
-    // One column inside the frame, which the style draws below the caption
-    // as high as the caption's font makes it: the room the group box keeps
-    // for its contents. That room is shared evenly, the remainder split above.
+    // The room is the one the group box keeps for its contents: the style
+    // draws the frame below the caption as high as the caption's font makes
+    // it. The rows in it are the model's.
     const QRect inside = widget_->contentsRect();
-    const int count = static_cast<int>(radios_.size());
-    const int rowHeight = inside.height() / count;
-    const int top = inside.top() + (inside.height() % count) / 2;
-    const int left = std::max(inside.left(), 8);
-    for (int i = 0; i < count; ++i)
-        radios_[static_cast<std::size_t>(i)]->setGeometry(left, top + i * rowHeight, inside.right() + 1 - left,
-                                                          rowHeight);
+    const int left = std::max(inside.left(), controls::TRadioGroup::ItemIndent);
+    const std::vector<controls::TRadioGroup::ItemRow> rows = group_.ItemRows(inside.top(), inside.height());
+    for (std::size_t i = 0; i < rows.size() && i < radios_.size(); ++i)
+        radios_[i]->setGeometry(left, rows[i].top, inside.right() + 1 - left, rows[i].height);
 }
 
 } // namespace wallturn::ui

@@ -48,6 +48,9 @@ public:
     QWidget* FocusTarget() const override;
     std::vector<QWidget*> FocusWidgets() const override;
     QRadioButton* Button(int index) const;
+    // The arrow keys, by the control layer's rule for the group rather than
+    // Qt's own for radio buttons.
+    bool FilterKey(QKeyEvent& event) override;
 
 private:
     void SyncContent() override;

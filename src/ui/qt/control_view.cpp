@@ -19,10 +19,7 @@ ControlView::ControlView(controls::TControl& model, controls::TApplication& appl
 {
 }
 
-ControlView::~ControlView()
-{
-    model_.Changed = nullptr;
-}
+ControlView::~ControlView() = default;
 
 std::vector<QWidget*> ControlView::FocusWidgets() const
 {
@@ -32,7 +29,7 @@ std::vector<QWidget*> ControlView::FocusWidgets() const
 void ControlView::Attach()
 {
     Widget()->setObjectName(QString::fromStdString(model_.Name()));
-    model_.Changed = [this] { Sync(); };
+    changed_ = model_.Changed.Connect([this] { Sync(); });
     // No Sync here: the window places the widget in its parent and font
     // first, so that a label is measured once, in the font it shows.
 }

@@ -55,6 +55,7 @@ protected:
 
 private:
     controls::TControl& model_;
+    controls::Signal<>::Connection changed_;
 };
 
 // The view for `model`, by its kind, as a child of `parent`; null for a kind

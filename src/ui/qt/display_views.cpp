@@ -24,7 +24,7 @@ protected:
     {
         QPainter painter(this);
         QRect r = rect();
-        for (const controls::TBevel bevel : {model_.BevelOuter, model_.BevelInner}) {
+        for (const controls::TBevel bevel : {model_.BevelOuter(), model_.BevelInner()}) {
             if (bevel == controls::TBevel::None) continue;
             const bool lowered = bevel == controls::TBevel::Lowered;
             const QColor topLeft = lowered ? palette().color(QPalette::Dark) : palette().color(QPalette::Light);
@@ -69,21 +69,27 @@ private:
 class ResourceWidget final : public QWidget {
 public:
     ResourceWidget(const controls::TResourceImage& model, QWidget* parent)
-        : QWidget(parent), model_(model), pixmap_(ResourcePixmap(model.Resource))
+        : QWidget(parent), model_(model)
     {
     }
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
+        // The picture is made again only when the model names another.
+        if (shown_ != model_.Resource()) {
+            shown_ = model_.Resource();
+            pixmap_ = ResourcePixmap(shown_);
+        }
         if (pixmap_.isNull()) return;
         QPainter painter(this);
-        const QPoint at = model_.Center ? rect().center() - pixmap_.rect().center() : QPoint(0, 0);
+        const QPoint at = model_.Center() ? rect().center() - pixmap_.rect().center() : QPoint(0, 0);
         painter.drawPixmap(at, pixmap_);
     }
 
 private:
     const controls::TResourceImage& model_;
+    std::string shown_;
     QPixmap pixmap_;
 };
 
@@ -113,7 +119,7 @@ void LabelView::SyncContent()
 void LabelView::SyncGeometry()
 {
     const controls::Bounds& b = label_.BoundsRect();
-    if (!label_.AutoSize) {
+    if (!label_.AutoSize()) {
         widget_->setGeometry(b.left, b.top, b.width, b.height);
         return;
     }

@@ -56,7 +56,7 @@ QtFormWindow::QtFormWindow(controls::TForm& form, const FormStyle& style, const 
 {
     setObjectName(QString::fromStdString(form.Name()));
     setAttribute(Qt::WA_DeleteOnClose, false);
-    setWindowTitle(ToQt(form.Caption));
+    setWindowTitle(ToQt(form.Caption()));
     if (!form.Icon.empty()) setWindowIcon(QIcon(ResourcePixmap(form.Icon)));
     client_->setObjectName(QStringLiteral("client"));
     client_->setFont(style.windowFont);
@@ -69,23 +69,16 @@ QtFormWindow::QtFormWindow(controls::TForm& form, const FormStyle& style, const 
     // Sized now, not at the first showing, so that centring knows the size.
     layout()->activate();
 
-    form_.Changed = [this] { Sync(); };
-    form_.BringToFrontRequested = [this] { BringToFront(); };
-    form_.CentreRequested = [this] { Centre(); };
+    changed_ = form_.Changed.Connect([this] { Sync(); });
+    bringToFront_ = form_.BringToFrontRequested.Connect([this] { BringToFront(); });
+    centre_ = form_.CentreRequested.Connect([this] { Centre(); });
     form_.ReportsDrawing = true;
     Sync();
 }
 
-QtFormWindow::~QtFormWindow()
-{
-    form_.Changed = nullptr;
-    form_.BringToFrontRequested = nullptr;
-    form_.CentreRequested = nullptr;
-    form_.ReportsDrawing = false;
-    // The views' widgets are children of this window; let the views go
-    // first while their widgets still exist.
-    views_.clear();
-}
+// The form may outlive its window: with the window gone, nothing reports the
+// drawing any more, and work given to the form runs at once again.
+QtFormWindow::~QtFormWindow() { form_.ReportsDrawing = false; }
 
 void QtFormWindow::BuildControls(const FormStyle& style)
 {
@@ -175,7 +168,7 @@ void QtFormWindow::Run(const std::function<void()>& input) const
 
 void QtFormWindow::Sync()
 {
-    setWindowTitle(ToQt(form_.Caption));
+    setWindowTitle(ToQt(form_.Caption()));
     if (form_.Visible() && !isVisible()) {
         show();
     } else if (!form_.Visible() && isVisible()) {

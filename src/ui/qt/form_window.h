@@ -57,12 +57,17 @@ private:
 
     controls::TForm& form_;
     QWidget* client_;
-    std::vector<std::unique_ptr<ControlView>> views_;
     std::map<const QObject*, ControlView*> byWidget_;
+    // The views' widgets are children of this window: the views go before
+    // the window and its children, and after the form's requests below.
+    std::vector<std::unique_ptr<ControlView>> views_;
     bool taskbarEntry_ = true;
     bool drawnReported_ = false;
     // The window that was active when this one was last brought to the front.
     QPointer<QWidget> cameOver_;
+    controls::Signal<>::Connection changed_;
+    controls::Signal<>::Connection bringToFront_;
+    controls::Signal<>::Connection centre_;
 };
 
 } // namespace wallturn::ui

@@ -15,70 +15,76 @@ void PrepareApplication()
     QApplication::setWindowIcon(ProgramIcon());
 }
 
-QtProgram::QtProgram(QtToolkit& toolkit, std::string title, const ProgramServices& services)
-    : toolkit_(toolkit), application_(toolkit, std::move(title)), binding_(application_),
-      options_(application_,
-               app::OptionsServices{
-                   core::RotationServices{services.profiles, services.wallpaper, services.clock, services.pathDelimiters},
-                   services.directories, services.pictures}),
-      optionsWindow_(options_, OptionsWindowStyle(), &options_.MainMenu1),
-      trayIcon_(options_.TrayIcon1, application_, services.sessionBusAddress)
+QtProgram::QtProgram(QtToolkit& toolkit, std::string title, const app::ProgramServices& services,
+                     std::string sessionBusAddress)
+    : toolkit_(toolkit), sessionBusAddress_(std::move(sessionBusAddress)),
+      program_(toolkit, *this, std::move(title), services)
 {
-    app::WallturnOptions = &options_;
-    toolkit_.dialogOwner = [this]() -> QWidget* { return &optionsWindow_; };
-    binding_.Add(optionsWindow_);
-    // A failure is shown now; the window starts all the same.
-    application_.Dispatch([this] { options_.FormCreate(&options_); });
-
-    about_ = std::make_unique<app::TAboutBox>(application_);
-    app::AboutBox = about_.get();
-    options_.AboutBox = about_.get();
-    // Until its window exists, the first thing the form asks of it (to be
-    // placed, drawn or raised, as it is first shown) builds the window.
-    for (const auto hook :
-         {&controls::TForm::CentreRequested, &controls::TForm::Changed, &controls::TForm::BringToFrontRequested})
-        (*about_).*hook = [this, hook] { BuildAboutWindowFor(hook); };
 }
 
-QtProgram::~QtProgram()
+QtProgram::~QtProgram() = default;
+
+void QtProgram::ApplicationCreated(controls::TApplication& application)
+{
+    application_ = &application;
+    binding_ = std::make_unique<QtApplicationBinding>(application);
+}
+
+void QtProgram::OptionsWindowCreated(app::TWallturnOptions& options)
+{
+    optionsWindow_ = std::make_unique<QtFormWindow>(options, OptionsWindowStyle(), &options.MainMenu1);
+    trayIcon_ = std::make_unique<QtTrayIconView>(options.TrayIcon1, *application_, sessionBusAddress_);
+    toolkit_.dialogOwner = [this]() -> QWidget* { return optionsWindow_.get(); };
+    binding_->Add(*optionsWindow_);
+}
+
+void QtProgram::AboutWindowCreated(app::TAboutBox& about)
+{
+    about_ = &about;
+    // Until its window exists, the first thing the form asks of it (to be
+    // placed, drawn or raised, as it is first shown) builds the window.
+    for (const auto request :
+         {&controls::TForm::CentreRequested, &controls::TForm::Changed, &controls::TForm::BringToFrontRequested})
+        aboutWanted_.push_back((about.*request).Connect([this, request] { BuildAboutWindowFor(request); }));
+}
+
+void QtProgram::AboutWindowDestroying(app::TAboutBox&)
+{
+    aboutWanted_.clear();
+    if (aboutWindow_) binding_->Remove(*aboutWindow_);
+    aboutWindow_.reset();
+    about_ = nullptr;
+}
+
+void QtProgram::OptionsWindowDestroying(app::TWallturnOptions&)
 {
     toolkit_.dialogOwner = nullptr;
-    // The About window goes first, then the options window.
-    if (aboutWindow_) binding_.Remove(*aboutWindow_);
-    binding_.Remove(optionsWindow_);
-    options_.AboutBox = nullptr;
-    aboutWindow_.reset();
-    about_.reset();
+    binding_->Remove(*optionsWindow_);
+    trayIcon_.reset();
+    optionsWindow_.reset();
+}
+
+void QtProgram::ApplicationDestroying(controls::TApplication&)
+{
+    binding_.reset();
 }
 
 QtFormWindow& QtProgram::AboutWindow()
 {
     if (!aboutWindow_) {
+        aboutWanted_.clear();
         aboutWindow_ = std::make_unique<QtFormWindow>(*about_, AboutBoxStyle());
-        binding_.Add(*aboutWindow_);
+        binding_->Add(*aboutWindow_);
     }
     return *aboutWindow_;
 }
 
-void QtProgram::BuildAboutWindowFor(std::function<void()> controls::TForm::*hook)
+void QtProgram::BuildAboutWindowFor(controls::Signal<> controls::TForm::*request)
 {
-    // The window takes the form's hooks over, the one that called here among
-    // them: from now on only this function's own arguments are used.
+    // The window is connected only now: the request that built it is raised
+    // again, for the window alone.
     AboutWindow();
-    if (const std::function<void()>& request = (*about_).*hook) request();
-}
-
-void QtProgram::Show()
-{
-    application_.Dispatch([this] { options_.Show(); });
-}
-
-void QtProgram::BringBack()
-{
-    application_.Dispatch([this] {
-        options_.SetWindowState(controls::TWindowState::Normal);
-        options_.Show();
-    });
+    ((*about_).*request)();
 }
 
 } // namespace wallturn::ui

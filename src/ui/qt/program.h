@@ -1,20 +1,13 @@
 #pragma once
-// The program's windows put together on Qt, in the order of start-up: the
-// options window (its loading starts the timer and shows the tray icon), its
-// creation handler, then the About window. The program entry builds one on
-// the real services; the tests build one on temporary folders.
+// The program on Qt: app::Program, assembled as everywhere, drawn with Qt's
+// windows. The program entry builds one on the real services; the tests
+// build one on temporary folders.
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
-#include "app/about_box.h"
-#include "app/options_window.h"
-#include "controls/application.h"
-#include "controls/picture_decoder.h"
-#include "platform/clock.h"
-#include "platform/directory_service.h"
-#include "platform/profile_service.h"
-#include "platform/wallpaper_setter.h"
+#include "app/program.h"
 #include "ui/qt/application_binding.h"
 #include "ui/qt/form_window.h"
 #include "ui/qt/qt_toolkit.h"
@@ -27,57 +20,52 @@ namespace wallturn::ui {
 // of the program when its last window is hidden (OK and Cancel hide it).
 void PrepareApplication();
 
-struct ProgramServices {
-    platform::ProfileService& profiles;
-    platform::DirectoryService& directories;
-    platform::WallpaperSetter& wallpaper;
-    platform::Clock& clock;
-    controls::PictureDecoder& pictures;
-    std::string_view pathDelimiters;
-    // Where the tray icon meets the panels that show StatusNotifierItems:
-    // the session bus's address, empty for none (then only an XEmbed tray
-    // can hold the icon).
-    std::string sessionBusAddress = {};
-};
-
-class QtProgram {
+class QtProgram final : private app::ProgramWindows {
 public:
-    // Creates both windows and runs start-up. A failure of start-up is shown
-    // in the default error box here, before any window is visible.
-    // The boxes and the open dialog belong to the options window while it
-    // is shown.
-    QtProgram(QtToolkit& toolkit, std::string title, const ProgramServices& services);
-    ~QtProgram();
+    // Creates both windows and runs start-up (app::Program). The boxes and
+    // the open dialog belong to the options window while it is shown.
+    // `sessionBusAddress` is where the tray icon meets the panels that show
+    // StatusNotifierItems; empty for none (then only an XEmbed tray can hold
+    // the icon).
+    QtProgram(QtToolkit& toolkit, std::string title, const app::ProgramServices& services,
+              std::string sessionBusAddress = {});
+    ~QtProgram() override;
     QtProgram(const QtProgram&) = delete;
     QtProgram& operator=(const QtProgram&) = delete;
 
-    // Shows the options window, as the message loop does when it starts.
-    void Show();
-    // A later start of the program asks for the window: shown if hidden,
-    // brought to the front.
-    void BringBack();
+    void Show() { program_.Show(); }
+    void BringBack() { program_.BringBack(); }
 
-    controls::TApplication& Application() { return application_; }
-    app::TWallturnOptions& Options() { return options_; }
-    app::TAboutBox& About() { return *about_; }
-    QtFormWindow& OptionsWindow() { return optionsWindow_; }
+    controls::TApplication& Application() { return program_.Application(); }
+    app::TWallturnOptions& Options() { return program_.Options(); }
+    app::TAboutBox& About() { return program_.About(); }
+    QtFormWindow& OptionsWindow() { return *optionsWindow_; }
     // Built the first time it is needed: asked for here, or by its form as it
     // is first shown. Nobody sees it before, and start-up need not build it.
     QtFormWindow& AboutWindow();
-    QtTrayIconView& TrayIcon() { return trayIcon_; }
+    QtTrayIconView& TrayIcon() { return *trayIcon_; }
 
 private:
-    void BuildAboutWindowFor(std::function<void()> controls::TForm::*hook);
+    void ApplicationCreated(controls::TApplication& application) override;
+    void OptionsWindowCreated(app::TWallturnOptions& options) override;
+    void AboutWindowCreated(app::TAboutBox& about) override;
+    void AboutWindowDestroying(app::TAboutBox& about) override;
+    void OptionsWindowDestroying(app::TWallturnOptions& options) override;
+    void ApplicationDestroying(controls::TApplication& application) override;
+    void BuildAboutWindowFor(controls::Signal<> controls::TForm::*request);
 
     QtToolkit& toolkit_;
-    controls::TApplication application_;
-    QtApplicationBinding binding_;
-    app::TWallturnOptions options_;
-    QtFormWindow optionsWindow_;
-    QtTrayIconView trayIcon_;
-    // Created after the options window's start-up, destroyed before it.
-    std::unique_ptr<app::TAboutBox> about_;
+    std::string sessionBusAddress_;
+    // Made and dropped by program_ as it makes and drops what they draw, so
+    // declared before it.
+    controls::TApplication* application_ = nullptr;
+    std::unique_ptr<QtApplicationBinding> binding_;
+    std::unique_ptr<QtFormWindow> optionsWindow_;
+    std::unique_ptr<QtTrayIconView> trayIcon_;
+    app::TAboutBox* about_ = nullptr;
     std::unique_ptr<QtFormWindow> aboutWindow_; // null until needed
+    std::vector<controls::Signal<>::Connection> aboutWanted_; // until it is built
+    app::Program program_;
 };
 
 } // namespace wallturn::ui

@@ -147,10 +147,6 @@ std::unique_ptr<QMessageBox> QtToolkit::MakeMessageBox(const controls::MessageBo
 
 void QtToolkit::ShowMessageBox(const controls::MessageBoxRequest& request)
 {
-    if (messageBoxHook) {
-        messageBoxHook(request);
-        return;
-    }
     RunInFront(*MakeMessageBox(request, Owner()));
 }
 
@@ -182,7 +178,6 @@ std::unique_ptr<QFileDialog> QtToolkit::MakeOpenDialog(const controls::OpenDialo
 
 std::optional<std::string> QtToolkit::RunOpenDialog(const controls::OpenDialogRequest& request)
 {
-    if (openDialogHook) return openDialogHook(request);
     const auto dialog = MakeOpenDialog(request, Owner());
     if (RunInFront(*dialog) != QDialog::Accepted) return std::nullopt;
     const QStringList chosen = dialog->selectedFiles();

@@ -16,18 +16,12 @@ class QWidget;
 
 namespace wallturn::ui {
 
-class QtToolkit final : public controls::Toolkit {
+class QtToolkit : public controls::Toolkit {
 public:
     void Beep() override;
     void ShowMessageBox(const controls::MessageBoxRequest& request) override;
     std::optional<std::string> RunOpenDialog(const controls::OpenDialogRequest& request) override;
     std::unique_ptr<controls::TimerHandle> CreateTimer(std::function<void()> onFire) override;
-
-    // Seams for tests that must not block in a modal loop: when set, a hook
-    // receives the request in place of the real box or dialog (and, for the
-    // dialog, gives the answer).
-    std::function<void(const controls::MessageBoxRequest&)> messageBoxHook;
-    std::function<std::optional<std::string>(const controls::OpenDialogRequest&)> openDialogHook;
 
     int BeepCount() const { return beeps_; }
 

@@ -39,6 +39,7 @@ constexpr int AcceptPauseMs = 1000;
 // How often connections that have not said their line are looked at.
 constexpr int LateRequestCheckMs = 250;
 
+using platform::posix::Descriptor;
 using platform::posix::LocalSocketAddress;
 
 // A folder that is the user's own, not a link, with mode 0700: nobody else
@@ -85,22 +86,6 @@ bool SetSendTimeout(int fd, int ms)
     return ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout) == 0;
 }
 
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor()
-    {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int Get() const { return fd_; }
-    int Release() { return std::exchange(fd_, -1); }
-
-private:
-    int fd_;
-};
-
 // Held while a start claims the socket, so that two starts at the same
 // moment cannot both take it over. A lock on an open file: the system lets
 // it go with a process that dies, so none is ever left behind, and unlike a
@@ -112,48 +97,45 @@ public:
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         for (;;) {
-            fd_ = ::open(file_.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR);
-            if (fd_ < 0) return;
-            if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+            fd_ = Descriptor(::open(file_.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR));
+            if (!fd_.Valid()) return;
+            if (::flock(fd_.Get(), LOCK_EX | LOCK_NB) == 0) {
                 // The holder before removes the file as it lets go; a lock on
                 // that removed file guards nothing.
                 struct stat locked {}, named {};
-                if (::fstat(fd_, &locked) == 0 && ::lstat(file_.constData(), &named) == 0
+                if (::fstat(fd_.Get(), &locked) == 0 && ::lstat(file_.constData(), &named) == 0
                     && locked.st_dev == named.st_dev && locked.st_ino == named.st_ino)
                     return;
             } else if (errno != EWOULDBLOCK && errno != EINTR) {
                 break;
             }
-            ::close(fd_);
-            fd_ = -1;
+            fd_.Close();
             if (std::chrono::steady_clock::now() >= deadline) return;
             std::this_thread::sleep_for(std::chrono::milliseconds(LockRetryMs));
         }
         // Files that cannot be locked at all: no guard.
-        ::close(fd_);
-        fd_ = -1;
+        fd_.Close();
     }
     ~ClaimLock() { Release(); }
     ClaimLock(const ClaimLock&) = delete;
     ClaimLock& operator=(const ClaimLock&) = delete;
 
-    bool Held() const { return fd_ >= 0; }
+    bool Held() const { return fd_.Valid(); }
 
 private:
     static constexpr int LockRetryMs = 5;
 
     void Release()
     {
-        if (fd_ < 0) return;
+        if (!fd_.Valid()) return;
         // Removed while still locked: whoever waits for it sees that and
         // opens the next one.
         ::unlink(file_.constData());
-        ::close(fd_);
-        fd_ = -1;
+        fd_.Close();
     }
 
     QByteArray file_;
-    int fd_ = -1;
+    Descriptor fd_;
 };
 
 enum class Answer {

@@ -352,7 +352,7 @@ void StatusNotifierItem::SetState(bool registered, bool pending)
     if (registered == registered_ && pending == pending_) return;
     registered_ = registered;
     pending_ = pending;
-    if (StateChanged) StateChanged();
+    StateChanged();
 }
 
 void StatusNotifierItem::Emit(const char* signal) const

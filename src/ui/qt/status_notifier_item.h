@@ -7,6 +7,8 @@
 #include <functional>
 #include <memory>
 
+#include "controls/signal.h"
+
 #include <QDBusConnection>
 #include <QImage>
 #include <QString>
@@ -39,7 +41,7 @@ public:
     // What the panel reports of the mouse, in the words of QSystemTrayIcon.
     std::function<void(QSystemTrayIcon::ActivationReason)> Activated;
     // Registered() or Pending() changed.
-    std::function<void()> StateChanged;
+    controls::Signal<> StateChanged;
 
 private:
     void Offer();

@@ -93,17 +93,11 @@ void SpinEditView::SyncGeometry()
 
 void SpinEditView::Pressed(bool up)
 {
-    // Pressing an arrow moves the focus to the box first, as clicking it would.
-    Run([this] {
-        if (controls::TForm* form = spin_.Owner()) form->FocusControl(&spin_);
+    bool pressed = false;
+    Run([&] {
+        pressed = spin_.ArrowMouseDown(up, [] { return (QGuiApplication::mouseButtons() & Qt::LeftButton) != 0; });
     });
-    // The exit handler that ran may have shown a box, which took the release
-    // of the button with it: then the press is over and nothing repeats.
-    if (!(QGuiApplication::mouseButtons() & Qt::LeftButton)) {
-        (up ? up_ : down_)->setDown(false);
-        return;
-    }
-    Run([this, up] { spin_.ArrowPressed(up); });
+    if (!pressed) (up ? up_ : down_)->setDown(false);
 }
 
 void SpinEditView::WindowBlocked()

@@ -24,15 +24,13 @@ QtTrayIconView::QtTrayIconView(controls::TTrayIcon& model, controls::TApplicatio
     const auto report = [this](QSystemTrayIcon::ActivationReason reason) { Activated(reason); };
     item_.Activated = report;
     xembed_.Activated = report;
-    item_.StateChanged = [this] { Place(); };
-    model_.Changed = [this] { Sync(); };
+    itemChanged_ = item_.StateChanged.Connect([this] { Place(); });
+    changed_ = model_.Changed.Connect([this] { Sync(); });
     Sync();
 }
 
 QtTrayIconView::~QtTrayIconView()
 {
-    model_.Changed = nullptr;
-    item_.StateChanged = nullptr;
     // Leaves the notification area with the program.
     item_.SetShown(false);
     xembed_.SetShown(false);
@@ -40,8 +38,8 @@ QtTrayIconView::~QtTrayIconView()
 
 void QtTrayIconView::Sync()
 {
-    icon_ = ResourcePixmap(model_.Icon).toImage();
-    toolTip_ = ToQt(model_.Hint);
+    icon_ = ResourcePixmap(model_.Icon()).toImage();
+    toolTip_ = ToQt(model_.Hint());
     // The panel lists the icon under the program's name, which is its tip.
     item_.SetAppearance(icon_, toolTip_, toolTip_);
     xembed_.SetAppearance(icon_, toolTip_);

@@ -44,6 +44,9 @@ private:
     QString toolTip_;
     StatusNotifierItem item_;
     XEmbedTrayIcon xembed_;
+    // Last, so that they end first.
+    controls::Signal<>::Connection itemChanged_;
+    controls::Signal<>::Connection changed_;
 };
 
 } // namespace wallturn::ui

@@ -45,10 +45,9 @@ int main(int argc, char* argv[])
     const std::string executable = qtArgv[0];
     const std::string_view delimiters = platform::PathDelimiters();
     ui::QtProgram program(toolkit, controls::ApplicationTitle(executable, std::string(delimiters)),
-                          ui::ProgramServices{*profiles, *directories, *wallpaper, *clock, pictures, delimiters,
-                                              // The bus the desktops are reached on, by the same rule.
-                                              platform::desktop::SessionBusAddress(
-                                                  platform::desktop::ReadSessionEnvironment())});
+                          app::ProgramServices{*profiles, *directories, *wallpaper, *clock, pictures, delimiters},
+                          // The bus the desktops are reached on, by the same rule.
+                          platform::desktop::SessionBusAddress(platform::desktop::ReadSessionEnvironment()));
     instance.ShowRequested = [&program] { program.BringBack(); };
 
     program.Show();

@@ -22,15 +22,13 @@ Win32ApplicationWindow::Win32ApplicationWindow(controls::TApplication& applicati
     window_ = CreateWindowExA(0, WindowClass, application.Title().c_str(),
                               WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPSIBLINGS, x, y, 0, 0,
                               nullptr, nullptr, windowClass.hInstance, this);
-    application_.TerminateRequested = [] { PostQuitMessage(ExitCode); };
-    application_.Changed = [this] { Sync(); };
+    terminate_ = application_.TerminateRequested.Connect([] { PostQuitMessage(ExitCode); });
+    changed_ = application_.Changed.Connect([this] { Sync(); });
     Sync();
 }
 
 Win32ApplicationWindow::~Win32ApplicationWindow()
 {
-    application_.TerminateRequested = nullptr;
-    application_.Changed = nullptr;
     SetWindowLongPtrA(window_, GWLP_USERDATA, 0);
     DestroyWindow(window_);
 }
@@ -39,13 +37,15 @@ void Win32ApplicationWindow::Add(Win32FormWindow& form)
 {
     if (std::find(forms_.begin(), forms_.end(), &form) != forms_.end()) return;
     forms_.push_back(&form);
-    form.HandBackActivation = [this] { ActivateMainFormSoon(); };
+    handBacks_.push_back(form.HandBackActivation.Connect([this] { ActivateMainFormSoon(); }));
 }
 
 void Win32ApplicationWindow::Remove(Win32FormWindow& form)
 {
-    form.HandBackActivation = nullptr;
-    std::erase(forms_, &form);
+    const auto found = std::find(forms_.begin(), forms_.end(), &form);
+    if (found == forms_.end()) return;
+    handBacks_.erase(handBacks_.begin() + (found - forms_.begin()));
+    forms_.erase(found);
 }
 
 void Win32ApplicationWindow::Sync()
@@ -111,7 +111,7 @@ LRESULT CALLBACK Win32ApplicationWindow::WindowProc(HWND window, UINT message, W
 LRESULT Win32ApplicationWindow::Receive(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == Win32SingleInstance::ShowMessage() && message != 0) {
-        if (ShowRequested) ShowRequested();
+        ShowRequested();
         return 0;
     }
     switch (message) {
@@ -167,7 +167,7 @@ LRESULT Win32ApplicationWindow::Receive(UINT message, WPARAM wParam, LPARAM lPar
         // before this message returns.
         if (wParam) {
             application_.Dispatch([this] { application_.Terminate(); });
-            if (SessionEnding) SessionEnding();
+            SessionEnding();
         }
         return 0;
     default:

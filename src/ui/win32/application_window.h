@@ -34,10 +34,10 @@ public:
     static constexpr const char* WindowClass = "WallturnApplication";
 
     // A second start of the program asks for the options window.
-    std::function<void()> ShowRequested;
+    controls::Signal<> ShowRequested;
     // Windows is ending the session: the process may be ended as soon as
     // the system's message returns, so the program's clean-up runs in it.
-    std::function<void()> SessionEnding;
+    controls::Signal<> SessionEnding;
 
 private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -51,6 +51,10 @@ private:
     controls::TApplication& application_;
     HWND window_ = nullptr;
     std::vector<Win32FormWindow*> forms_;
+    // One a form, in the order of forms_.
+    std::vector<controls::Signal<>::Connection> handBacks_;
+    controls::Signal<>::Connection terminate_;
+    controls::Signal<>::Connection changed_;
 };
 
 } // namespace wallturn::ui

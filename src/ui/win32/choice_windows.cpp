@@ -46,7 +46,7 @@ bool BitBtnWindow::DrawItem(const DRAWITEMSTRUCT& item)
     RECT area = item.rcItem;
     const bool pushed = (item.itemState & ODS_SELECTED) != 0;
     // The default button wears a dark outline, as the system draws it.
-    if (button_.Default) {
+    if (button_.Default()) {
         FrameRect(dc, &area, GetSysColorBrush(COLOR_WINDOWFRAME));
         InflateRect(&area, -1, -1);
     }
@@ -57,10 +57,10 @@ bool BitBtnWindow::DrawItem(const DRAWITEMSTRUCT& item)
     SIZE text{};
     GetTextExtentPoint32A(dc, caption.c_str(), static_cast<int>(caption.size()), &text);
     const bool disabled = (item.itemState & ODS_DISABLED) != 0;
-    const std::string glyph = disabled ? button_.Glyph + "_disabled" : button_.Glyph;
+    const std::string glyph = disabled ? button_.Glyph() + "_disabled" : button_.Glyph();
     const bool hasGlyph = ResourcePicture(glyph) != nullptr;
     const controls::GlyphPlacement place = controls::PlaceGlyphAndCaption(
-        item.rcItem.right - item.rcItem.left, hasGlyph ? GlyphSize : 0, text.cx, button_.Margin);
+        item.rcItem.right - item.rcItem.left, hasGlyph ? GlyphSize : 0, text.cx, button_.Margin());
     const int shift = pushed ? 1 : 0;
     const int middle = (area.top + area.bottom) / 2 + shift;
     if (hasGlyph) DrawResourcePicture(dc, item.rcItem.left + place.glyphLeft + shift, middle - GlyphSize / 2, glyph);
@@ -107,12 +107,25 @@ RadioGroupWindow::RadioGroupWindow(controls::TRadioGroup& model, controls::TAppl
     : Win32ControlWindow(model, application), group_(model), parent_(parent), font_(font)
 {
     CreateMain("BUTTON", model.Caption().c_str(), WS_CLIPSIBLINGS | BS_GROUPBOX, 0, parent, font);
-    for (const std::string& item : model.Items) {
-        HWND radio = CreateChild("BUTTON", item.c_str(), WS_TABSTOP | WS_CLIPSIBLINGS | BS_RADIOBUTTON, 0, parent_,
-                                 font_);
+    SyncItems();
+}
+
+void RadioGroupWindow::SyncItems()
+{
+    const std::vector<std::string>& items = group_.Items();
+    if (radios_.size() == items.size()) return;
+    while (radios_.size() > items.size()) {
+        GiveBack(radios_.back());
+        DestroyWindow(radios_.back());
+        radios_.pop_back();
+    }
+    while (radios_.size() < items.size()) {
+        HWND radio = CreateChild("BUTTON", items[radios_.size()].c_str(),
+                                 WS_TABSTOP | WS_CLIPSIBLINGS | BS_RADIOBUTTON, 0, parent_, font_);
         SetWindowPos(radio, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         radios_.push_back(radio);
     }
+    FocusWindowsChanged();
 }
 
 HWND RadioGroupWindow::Button(int index) const
@@ -122,8 +135,8 @@ HWND RadioGroupWindow::Button(int index) const
 
 HWND RadioGroupWindow::FocusTarget() const
 {
-    if (HWND selected = Button(group_.ItemIndex())) return selected;
-    return radios_.empty() ? Handle() : radios_.front();
+    if (HWND button = Button(group_.FocusItem())) return button;
+    return Handle();
 }
 
 std::vector<HWND> RadioGroupWindow::FocusWindows() const
@@ -168,9 +181,10 @@ bool RadioGroupWindow::FilterKey(WPARAM key)
 
 void RadioGroupWindow::SyncContent()
 {
+    SyncItems();
     ShowCaption(Handle(), group_.Caption());
     for (std::size_t i = 0; i < radios_.size(); ++i) {
-        if (i < group_.Items.size()) ShowCaption(radios_[i], group_.Items[i]);
+        ShowCaption(radios_[i], group_.Items()[i]);
         SendMessageA(radios_[i], BM_SETCHECK, static_cast<int>(i) == group_.ItemIndex() ? BST_CHECKED : BST_UNCHECKED,
                      0);
     }
@@ -179,9 +193,10 @@ void RadioGroupWindow::SyncContent()
 void RadioGroupWindow::SyncGeometry()
 {
     Win32ControlWindow::SyncGeometry();
+    SyncItems();
     if (radios_.empty()) return;
-    // One column under the caption: the height left after the caption's text
-    // and a small margin is shared evenly, the remainder split above.
+    // The room is the height left under the caption's text and a small
+    // margin; the rows in it are the model's.
     HDC dc = GetDC(Handle());
     const HGDIOBJ old = SelectObject(dc, font_);
     TEXTMETRICA metrics{};
@@ -190,13 +205,10 @@ void RadioGroupWindow::SyncGeometry()
     ReleaseDC(Handle(), dc);
     const controls::Bounds& b = group_.BoundsRect();
     const int textHeight = metrics.tmHeight;
-    const int count = static_cast<int>(radios_.size());
-    const int free = b.height - textHeight - 5;
-    const int rowHeight = free / count;
-    const int top = textHeight + 1 + (free % count) / 2;
-    for (int i = 0; i < count; ++i)
-        SetWindowPos(radios_[static_cast<std::size_t>(i)], HWND_TOP, b.left + 8, b.top + top + i * rowHeight,
-                     b.width - 10, rowHeight, SWP_NOACTIVATE);
+    const std::vector<controls::TRadioGroup::ItemRow> rows = group_.ItemRows(textHeight + 1, b.height - textHeight - 5);
+    for (std::size_t i = 0; i < rows.size() && i < radios_.size(); ++i)
+        SetWindowPos(radios_[i], HWND_TOP, b.left + controls::TRadioGroup::ItemIndent, b.top + rows[i].top,
+                     b.width - 10, rows[i].height, SWP_NOACTIVATE);
 }
 
 } // namespace wallturn::ui

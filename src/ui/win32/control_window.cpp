@@ -35,7 +35,6 @@ Win32ControlWindow::Win32ControlWindow(controls::TControl& model, controls::TApp
 
 Win32ControlWindow::~Win32ControlWindow()
 {
-    model_.Changed = nullptr;
     for (const auto& [window, original] : subclassed_) {
         if (!IsWindow(window)) continue;
         SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original));
@@ -79,7 +78,7 @@ HWND Win32ControlWindow::CreateMain(const char* windowClass, const char* text, D
                                     HWND parent, HFONT font)
 {
     window_ = CreateChild(windowClass, text, style, exStyle, parent, font);
-    model_.Changed = [this] { Sync(); };
+    changed_ = model_.Changed.Connect([this] { Sync(); });
     return window_;
 }
 
@@ -104,6 +103,23 @@ void Win32ControlWindow::ConnectInput(FormInput& input)
 {
     input_ = &input;
     for (HWND window : FocusWindows()) Subclass(window);
+}
+
+void Win32ControlWindow::FocusWindowsChanged()
+{
+    if (input_ == nullptr) return;
+    for (HWND window : FocusWindows()) Subclass(window);
+}
+
+void Win32ControlWindow::GiveBack(HWND window)
+{
+    const auto found = std::find_if(subclassed_.begin(), subclassed_.end(),
+                                    [window](const auto& entry) { return entry.first == window; });
+    if (found == subclassed_.end()) return;
+    SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(found->second));
+    RemovePropA(window, ViewProperty);
+    RemovePropA(window, ProcProperty);
+    subclassed_.erase(found);
 }
 
 void Win32ControlWindow::Subclass(HWND window)

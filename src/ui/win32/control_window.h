@@ -67,6 +67,10 @@ protected:
     // Escape; WM_CHAR); true when consumed.
     virtual bool FilterKey(WPARAM) { return false; }
     virtual bool FilterChar(WPARAM) { return false; }
+    // After FocusWindows has changed: the new ones reach the form's input
+    // too. A focus window about to be destroyed is given back first.
+    void FocusWindowsChanged();
+    void GiveBack(HWND window);
     // Runs user input on the model as an event of the application.
     void Run(const std::function<void()>& input) const;
 
@@ -80,6 +84,7 @@ private:
     HWND window_ = nullptr;
     FormInput* input_ = nullptr;
     std::vector<std::pair<HWND, WNDPROC>> subclassed_;
+    controls::Signal<>::Connection changed_;
 };
 
 // The window for `model`, by its kind, as a child of `parent`; null for a

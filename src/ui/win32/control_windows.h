@@ -99,6 +99,8 @@ public:
 private:
     void SyncContent() override;
     void SyncGeometry() override;
+    // One radio button an item: made and destroyed as the items change.
+    void SyncItems();
     // The arrow keys, by the control layer's rule for the group.
     bool FilterKey(WPARAM key) override;
     controls::TRadioGroup& group_;

@@ -92,7 +92,7 @@ void LabelWindow::SyncContent()
 void LabelWindow::SyncGeometry()
 {
     const controls::Bounds& b = label_.BoundsRect();
-    if (!label_.AutoSize) {
+    if (!label_.AutoSize()) {
         Win32ControlWindow::SyncGeometry();
         return;
     }
@@ -135,7 +135,7 @@ void PanelWindow::Paint(HDC dc, const RECT& area)
     FillBackground(dc, area);
     RECT r = area;
     // The outer bevel, then the inner one, one pixel each.
-    for (const controls::TBevel bevel : {panel_.BevelOuter, panel_.BevelInner}) {
+    for (const controls::TBevel bevel : {panel_.BevelOuter(), panel_.BevelInner()}) {
         if (bevel == controls::TBevel::None) continue;
         const bool lowered = bevel == controls::TBevel::Lowered;
         HPEN topLeft = CreatePen(PS_SOLID, 1, GetSysColor(lowered ? COLOR_BTNSHADOW : COLOR_BTNHIGHLIGHT));
@@ -203,15 +203,15 @@ ResourceImageWindow::ResourceImageWindow(controls::TResourceImage& model, contro
 void ResourceImageWindow::Paint(HDC dc, const RECT& area)
 {
     FillBackground(dc, area);
-    const XpmPicture* picture = ResourcePicture(image_.Resource);
+    const XpmPicture* picture = ResourcePicture(image_.Resource());
     if (picture == nullptr) return;
     int x = 0;
     int y = 0;
-    if (image_.Center) {
+    if (image_.Center()) {
         x = (area.right - area.left - picture->width) / 2;
         y = (area.bottom - area.top - picture->height) / 2;
     }
-    DrawResourcePicture(dc, x, y, image_.Resource);
+    DrawResourcePicture(dc, x, y, image_.Resource());
 }
 
 // ---- the factory ------------------------------------------------------------

@@ -47,47 +47,40 @@ Win32FormWindow::Win32FormWindow(controls::TForm& form, const Win32FormStyle& st
     if (menu != nullptr) BuildMenu(*menu);
     RECT frame{0, 0, form.ClientWidth, form.ClientHeight};
     AdjustWindowRectEx(&frame, StyleFor(form), menu_ != nullptr, ExStyleFor(form));
-    window_ = CreateWindowExA(ExStyleFor(form), FormClass, form.Caption.c_str(), StyleFor(form), CW_USEDEFAULT,
-                              CW_USEDEFAULT, frame.right - frame.left, frame.bottom - frame.top, owner, menu_,
-                              GetModuleHandleA(nullptr), this);
+    window_ = OwnedWindow(CreateWindowExA(ExStyleFor(form), FormClass, form.Caption().c_str(), StyleFor(form),
+                                          CW_USEDEFAULT, CW_USEDEFAULT, frame.right - frame.left,
+                                          frame.bottom - frame.top, owner, menu_, GetModuleHandleA(nullptr), this));
     FitClientArea();
     if (!form.Icon.empty() && ProgramIcon() != nullptr) {
-        SendMessageA(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(ProgramIcon()));
-        SendMessageA(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(ProgramIcon()));
+        SendMessageA(window_.Get(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(ProgramIcon()));
+        SendMessageA(window_.Get(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(ProgramIcon()));
     }
     BuildControls(style);
 
-    form_.Changed = [this] { Sync(); };
-    form_.BringToFrontRequested = [this] { BringToFront(); };
-    form_.CentreRequested = [this] { Centre(); };
+    changed_ = form_.Changed.Connect([this] { Sync(); });
+    bringToFront_ = form_.BringToFrontRequested.Connect([this] { BringToFront(); });
+    centre_ = form_.CentreRequested.Connect([this] { Centre(); });
     form_.ReportsDrawing = true;
     Sync();
 }
 
-Win32FormWindow::~Win32FormWindow()
-{
-    form_.Changed = nullptr;
-    form_.BringToFrontRequested = nullptr;
-    form_.CentreRequested = nullptr;
-    form_.ReportsDrawing = false;
-    // The control windows are children of this window; their views give
-    // back the windows' own procedures first.
-    views_.clear();
-    SetWindowLongPtrA(window_, GWLP_USERDATA, 0);
-    DestroyWindow(window_);
-}
+// The members end in this order: the form's requests first, then the
+// control windows' views, which give back the windows' own procedures, then
+// the window itself with its children. The form may outlive its window:
+// with the window gone, work given to the form runs at once again.
+Win32FormWindow::~Win32FormWindow() { form_.ReportsDrawing = false; }
 
 void Win32FormWindow::FitClientArea()
 {
     // A menu bar that wraps takes more height than the frame allowed for.
     RECT client;
-    GetClientRect(window_, &client);
+    GetClientRect(window_.Get(), &client);
     const int missingWidth = form_.ClientWidth - (client.right - client.left);
     const int missingHeight = form_.ClientHeight - (client.bottom - client.top);
     if (missingWidth == 0 && missingHeight == 0) return;
     RECT frame;
-    GetWindowRect(window_, &frame);
-    SetWindowPos(window_, nullptr, 0, 0, frame.right - frame.left + missingWidth,
+    GetWindowRect(window_.Get(), &frame);
+    SetWindowPos(window_.Get(), nullptr, 0, 0, frame.right - frame.left + missingWidth,
                  frame.bottom - frame.top + missingHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -95,7 +88,7 @@ void Win32FormWindow::BuildControls(const Win32FormStyle& style)
 {
     for (controls::TControl* control : form_.Controls()) {
         std::unique_ptr<Win32ControlWindow> view =
-            MakeControlWindow(*control, form_.Application(), window_, style.FontOf(control->Name()));
+            MakeControlWindow(*control, form_.Application(), window_.Get(), style.FontOf(control->Name()));
         if (view) views_.push_back(std::move(view));
     }
     for (const auto& view : views_) {
@@ -153,7 +146,7 @@ UINT Win32FormWindow::CommandOf(const controls::TMenuItem& item) const
 
 Win32ControlWindow* Win32FormWindow::ViewHolding(HWND window) const
 {
-    for (; window != nullptr && window != window_; window = GetParent(window))
+    for (; window != nullptr && window != window_.Get(); window = GetParent(window))
         for (const auto& view : views_)
             if (view->Holds(window)) return view.get();
     return nullptr;
@@ -192,21 +185,21 @@ void Win32FormWindow::FormKey(Win32ControlWindow&, WPARAM key)
 void Win32FormWindow::Sync()
 {
     char caption[256] = {};
-    GetWindowTextA(window_, caption, sizeof caption);
-    if (form_.Caption != caption) SetWindowTextA(window_, form_.Caption.c_str());
+    GetWindowTextA(window_.Get(), caption, sizeof caption);
+    if (form_.Caption() != caption) SetWindowTextA(window_.Get(), form_.Caption().c_str());
     const bool wanted = form_.Visible() && !form_.Application().Minimized();
-    const bool shown = IsWindowVisible(window_) != FALSE;
+    const bool shown = IsWindowVisible(window_.Get()) != FALSE;
     if (wanted && !shown) {
         // A window manager may have iconified the window itself before the
         // application was minimized; it comes back restored.
-        ShowWindow(window_, IsIconic(window_) ? SW_RESTORE : SW_SHOW);
+        ShowWindow(window_.Get(), IsIconic(window_.Get()) ? SW_RESTORE : SW_SHOW);
     } else if (!wanted && shown) {
-        const bool wasActive = GetActiveWindow() == window_;
-        ShowWindow(window_, SW_HIDE);
-        if (wasActive && HandBackActivation) HandBackActivation();
+        const bool wasActive = GetActiveWindow() == window_.Get();
+        ShowWindow(window_.Get(), SW_HIDE);
+        if (wasActive) HandBackActivation();
     }
-    if (wanted && form_.WindowState() == controls::TWindowState::Minimized && !IsIconic(window_))
-        ShowWindow(window_, SW_MINIMIZE);
+    if (wanted && form_.WindowState() == controls::TWindowState::Minimized && !IsIconic(window_.Get()))
+        ShowWindow(window_.Get(), SW_MINIMIZE);
     SyncFocus();
 }
 
@@ -216,7 +209,7 @@ void Win32FormWindow::SyncFocus()
     Win32ControlWindow* view = active ? ViewOf(*active) : nullptr;
     // Only the active window's controls take the focus: setting it in
     // another window would activate that window.
-    if (view == nullptr || GetActiveWindow() != window_) return;
+    if (view == nullptr || GetActiveWindow() != window_.Get()) return;
     if (ViewHolding(GetFocus()) == view) return;
     SetFocus(view->FocusTarget());
 }
@@ -226,10 +219,10 @@ void Win32FormWindow::Centre()
     RECT area{};
     SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
     RECT frame;
-    GetWindowRect(window_, &frame);
+    GetWindowRect(window_.Get(), &frame);
     const int width = frame.right - frame.left;
     const int height = frame.bottom - frame.top;
-    SetWindowPos(window_, nullptr, area.left + (area.right - area.left - width) / 2,
+    SetWindowPos(window_.Get(), nullptr, area.left + (area.right - area.left - width) / 2,
                  area.top + (area.bottom - area.top - height) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -238,10 +231,10 @@ void Win32FormWindow::BringToFront()
     // Asked for while the application is minimized (a click on the tray
     // icon), the window brings the application back with it.
     if (form_.Application().Minimized()) form_.Application().Restore();
-    if (IsIconic(window_)) ShowWindow(window_, SW_RESTORE);
-    SetWindowPos(window_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-    SetForegroundWindow(window_);
-    SetActiveWindow(window_);
+    if (IsIconic(window_.Get())) ShowWindow(window_.Get(), SW_RESTORE);
+    SetWindowPos(window_.Get(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    SetForegroundWindow(window_.Get());
+    SetActiveWindow(window_.Get());
     SyncFocus();
 }
 
@@ -252,7 +245,7 @@ LRESULT CALLBACK Win32FormWindow::WindowProc(HWND window, UINT message, WPARAM w
         SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
     }
     auto* self = reinterpret_cast<Win32FormWindow*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-    if (self == nullptr || self->window_ == nullptr) return DefWindowProcA(window, message, wParam, lParam);
+    if (self == nullptr || !self->window_.Valid()) return DefWindowProcA(window, message, wParam, lParam);
     try {
         return self->Receive(message, wParam, lParam);
     } catch (...) {
@@ -356,7 +349,7 @@ LRESULT Win32FormWindow::Receive(UINT message, WPARAM wParam, LPARAM lParam)
     default:
         break;
     }
-    return DefWindowProcA(window_, message, wParam, lParam);
+    return DefWindowProcA(window_.Get(), message, wParam, lParam);
 }
 
 } // namespace wallturn::ui

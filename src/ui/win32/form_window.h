@@ -15,6 +15,7 @@
 #include "controls/components.h"
 #include "controls/form.h"
 #include "ui/win32/control_window.h"
+#include "ui/win32/owned_window.h"
 #include "ui/win32/window_style.h"
 
 namespace wallturn::ui {
@@ -32,7 +33,7 @@ public:
     static void RegisterWindowClass();
 
     controls::TForm& Form() const { return form_; }
-    HWND Handle() const { return window_; }
+    HWND Handle() const { return window_.Get(); }
     HMENU Menu() const { return menu_; }
     Win32ControlWindow* ViewOf(const controls::TControl& control) const;
     HWND WindowOf(const controls::TControl& control) const;
@@ -48,7 +49,7 @@ public:
     // Called when this window is hidden while it was the active one, so
     // that another of the program's windows takes the activation instead of
     // some other program's.
-    std::function<void()> HandBackActivation;
+    controls::Signal<> HandBackActivation;
 
 private:
     // Posted after the window's first drawing, to tell the form.
@@ -66,12 +67,15 @@ private:
     void Run(const std::function<void()>& input) const;
 
     controls::TForm& form_;
-    HWND window_ = nullptr;
-    HMENU menu_ = nullptr;
-    std::vector<std::unique_ptr<Win32ControlWindow>> views_;
+    OwnedWindow window_;
+    HMENU menu_ = nullptr; // the window's, destroyed with it
     std::map<UINT, controls::TMenuItem*> commands_;
     std::map<HMENU, controls::TMenuItem*> dropDowns_;
     bool drawnReported_ = false;
+    std::vector<std::unique_ptr<Win32ControlWindow>> views_;
+    controls::Signal<>::Connection changed_;
+    controls::Signal<>::Connection bringToFront_;
+    controls::Signal<>::Connection centre_;
 };
 
 } // namespace wallturn::ui

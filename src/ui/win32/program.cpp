@@ -1,73 +1,62 @@
 #include "ui/win32/program.h"
 
-#include "controls/form.h"
-
 namespace wallturn::ui {
 
-Win32Program::Win32Program(Win32Toolkit& toolkit, std::string title, const Win32ProgramServices& services)
-    : application_(toolkit, std::move(title)), applicationWindow_(application_),
-      options_(application_,
-               app::OptionsServices{
-                   core::RotationServices{services.profiles, services.wallpaper, services.clock, services.pathDelimiters},
-                   services.directories, services.pictures}),
-      optionsWindow_(options_, OptionsWindowStyle(), applicationWindow_.Handle(), &options_.MainMenu1),
-      trayIcon_(options_.TrayIcon1, application_)
+Win32Program::Win32Program(Win32Toolkit& toolkit, std::string title, const app::ProgramServices& services)
+    : toolkit_(toolkit), program_(toolkit, *this, std::move(title), services)
 {
-    toolkit.SetDialogOwner(applicationWindow_.Handle());
-    applicationWindow_.ShowRequested = [this] { BringBack(); };
-    applicationWindow_.SessionEnding = [this] { EndSession(); };
-    app::WallturnOptions = &options_;
-    applicationWindow_.Add(optionsWindow_);
-    // A failure is shown now; the window starts all the same.
-    application_.Dispatch([this] { options_.FormCreate(&options_); });
-
-    about_ = std::make_unique<app::TAboutBox>(application_);
-    app::AboutBox = about_.get();
-    options_.AboutBox = about_.get();
-    aboutWindow_ = std::make_unique<Win32FormWindow>(*about_, AboutBoxStyle(), applicationWindow_.Handle());
-    applicationWindow_.Add(*aboutWindow_);
 }
 
-Win32Program::~Win32Program()
+Win32Program::~Win32Program() = default;
+
+void Win32Program::ApplicationCreated(controls::TApplication& application)
 {
-    applicationWindow_.ShowRequested = nullptr;
-    applicationWindow_.SessionEnding = nullptr;
-    DestroyAboutWindow();
-    applicationWindow_.Remove(optionsWindow_);
+    application_ = &application;
+    applicationWindow_ = std::make_unique<Win32ApplicationWindow>(application);
+    toolkit_.SetDialogOwner(applicationWindow_->Handle());
 }
 
-void Win32Program::DestroyAboutWindow()
+void Win32Program::OptionsWindowCreated(app::TWallturnOptions& options)
 {
-    // The About window goes first, then the options window.
-    if (aboutWindow_) applicationWindow_.Remove(*aboutWindow_);
-    options_.AboutBox = nullptr;
-    if (app::AboutBox == about_.get()) app::AboutBox = nullptr;
+    optionsWindow_ = std::make_unique<Win32FormWindow>(options, OptionsWindowStyle(), applicationWindow_->Handle(),
+                                                       &options.MainMenu1);
+    trayIcon_ = std::make_unique<Win32TrayIconWindow>(options.TrayIcon1, *application_);
+    applicationWindow_->Add(*optionsWindow_);
+    // For as long as there is an options window to bring back.
+    optionsRequests_.push_back(applicationWindow_->ShowRequested.Connect([this] { BringBack(); }));
+    optionsRequests_.push_back(applicationWindow_->SessionEnding.Connect([this] { EndSession(); }));
+}
+
+void Win32Program::AboutWindowCreated(app::TAboutBox& about)
+{
+    aboutWindow_ = std::make_unique<Win32FormWindow>(about, AboutBoxStyle(), applicationWindow_->Handle());
+    applicationWindow_->Add(*aboutWindow_);
+}
+
+void Win32Program::AboutWindowDestroying(app::TAboutBox&)
+{
+    applicationWindow_->Remove(*aboutWindow_);
     aboutWindow_.reset();
-    about_.reset();
+}
+
+void Win32Program::OptionsWindowDestroying(app::TWallturnOptions&)
+{
+    optionsRequests_.clear();
+    applicationWindow_->Remove(*optionsWindow_);
+    trayIcon_.reset();
+    optionsWindow_.reset();
+}
+
+void Win32Program::ApplicationDestroying(controls::TApplication&)
+{
+    toolkit_.SetDialogOwner(nullptr);
+    applicationWindow_.reset();
 }
 
 void Win32Program::EndSession()
 {
-    application_.Dispatch([this] {
-        for (controls::TForm* form : application_.Forms()) form->Hide();
-    });
-    DestroyAboutWindow();
-    options_.Timer1.SetEnabled(false);
-    application_.Dispatch([this] { options_.FormDestroy(&options_); });
-    trayIcon_.Remove();
-}
-
-void Win32Program::Show()
-{
-    application_.Dispatch([this] { options_.Show(); });
-}
-
-void Win32Program::BringBack()
-{
-    application_.Dispatch([this] {
-        options_.SetWindowState(controls::TWindowState::Normal);
-        options_.Show();
-    });
+    program_.EndSession();
+    trayIcon_->Remove();
 }
 
 int RunMessageLoop()

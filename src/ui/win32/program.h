@@ -1,21 +1,12 @@
 #pragma once
-// The program's windows put together on Win32, in the order of start-up:
-// the application window, the options window (its loading starts the timer
-// and shows the tray icon), its creation handler, then the About window.
-// The program entry builds one on the real services; tests build one on
-// temporary folders.
+// The program on Win32: app::Program, assembled as everywhere, drawn with
+// native windows under an application window of its own. The program entry
+// builds one on the real services; tests build one on temporary folders.
 #include <memory>
 #include <string>
-#include <string_view>
+#include <vector>
 
-#include "app/about_box.h"
-#include "app/options_window.h"
-#include "controls/application.h"
-#include "controls/picture_decoder.h"
-#include "platform/clock.h"
-#include "platform/directory_service.h"
-#include "platform/profile_service.h"
-#include "platform/wallpaper_setter.h"
+#include "app/program.h"
 #include "ui/win32/application_window.h"
 #include "ui/win32/form_window.h"
 #include "ui/win32/tray_icon_window.h"
@@ -23,54 +14,46 @@
 
 namespace wallturn::ui {
 
-struct Win32ProgramServices {
-    platform::ProfileService& profiles;
-    platform::DirectoryService& directories;
-    platform::WallpaperSetter& wallpaper;
-    platform::Clock& clock;
-    controls::PictureDecoder& pictures;
-    std::string_view pathDelimiters;
-};
-
-class Win32Program {
+class Win32Program final : private app::ProgramWindows {
 public:
-    // Creates both windows and runs start-up. A failure of start-up is shown
-    // in the default error box here, before any form's window is visible.
-    Win32Program(Win32Toolkit& toolkit, std::string title, const Win32ProgramServices& services);
-    ~Win32Program();
+    // Creates both windows and runs start-up (app::Program).
+    Win32Program(Win32Toolkit& toolkit, std::string title, const app::ProgramServices& services);
+    ~Win32Program() override;
     Win32Program(const Win32Program&) = delete;
     Win32Program& operator=(const Win32Program&) = delete;
 
-    // Shows the options window, as the message loop does when it starts.
-    void Show();
-    // Brings the options window back, restored and in front, as a click on
-    // the tray icon does; what a second start of the program asks for.
-    void BringBack();
-    // The clean-up of the program's end, run at once: the windows hidden,
-    // the About window destroyed, the options window's destruction handler
-    // run, the timer stopped and the tray icon removed. For the end of the
-    // session, when the process may not live to leave its message loop.
+    void Show() { program_.Show(); }
+    void BringBack() { program_.BringBack(); }
+    // The program's end run at once (app::Program::EndSession), and the tray
+    // icon removed.
     void EndSession();
 
-    controls::TApplication& Application() { return application_; }
-    app::TWallturnOptions& Options() { return options_; }
-    app::TAboutBox& About() { return *about_; }
-    Win32ApplicationWindow& ApplicationWindow() { return applicationWindow_; }
-    Win32FormWindow& OptionsWindow() { return optionsWindow_; }
+    controls::TApplication& Application() { return program_.Application(); }
+    app::TWallturnOptions& Options() { return program_.Options(); }
+    app::TAboutBox& About() { return program_.About(); }
+    Win32ApplicationWindow& ApplicationWindow() { return *applicationWindow_; }
+    Win32FormWindow& OptionsWindow() { return *optionsWindow_; }
     Win32FormWindow& AboutWindow() { return *aboutWindow_; }
-    Win32TrayIconWindow& TrayIcon() { return trayIcon_; }
+    Win32TrayIconWindow& TrayIcon() { return *trayIcon_; }
 
 private:
-    void DestroyAboutWindow();
+    void ApplicationCreated(controls::TApplication& application) override;
+    void OptionsWindowCreated(app::TWallturnOptions& options) override;
+    void AboutWindowCreated(app::TAboutBox& about) override;
+    void AboutWindowDestroying(app::TAboutBox& about) override;
+    void OptionsWindowDestroying(app::TWallturnOptions& options) override;
+    void ApplicationDestroying(controls::TApplication& application) override;
 
-    controls::TApplication application_;
-    Win32ApplicationWindow applicationWindow_;
-    app::TWallturnOptions options_;
-    Win32FormWindow optionsWindow_;
-    Win32TrayIconWindow trayIcon_;
-    // Created after the options window's start-up, destroyed before it.
-    std::unique_ptr<app::TAboutBox> about_;
+    Win32Toolkit& toolkit_;
+    controls::TApplication* application_ = nullptr;
+    // Made and dropped by program_ as it makes and drops what they draw, so
+    // declared before it.
+    std::unique_ptr<Win32ApplicationWindow> applicationWindow_;
+    std::unique_ptr<Win32FormWindow> optionsWindow_;
+    std::unique_ptr<Win32TrayIconWindow> trayIcon_;
+    std::vector<controls::Signal<>::Connection> optionsRequests_;
     std::unique_ptr<Win32FormWindow> aboutWindow_;
+    app::Program program_;
 };
 
 // Runs the thread's message loop until the program is told to end; returns

@@ -167,17 +167,17 @@ bool SpinEditWindow::FilterChar(WPARAM ch)
 
 void SpinEditWindow::ArrowPressed(bool up)
 {
-    // Pressing an arrow moves the focus to the box first, as clicking it would.
-    Run([this] {
-        if (controls::TForm* form = spin_.Owner()) form->FocusControl(&spin_);
+    bool pressed = false;
+    Run([&] {
+        pressed = spin_.ArrowMouseDown(up, [] {
+            return (GetAsyncKeyState(GetSystemMetrics(SM_SWAPBUTTON) ? VK_RBUTTON : VK_LBUTTON) & 0x8000) != 0;
+        });
     });
-    // The exit handler that ran may have shown a box, which took the release
-    // of the button with it: then the press is over and nothing repeats.
-    if ((GetAsyncKeyState(GetSystemMetrics(SM_SWAPBUTTON) ? VK_RBUTTON : VK_LBUTTON) & 0x8000) == 0) return;
+    if (!pressed) return;
+    // The release comes to the arrow wherever the mouse goes meanwhile.
     HWND arrow = Arrow(up);
     SetCapture(arrow);
     InvalidateRect(arrow, nullptr, FALSE);
-    Run([this, up] { spin_.ArrowPressed(up); });
 }
 
 void SpinEditWindow::ArrowReleased()

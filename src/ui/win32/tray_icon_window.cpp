@@ -26,13 +26,12 @@ Win32TrayIconWindow::Win32TrayIconWindow(controls::TTrayIcon& model, controls::T
     window_ = CreateWindowExA(0, TrayClass, "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, windowClass.hInstance, nullptr);
     SetWindowLongPtrA(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     taskbarCreated_ = RegisterWindowMessageA("TaskbarCreated");
-    model_.Changed = [this] { Sync(); };
+    changed_ = model_.Changed.Connect([this] { Sync(); });
     Sync();
 }
 
 Win32TrayIconWindow::~Win32TrayIconWindow()
 {
-    model_.Changed = nullptr;
     // Leaves the notification area with the program.
     Remove();
     SetWindowLongPtrA(window_, GWLP_USERDATA, 0);
@@ -51,8 +50,8 @@ NOTIFYICONDATAA Win32TrayIconWindow::Record() const
     record.uCallbackMessage = CallbackMessage;
     record.hIcon = icon_;
     // The system's tip holds 63 characters; a longer one is cut.
-    const std::size_t length = std::min(model_.Hint.size(), static_cast<std::size_t>(63));
-    std::memcpy(record.szTip, model_.Hint.data(), length);
+    const std::size_t length = std::min(model_.Hint().size(), static_cast<std::size_t>(63));
+    std::memcpy(record.szTip, model_.Hint().data(), length);
     record.szTip[length] = '\0';
     return record;
 }
@@ -68,7 +67,7 @@ void Win32TrayIconWindow::Remove()
 void Win32TrayIconWindow::Sync()
 {
     if (icon_) DestroyIcon(icon_);
-    const XpmPicture* picture = ResourcePicture(model_.Icon);
+    const XpmPicture* picture = ResourcePicture(model_.Icon());
     icon_ = picture ? MakeIcon(*picture) : nullptr;
     NOTIFYICONDATAA record = Record();
     if (model_.Visible()) {

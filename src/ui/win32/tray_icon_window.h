@@ -41,6 +41,7 @@ private:
     HICON icon_ = nullptr;
     UINT taskbarCreated_ = 0;
     bool added_ = false;
+    controls::Signal<>::Connection changed_;
 };
 
 } // namespace wallturn::ui

@@ -59,8 +59,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
     int exitCode = 0;
     {
         ui::Win32Program program(toolkit, controls::ApplicationTitle(ExecutablePath(), std::string(delimiters)),
-                                 ui::Win32ProgramServices{*profiles, *directories, *wallpaper, *clock, pictures,
-                                                          delimiters});
+                                 app::ProgramServices{*profiles, *directories, *wallpaper, *clock, pictures,
+                                                      delimiters});
         program.Show();
         exitCode = ui::RunMessageLoop();
     }

@@ -150,10 +150,6 @@ UINT Win32Toolkit::MessageBoxStyle(const controls::MessageBoxRequest& request)
 
 void Win32Toolkit::ShowMessageBox(const controls::MessageBoxRequest& request)
 {
-    if (messageBoxHook) {
-        messageBoxHook(request);
-        return;
-    }
     const ActivationKeeper activation;
     MessageBoxA(nullptr, request.text.c_str(), request.caption.c_str(), MessageBoxStyle(request));
 }
@@ -178,7 +174,6 @@ POINT Win32Toolkit::OpenDialogPlace(SIZE size, const RECT& screen, const RECT& w
 
 std::optional<std::string> Win32Toolkit::RunOpenDialog(const controls::OpenDialogRequest& request)
 {
-    if (openDialogHook) return openDialogHook(request);
     const std::string filter = DialogFilter(request);
     std::vector<char> path(DialogPathChars, '\0');
     // An initial name that does not fit is left out rather than cut.

@@ -15,7 +15,7 @@
 
 namespace wallturn::ui {
 
-class Win32Toolkit final : public controls::Toolkit {
+class Win32Toolkit : public controls::Toolkit {
 public:
     Win32Toolkit();
     ~Win32Toolkit() override;
@@ -40,10 +40,6 @@ public:
     // needed to lie inside the work area (the screen less the taskbar).
     static POINT OpenDialogPlace(SIZE size, const RECT& screen, const RECT& workArea);
 
-    // Seams for tests that must not block in a modal loop: when set, a hook
-    // receives the request in place of the real box or dialog.
-    std::function<void(const controls::MessageBoxRequest&)> messageBoxHook;
-    std::function<std::optional<std::string>(const controls::OpenDialogRequest&)> openDialogHook;
     int BeepCount() const { return beeps_; }
 
 private:

@@ -24,10 +24,10 @@ import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "e2e"))
+import about_window  # noqa: E402  (what the About window shows, as the Linux end-to-end test checks it)
+import bitmap  # noqa: E402
 import x_session  # noqa: E402  (the X session helpers of the Linux end-to-end test)
 from x_session import XSession, wait_until  # noqa: E402
-import bitmap  # noqa: E402
-from xwd import XwdImage  # noqa: E402
 
 SKIPPED = 77
 TOOLS = ("wine", "wineboot", "wineserver", "trayer", "makensis") + x_session.REQUIRED_TOOLS
@@ -56,8 +56,9 @@ class WineDesktop:
     With `own_desktop`, Wine draws its own desktop with a taskbar (Start
     button and notification area) in one X window, as on Windows: there
     Wine, not the X window manager, decides which window is active, so what
-    the program asks for is what happens. Its windows are then no X windows;
-    the tests watch the files the program writes and take screenshots."""
+    the program asks for is what happens. Its windows are then X windows
+    inside that one, which the window manager does not see; the tests watch
+    the files the program writes and take screenshots."""
 
     def __init__(self, work, width, height, own_desktop=False):
         self.work = work
@@ -155,7 +156,7 @@ class WineDesktop:
             time.sleep(0.15)
 
     def screenshot(self, name):
-        XwdImage(self.x.dump()).save_png(os.path.join(ARGS.artifacts, name))
+        self.x.screenshot().save_png(os.path.join(ARGS.artifacts, name))
 
     def close(self):
         subprocess.run(["wineserver", "-k"], env=self.environment(), capture_output=True, timeout=30)
@@ -276,7 +277,7 @@ class OwnDesktop(unittest.TestCase):
         last = [None]
 
         def settled():
-            now = self.desktop.x.dump()
+            now = self.desktop.x.screenshot().rows()
             before, last[0] = last[0], now
             if before is None or len(before) != len(now):
                 return False
@@ -346,7 +347,16 @@ class OwnDesktop(unittest.TestCase):
         self.start_program()
         self.desktop.keys("alt+a")
         self.wait_drawn()
-        self.desktop.screenshot("about-window.png")
+        # Drawn where the user looks: on the screen, over the options window.
+        # Wine's X window holds the frame it draws round the client area.
+        about = wait_until(lambda: self.desktop.windows("^About R.T.K.$"), 10, "the About window")[0]
+        left, top, width, height = self.desktop.x.geometry(about)
+        border = (width - about_window.CLIENT_SIZE[0]) // 2
+        try:
+            about_window.wait_shown(self.desktop.x.screenshot, left + border,
+                                    top + height - border - about_window.CLIENT_SIZE[1])
+        finally:
+            self.desktop.screenshot("about-window.png")
         self.desktop.keys("Return")  # closes the About window
         self.wait_drawn()
         self.desktop.keys("Return")  # OK, if the options window has the focus again
@@ -356,10 +366,10 @@ class OwnDesktop(unittest.TestCase):
         self.start_desktop(800, 600)
         self.write_settings(random=1)
         self.start_program()
-        before = XwdImage(self.desktop.x.dump())
+        before = self.desktop.x.screenshot()
         self.desktop.keys(*["Tab"] * 8, "space")  # Browse...
         self.wait_drawn()
-        after = XwdImage(self.desktop.x.dump())
+        after = self.desktop.x.screenshot()
         self.desktop.screenshot("open-dialog-800x600.png")
         # The dialog's frame: the box round every pixel that changed, the
         # options window's caption (inside it, as the dialog is larger) aside.

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string_view>
 
+#include "platform/common/profile_keys.h"
 #include "platform/platform.h"
 #include "platform/posix/desktop/backend.h"
 #include "platform/posix/desktop/change_budget.h"
@@ -28,7 +29,7 @@ std::string_view TrimBlanks(std::string_view text)
 // as the classic desktop reads the key.
 bool ReadTiled(ProfileService& profiles)
 {
-    return TrimBlanks(profiles.ReadString("WIN.INI", "Desktop", "TileWallpaper", "0")) == "1";
+    return TrimBlanks(profiles.ReadString(keys::DesktopFile, keys::DesktopSection, keys::TileWallpaper, "0")) == "1";
 }
 
 // Relative paths are taken from the current directory as it is now, not

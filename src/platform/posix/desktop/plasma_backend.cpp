@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/posix/desktop/backend.h"
+#include "platform/posix/desktop/desktop_error.h"
 #include "platform/posix/desktop/escaping.h"
 #include "platform/posix/desktop/session_bus.h"
 
@@ -37,13 +38,19 @@ public:
 
     void Show(const Picture& picture, Placement placement) override
     {
+        // The shell would take a name that is not UTF-8 (as a file URI) and
+        // then show nothing, as it reads file names as UTF-8.
+        if (!IsValidUtf8(picture.path))
+            throw DesktopError(Label, "shows pictures by UTF-8 names only, and the file name is not");
         // The script is printable ASCII (the literal escapes the rest), so it
         // is always a valid D-Bus string.
         const std::string script = DesktopScript(FileUri(picture.path), placement);
         SessionBusConnection bus(context_.session, context_.budget);
         bus.Ping(Label, Shell, ShellObject);
+        // The answer is not looked at: Plasma 5.27 answers with what the
+        // script printed, which this one does not.
         bus.Call({Label, Shell, ShellObject, "org.kde.PlasmaShell", "evaluateScript"},
-                 g_variant_new("(s)", script.c_str()), "()");
+                 g_variant_new("(s)", script.c_str()), nullptr);
     }
 
 private:

@@ -94,7 +94,8 @@ GVariantHandle SessionBusConnection::Call(const MethodCall& call, GVariant* para
 {
     GError* error = nullptr;
     GVariant* reply = g_dbus_connection_call_sync(connection_.get(), call.destination, call.object, call.interface,
-                                                  call.method, parameters, G_VARIANT_TYPE(replyType),
+                                                  call.method, parameters,
+                                                  replyType ? G_VARIANT_TYPE(replyType) : nullptr,
                                                   G_DBUS_CALL_FLAGS_NONE, budget_.RemainingMs(),
                                                   budget_.Cancellable(), &error);
     const GErrorHandle owned(error);

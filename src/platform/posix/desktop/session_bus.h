@@ -34,7 +34,7 @@ public:
     SessionBusConnection& operator=(const SessionBusConnection&) = delete;
 
     // `parameters` is a floating reference and taken over; `replyType` a
-    // GVariant tuple type. Throws DesktopError labelled `call.label`, but
+    // GVariant tuple type, or null for a reply of any type. Throws DesktopError labelled `call.label`, but
     // for the D-Bus error names in `meansNothing`, which give null.
     GVariantHandle Call(const MethodCall& call, GVariant* parameters, const char* replyType,
                         std::initializer_list<const char*> meansNothing = {});

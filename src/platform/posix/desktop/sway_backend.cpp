@@ -27,21 +27,6 @@ constexpr std::size_t HeaderSize = sizeof Magic + 2 * sizeof(std::uint32_t);
 // sway answers a command with a short list of results.
 constexpr std::uint32_t MaxReply = 1u << 20;
 
-class Socket {
-public:
-    explicit Socket(int fd) : fd_(fd) {}
-    ~Socket()
-    {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Socket(const Socket&) = delete;
-    Socket& operator=(const Socket&) = delete;
-    int Get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
 std::string SystemError(const char* step, int code) { return std::string(step) + ": " + std::strerror(code); }
 
 // Waits until `fd` is ready for `events` or the budget is spent.
@@ -130,7 +115,7 @@ public:
         if (context_.session.swaySocket.empty()) throw DesktopError(Label, "SWAYSOCK is not set");
         const posix::LocalSocketAddress address(context_.session.swaySocket);
         if (!address.Valid()) throw DesktopError(Label, "cannot use the socket path " + context_.session.swaySocket);
-        const Socket socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+        const posix::Descriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
         if (socket.Get() < 0) throw DesktopError(Label, SystemError("socket", errno));
         if (::connect(socket.Get(), address.Get(), address.Size()) != 0) {
             if (errno != EINPROGRESS)

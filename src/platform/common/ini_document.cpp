@@ -1,8 +1,8 @@
-#include "platform/posix/ini_document.h"
+#include "platform/common/ini_document.h"
 
 #include "platform/profile_service.h"
 
-namespace wallturn::platform::posix {
+namespace wallturn::platform {
 
 namespace {
 
@@ -234,4 +234,4 @@ std::optional<std::string> SetProfileValue(std::string_view text, std::string_vi
     return at.sectionFound ? InsertKey(text, at, entry) : AppendSection(text, sectionName, entry);
 }
 
-} // namespace wallturn::platform::posix
+} // namespace wallturn::platform

@@ -26,7 +26,7 @@
 #include <string>
 #include <string_view>
 
-namespace wallturn::platform::posix {
+namespace wallturn::platform {
 
 // The value of `key` in `section`, cut to ProfileService::MaxValueLength
 // bytes, or
@@ -55,4 +55,4 @@ bool IsStorableEntry(std::string_view section, std::string_view key, std::string
 std::optional<std::string> SetProfileValue(std::string_view text, std::string_view section,
                                            std::string_view key, std::string_view value);
 
-} // namespace wallturn::platform::posix
+} // namespace wallturn::platform

@@ -1,0 +1,71 @@
+#include "app/program.h"
+
+#include <utility>
+
+#include "controls/form.h"
+
+namespace wallturn::app {
+
+Program::Program(controls::Toolkit& toolkit, ProgramWindows& windows, std::string title,
+                 const ProgramServices& services)
+    : windows_(windows), application_(toolkit, std::move(title))
+{
+    windows_.ApplicationCreated(application_);
+
+    options_ = std::make_unique<TWallturnOptions>(
+        application_,
+        OptionsServices{
+            core::RotationServices{services.profiles, services.wallpaper, services.clock, services.pathDelimiters},
+            services.directories, services.pictures});
+    WallturnOptions = options_.get();
+    windows_.OptionsWindowCreated(*options_);
+    // A failure is shown now; the window starts all the same.
+    application_.Dispatch([this] { options_->FormCreate(options_.get()); });
+
+    // It does not exist yet while the creation handler runs.
+    about_ = std::make_unique<TAboutBox>(application_);
+    AboutBox = about_.get();
+    options_->AboutBox = about_.get();
+    windows_.AboutWindowCreated(*about_);
+}
+
+Program::~Program()
+{
+    DestroyAboutWindow();
+    windows_.OptionsWindowDestroying(*options_);
+    options_.reset();
+    windows_.ApplicationDestroying(application_);
+}
+
+void Program::DestroyAboutWindow()
+{
+    if (!about_) return;
+    windows_.AboutWindowDestroying(*about_);
+    options_->AboutBox = nullptr;
+    about_.reset();
+}
+
+void Program::Show()
+{
+    application_.Dispatch([this] { options_->Show(); });
+}
+
+void Program::BringBack()
+{
+    application_.Dispatch([this] {
+        options_->SetWindowState(controls::TWindowState::Normal);
+        options_->Show();
+    });
+}
+
+void Program::EndSession()
+{
+    application_.Dispatch([this] {
+        for (controls::TForm* form : application_.Forms()) form->Hide();
+    });
+    DestroyAboutWindow();
+    options_->Timer1.SetEnabled(false);
+    application_.Dispatch([this] { options_->FormDestroy(options_.get()); });
+}
+
+} // namespace wallturn::app

@@ -1,0 +1,88 @@
+#pragma once
+// The program put together, once, for both front ends and the tests, in the
+// order of start-up: the application object, the options window (loading
+// it starts the timer and adds the tray icon), its creation handler, then
+// the About window, created hidden. A front end passes in its toolkit and
+// the windows that draw the forms; its message loop then shows the options
+// window (Show).
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "app/about_box.h"
+#include "app/options_window.h"
+#include "controls/application.h"
+#include "controls/picture_decoder.h"
+#include "controls/toolkit.h"
+#include "platform/clock.h"
+#include "platform/directory_service.h"
+#include "platform/profile_service.h"
+#include "platform/wallpaper_setter.h"
+
+namespace wallturn::app {
+
+// Everything the program uses of the system; owned by the program entry.
+struct ProgramServices {
+    platform::ProfileService& profiles;
+    platform::DirectoryService& directories;
+    platform::WallpaperSetter& wallpaper;
+    platform::Clock& clock;
+    controls::PictureDecoder& pictures;
+    std::string_view pathDelimiters;
+};
+
+// What a front end draws the program with besides its toolkit: a window for
+// the application object and one for each form, made right after the
+// object they draw and gone right before it. Drawing nothing is what the
+// headless tests do.
+class ProgramWindows {
+public:
+    virtual ~ProgramWindows() = default;
+    virtual void ApplicationCreated(controls::TApplication&) {}
+    // The options window's own window and the tray icon's, as it is loaded:
+    // before its creation handler runs.
+    virtual void OptionsWindowCreated(TWallturnOptions&) {}
+    virtual void AboutWindowCreated(TAboutBox&) {}
+    virtual void AboutWindowDestroying(TAboutBox&) {}
+    virtual void OptionsWindowDestroying(TWallturnOptions&) {}
+    virtual void ApplicationDestroying(controls::TApplication&) {}
+};
+
+class Program {
+public:
+    // Creates the application and both windows and runs start-up. A failure
+    // of start-up is shown in the default error box here, before any window
+    // is visible; the program starts all the same.
+    Program(controls::Toolkit& toolkit, ProgramWindows& windows, std::string title,
+            const ProgramServices& services);
+    // The About window goes first, then the options window.
+    ~Program();
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    // Shows the options window, as the message loop does when it starts.
+    void Show();
+    // Brings the options window back, restored and in front: what a click
+    // on the tray icon does, and what a second start of the program asks for.
+    void BringBack();
+    // The clean-up of the program's end, run at once: the windows hidden,
+    // the About window destroyed, the timer stopped and the options window's
+    // destruction handler run. For the end of the session, when the process
+    // may not live to leave its message loop.
+    void EndSession();
+
+    controls::TApplication& Application() { return application_; }
+    TWallturnOptions& Options() { return *options_; }
+    // Until EndSession.
+    TAboutBox& About() { return *about_; }
+
+private:
+    void DestroyAboutWindow();
+
+    ProgramWindows& windows_;
+    controls::TApplication application_;
+    std::unique_ptr<TWallturnOptions> options_;
+    std::unique_ptr<TAboutBox> about_;
+};
+
+} // namespace wallturn::app

@@ -1,0 +1,18 @@
+#pragma once
+// The names in the two profile files, for every reader and writer of them:
+// the rotation that stores its settings and the desktop keys, and the
+// desktop call that reads the tiling back.
+namespace wallturn::platform::keys {
+
+inline constexpr const char* SettingsFile = "wallturn.ini";
+inline constexpr const char* SettingsSection = "Settings";
+inline constexpr const char* ScrollTime = "ScrollTime";
+inline constexpr const char* Random = "Random";
+inline constexpr const char* ImageDirectory = "ImageDirectory";
+
+inline constexpr const char* DesktopFile = "WIN.INI";
+inline constexpr const char* DesktopSection = "Desktop";
+inline constexpr const char* TileWallpaper = "TileWallpaper";
+inline constexpr const char* Wallpaper = "wallpaper";
+
+} // namespace wallturn::platform::keys
