@@ -130,7 +130,7 @@ TEST_F(Win32ProgramTest, TheWindowIsDrawnBeforeTheListIsReadAndTheListRightAfter
 {
     program = std::make_unique<wallturn::ui::Win32Program>(
         toolkit, "Wallturn",
-        wallturn::ui::Win32ProgramServices{*profiles, *directories, desktop, clock, pictures,
+        wallturn::app::ProgramServices{*profiles, *directories, desktop, clock, pictures,
                                            wallturn::platform::PathDelimiters()});
     watchedList = Window(Options().FileListBox1);
     listRowsAtPaints.clear();

@@ -308,15 +308,15 @@ LRESULT Win32FormWindow::Receive(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_PAINT:
         if (!drawnReported_) {
-            const LRESULT painted = DefWindowProcA(window_, message, wParam, lParam);
+            const LRESULT painted = DefWindowProcA(window_.Get(), message, wParam, lParam);
             drawnReported_ = true;
             // The controls' windows are drawn now as well, not after the
             // messages that wait: the form hears of the drawing only once the
             // whole window is drawn, by a message of its own, so that what it
             // then does runs outside this drawing.
-            RedrawWindow(window_, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+            RedrawWindow(window_.Get(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
             GdiFlush();
-            PostMessageA(window_, DrawnMessage, 0, 0);
+            PostMessageA(window_.Get(), DrawnMessage, 0, 0);
             return painted;
         }
         break;
