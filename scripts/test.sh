@@ -18,7 +18,8 @@ step_done() {
 scripts/deps.sh test
 step_done "packages"
 # Configured, built and tested through CMakePresets.json (preset "default",
-# into build-test).
+# into build-test). Its debug information is line tables and function names
+# (-g1): enough for a failing test's backtrace, and quicker to build.
 cmake --preset default >/dev/null
 cmake --build --preset default -j"$(nproc)"
 step_done "build"
