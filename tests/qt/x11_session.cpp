@@ -33,6 +33,15 @@ bool OnPath(const std::string& program)
     return false;
 }
 
+// Whether the X server of `display` takes a connection.
+bool Reachable(const std::string& display)
+{
+    xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
+    const bool reached = !xcb_connection_has_error(c);
+    xcb_disconnect(c);
+    return reached;
+}
+
 // Whether a window manager has taken the root window of `display`.
 bool WindowManagerRuns(const std::string& display)
 {
@@ -67,34 +76,14 @@ X11Session::X11Session()
             return;
         }
     }
-    int fds[2];
-    if (::pipe(fds) != 0) {
-        problem_ = "no pipe";
-        return;
-    }
-    Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, fds[1]);
-    ::close(fds[1]);
-    // Xvfb writes its display number once it takes connections, and then,
-    // in a write of its own, the newline; a reader gone before that newline
-    // makes it fail and exit. So the number is read up to the newline.
-    std::string number;
-    char buffer[16];
-    ssize_t got = 0;
-    while (number.find('\n') == std::string::npos && (got = ::read(fds[0], buffer, sizeof buffer)) > 0)
-        number.append(buffer, static_cast<std::size_t>(got));
-    ::close(fds[0]);
-    if (number.find('\n') == std::string::npos) {
-        problem_ = "Xvfb did not start";
-        return;
-    }
-    const std::string display = ":" + number.substr(0, number.find('\n'));
-
     char home[] = "/tmp/wallturn-x11-home-XXXXXX";
     if (::mkdtemp(home) == nullptr) {
         problem_ = "no home for the window manager";
         return;
     }
     home_ = home;
+    std::string display;
+    if (!StartServer(display)) return;
     ::setenv("DISPLAY", display.c_str(), 1);
     const std::string oldHome = std::getenv("HOME") ? std::getenv("HOME") : "";
     ::setenv("HOME", home_.c_str(), 1);
@@ -123,10 +112,67 @@ X11Session::X11Session()
     if (!runs) {
         std::ifstream said(log);
         const std::string output((std::istreambuf_iterator<char>(said)), std::istreambuf_iterator<char>());
-        problem_ = "openbox did not take the root window within 60 s;" + ends + " it said: " + output;
+        std::ifstream server(home_ + "/xvfb.log");
+        const std::string serverSaid((std::istreambuf_iterator<char>(server)), std::istreambuf_iterator<char>());
+        problem_ = "openbox did not take the root window of " + display + " within 60 s (the display " +
+                   (Reachable(display) ? "takes" : "no longer takes") + " connections);" + ends + " openbox said: " +
+                   output + " Xvfb said: " + serverSaid;
         return;
     }
     display_ = display;
+}
+
+// Starts Xvfb and waits until its display takes a connection. A server that
+// ends before it gives its number, or whose display cannot be reached after
+// it gave one, is replaced by a new one (on a loaded machine either has been
+// seen); after three tries the reasons are the problem.
+bool X11Session::StartServer(std::string& display)
+{
+    const std::string log = home_ + "/xvfb.log";
+    std::string reasons;
+    for (int start = 0; start < 3; ++start) {
+        int fds[2];
+        if (::pipe(fds) != 0) {
+            problem_ = "no pipe";
+            return false;
+        }
+        // -noreset: without it the server starts itself over each time its
+        // last client leaves, as the checks below do, and a window manager
+        // that connects meanwhile is turned away.
+        const pid_t server = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24",
+                                    "-nolisten", "tcp", "-noreset"},
+                                   fds[1], log);
+        ::close(fds[1]);
+        // Xvfb writes its display number once it takes connections, and
+        // then, in a write of its own, the newline; a reader gone before that
+        // newline makes it fail and exit. So the number is read up to the
+        // newline.
+        std::string number;
+        char buffer[16];
+        ssize_t got = 0;
+        while (number.find('\n') == std::string::npos && (got = ::read(fds[0], buffer, sizeof buffer)) > 0)
+            number.append(buffer, static_cast<std::size_t>(got));
+        ::close(fds[0]);
+        if (number.find('\n') != std::string::npos) {
+            display = ":" + number.substr(0, number.find('\n'));
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            int status = 0;
+            while (std::chrono::steady_clock::now() < deadline && ::waitpid(server, &status, WNOHANG) == 0) {
+                if (Reachable(display)) return true;
+                ::usleep(10000);
+            }
+            reasons += " display " + display + " could not be reached;";
+        } else {
+            reasons += " Xvfb ended before it gave a display number;";
+        }
+        ::kill(server, SIGTERM);
+        ::waitpid(server, nullptr, 0);
+        children_.erase(std::find(children_.begin(), children_.end(), server));
+    }
+    std::ifstream said(log);
+    const std::string output((std::istreambuf_iterator<char>(said)), std::istreambuf_iterator<char>());
+    problem_ = "Xvfb did not start:" + reasons + " it said: " + output;
+    return false;
 }
 
 X11Session::~X11Session()

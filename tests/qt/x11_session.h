@@ -22,6 +22,7 @@ public:
     const std::string& Problem() const { return problem_; }
 
 private:
+    bool StartServer(std::string& display);
     pid_t Spawn(const std::vector<std::string>& argv, int keepFd = -1, const std::string& output = {});
     std::string display_;
     std::string problem_;
