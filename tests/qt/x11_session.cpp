@@ -1,6 +1,5 @@
 #include "x11_session.h"
 
-#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -31,6 +30,12 @@ bool OnPath(const std::string& program)
         rest.erase(0, colon + 1);
     }
     return false;
+}
+
+std::string Contents(const std::string& path)
+{
+    std::ifstream file(path);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
 }
 
 // Whether the X server of `display` takes a connection.
@@ -88,90 +93,59 @@ X11Session::X11Session()
     const std::string oldHome = std::getenv("HOME") ? std::getenv("HOME") : "";
     ::setenv("HOME", home_.c_str(), 1);
     // On a loaded machine openbox may take a while to take the root window;
-    // the tests need it, so they wait for it rather than run without. An
-    // openbox that ends before it took the root (a start lost to the load) is
-    // started again, and what it said is kept for the report.
-    const std::string log = home_ + "/openbox.log";
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    std::string ends;
-    bool runs = false;
-    for (int start = 0; start < 3 && !runs; ++start) {
-        const pid_t openbox = Spawn({"openbox", "--sm-disable"}, -1, log);
-        int status = 0;
-        while (!(runs = WindowManagerRuns(display)) && std::chrono::steady_clock::now() < deadline) {
-            if (::waitpid(openbox, &status, WNOHANG) == openbox) {
-                children_.erase(std::find(children_.begin(), children_.end(), openbox));
-                ends += " openbox ended with status " + std::to_string(status) + ";";
-                break;
-            }
-            ::usleep(10000);
-        }
-        if (std::chrono::steady_clock::now() >= deadline) break;
-    }
+    // the tests need it, so they wait for it (or for openbox to end) rather
+    // than run without.
+    const pid_t openbox = Spawn({"openbox", "--sm-disable"}, -1, home_ + "/openbox.log");
     ::setenv("HOME", oldHome.c_str(), 1);
-    if (!runs) {
-        std::ifstream said(log);
-        const std::string output((std::istreambuf_iterator<char>(said)), std::istreambuf_iterator<char>());
-        std::ifstream server(home_ + "/xvfb.log");
-        const std::string serverSaid((std::istreambuf_iterator<char>(server)), std::istreambuf_iterator<char>());
-        problem_ = "openbox did not take the root window of " + display + " within 60 s (the display " +
-                   (Reachable(display) ? "takes" : "no longer takes") + " connections);" + ends + " openbox said: " +
-                   output + " Xvfb said: " + serverSaid;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    std::string ended;
+    int status = 0;
+    while (!WindowManagerRuns(display) && ended.empty()) {
+        if (std::chrono::steady_clock::now() >= deadline) ended = "did not take the root window within 60 s";
+        else if (::waitpid(openbox, &status, WNOHANG) == openbox) ended = "ended with status " + std::to_string(status);
+        else ::usleep(10000);
+    }
+    if (!ended.empty()) {
+        problem_ = "openbox " + ended + " on " + display + "; openbox said: " + Contents(home_ + "/openbox.log") +
+                   " Xvfb said: " + Contents(home_ + "/xvfb.log");
         return;
     }
     display_ = display;
 }
 
-// Starts Xvfb and waits until its display takes a connection. A server that
-// ends before it gives its number, or whose display cannot be reached after
-// it gave one, is replaced by a new one (on a loaded machine either has been
-// seen); after three tries the reasons are the problem.
+// Starts Xvfb and waits until its display takes a connection.
 bool X11Session::StartServer(std::string& display)
 {
-    const std::string log = home_ + "/xvfb.log";
-    std::string reasons;
-    for (int start = 0; start < 3; ++start) {
-        int fds[2];
-        if (::pipe(fds) != 0) {
-            problem_ = "no pipe";
-            return false;
-        }
-        // -noreset: without it the server starts itself over each time its
-        // last client leaves, as the checks below do, and a window manager
-        // that connects meanwhile is turned away.
-        const pid_t server = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24",
-                                    "-nolisten", "tcp", "-noreset"},
-                                   fds[1], log);
-        ::close(fds[1]);
-        // Xvfb writes its display number once it takes connections, and
-        // then, in a write of its own, the newline; a reader gone before that
-        // newline makes it fail and exit. So the number is read up to the
-        // newline.
-        std::string number;
-        char buffer[16];
-        ssize_t got = 0;
-        while (number.find('\n') == std::string::npos && (got = ::read(fds[0], buffer, sizeof buffer)) > 0)
-            number.append(buffer, static_cast<std::size_t>(got));
-        ::close(fds[0]);
-        if (number.find('\n') != std::string::npos) {
-            display = ":" + number.substr(0, number.find('\n'));
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-            int status = 0;
-            while (std::chrono::steady_clock::now() < deadline && ::waitpid(server, &status, WNOHANG) == 0) {
-                if (Reachable(display)) return true;
-                ::usleep(10000);
-            }
-            reasons += " display " + display + " could not be reached;";
-        } else {
-            reasons += " Xvfb ended before it gave a display number;";
-        }
-        ::kill(server, SIGTERM);
-        ::waitpid(server, nullptr, 0);
-        children_.erase(std::find(children_.begin(), children_.end(), server));
+    int fds[2];
+    if (::pipe(fds) != 0) {
+        problem_ = "no pipe";
+        return false;
     }
-    std::ifstream said(log);
-    const std::string output((std::istreambuf_iterator<char>(said)), std::istreambuf_iterator<char>());
-    problem_ = "Xvfb did not start:" + reasons + " it said: " + output;
+    // -noreset: without it the server starts itself over each time its last
+    // client leaves, as the checks here do, and a window manager that
+    // connects meanwhile is turned away.
+    const pid_t server = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24",
+                                "-nolisten", "tcp", "-noreset"},
+                               fds[1], home_ + "/xvfb.log");
+    ::close(fds[1]);
+    // Xvfb writes its display number once it takes connections, and then, in
+    // a write of its own, the newline; a reader gone before that newline
+    // makes it fail and exit. So the number is read up to the newline.
+    std::string number;
+    char buffer[16];
+    ssize_t got = 0;
+    while (number.find('\n') == std::string::npos && (got = ::read(fds[0], buffer, sizeof buffer)) > 0)
+        number.append(buffer, static_cast<std::size_t>(got));
+    ::close(fds[0]);
+    if (number.find('\n') != std::string::npos) {
+        display = ":" + number.substr(0, number.find('\n'));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < deadline && ::waitpid(server, nullptr, WNOHANG) == 0) {
+            if (Reachable(display)) return true;
+            ::usleep(10000);
+        }
+    }
+    problem_ = "Xvfb did not start; it said: " + Contents(home_ + "/xvfb.log");
     return false;
 }
 
