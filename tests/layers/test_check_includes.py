@@ -1,0 +1,65 @@
+#!/usr/bin/env python3
+"""The layer check itself: on small trees it must pass what keeps the order
+and name each include that breaks it."""
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+CHECK = os.path.join(os.path.dirname(os.path.abspath(__file__)), "check_includes.py")
+
+
+def run_check(files):
+    with tempfile.TemporaryDirectory() as src:
+        for name, text in files.items():
+            path = os.path.join(src, name)
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, "w") as out:
+                out.write(text)
+        done = subprocess.run([sys.executable, CHECK, src], capture_output=True, text=True)
+        return done.returncode, done.stdout
+
+
+class LayerCheck(unittest.TestCase):
+    BASE = {
+        "picture/picture.h": "#pragma once\n",
+        "platform/clock.h": '#include "picture/picture.h"\n',
+        "platform/platform.h": '#include "clock.h"\n',
+        "platform/posix/clock_posix.cpp": '#include "platform/clock.h"\n',
+        "platform/win32/clock_win32.cpp": '#include "platform/clock.h"\n',
+        "core/rotation.h": '#include "platform/platform.h"\n',
+        "controls/form.h": '#include "core/rotation.h"\n',
+        "app/program.h": '#include "controls/form.h"\n#include <vector>\n',
+        "ui/qt/main.cpp": '#include "app/program.h"\n#include "platform/posix/clock_posix.cpp"\n',
+        "ui/win32/main.cpp": '#include "app/program.h"\n#include "resources/icon.xpm"\n',
+    }
+
+    def test_a_tree_in_order_passes(self):
+        code, output = run_check(self.BASE)
+        self.assertEqual(code, 0, output)
+
+    def test_each_break_is_named(self):
+        cases = [
+            ("core/rotation.h", '#include "controls/form.h"\n', "the layer controls lies above core"),
+            ("picture/picture.h", '#include "platform/clock.h"\n', "the layer platform lies above picture"),
+            ("platform/posix/clock_posix.cpp", '#include "platform/win32/clock_win32.cpp"\n',
+             "a posix folder includes a win32 one"),
+            ("ui/win32/main.cpp", '#include "platform/posix/clock_posix.cpp"\n',
+             "a win32 folder includes a posix one"),
+            ("core/rotation.h", '#include "platform/posix/clock_posix.cpp"\n',
+             "portable code includes the posix folder"),
+            ("platform/clock.h", '#include "posix/clock_posix.cpp"\n', "portable code includes the posix folder"),
+        ]
+        for file_name, text, reason in cases:
+            with self.subTest(file=file_name, include=text.strip()):
+                files = dict(self.BASE)
+                files[file_name] = files[file_name] + text
+                code, output = run_check(files)
+                self.assertEqual(code, 1, output)
+                self.assertIn("src/%s:" % file_name.replace("src/", ""), output.replace(os.sep, "/"))
+                self.assertIn(reason, output)
+
+
+if __name__ == "__main__":
+    unittest.main()
