@@ -94,7 +94,7 @@ def check(src):
             print("src/%s:%d: includes src/%s: %s" % (including, number, target, reason))
             broken += 1
     if broken:
-        print("%d include%s break the layer order" % (broken, "" if broken == 1 else "s"))
+        print("%d include%s the layer order" % (broken, " breaks" if broken == 1 else "s break"))
         return 1
     print("every include of src/ keeps the layer order")
     return 0
