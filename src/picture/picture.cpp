@@ -25,16 +25,17 @@ std::optional<Request> Sane(std::optional<Request> request)
     if (!request) return std::nullopt;
     const Size to = request->scaledTo;
     if (to.width < 1 || to.height < 1 || to.width > MaxSide || to.height > MaxSide) return std::nullopt;
-    Rect& keep = request->keep;
-    const int right = std::min(keep.x + std::max(keep.width, 0), to.width);
-    const int bottom = std::min(keep.y + std::max(keep.height, 0), to.height);
-    keep.x = std::max(keep.x, 0);
-    keep.y = std::max(keep.y, 0);
-    keep.width = right - keep.x;
-    keep.height = bottom - keep.y;
-    if (keep.width < 1 || keep.height < 1
-        || static_cast<std::int64_t>(keep.width) * keep.height > MaxOutputPixels)
-        return std::nullopt;
+    // In 64 bits: a part may be given anywhere an int reaches, and its far
+    // edge beyond that.
+    const Rect asked = request->keep;
+    const std::int64_t left = std::max(asked.x, 0);
+    const std::int64_t top = std::max(asked.y, 0);
+    const std::int64_t right = std::min<std::int64_t>(std::int64_t{asked.x} + std::max(asked.width, 0), to.width);
+    const std::int64_t bottom = std::min<std::int64_t>(std::int64_t{asked.y} + std::max(asked.height, 0), to.height);
+    if (right - left < 1 || bottom - top < 1 || (right - left) * (bottom - top) > MaxOutputPixels) return std::nullopt;
+    // Now all within `to`, so within an int.
+    request->keep = {static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
+                     static_cast<int>(bottom - top)};
     return request;
 }
 

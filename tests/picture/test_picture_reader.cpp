@@ -7,12 +7,14 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "picture/limits.h"
 #include "picture/picture.h"
+#include "picture/run_length_files.h"
 #include "support/bitmap_files.h"
 #include "support/memory_file.h"
 #include "support/temp_dir.h"
@@ -369,6 +371,87 @@ TEST(Bombs, TopDownRunLengthsAreRefused)
     EXPECT_EQ(ReadBytes(Build(Rle8(10000, -10000, std::string(1000, '\x01'))), WholeAt({267, 200})).verdict,
               Verdict::NotAPicture);
 }
+
+// ---- positions far past the row --------------------------------------------
+
+// 34 MB of deltas move the position 2.2 billion pixels right of a 4-pixel
+// row; whatever comes next in that row lands nowhere, and the next row is
+// drawn from its start. Each case follows the deltas with one kind of move.
+struct FarCase {
+    const char* label;
+    int bits;
+    std::string after;   // after the deltas, before the end of the row
+    int whiteRow;        // image row (0 = top) that the white pair, after the end of the row, lands in
+};
+
+class FarPastTheRow : public ::testing::TestWithParam<FarCase> {};
+
+TEST_P(FarPastTheRow, DrawsNothingThereAndGoesOnWithTheNextRow)
+{
+    const FarCase& c = GetParam();
+    const std::string whitePair = c.bits == 8 ? std::string("\x02\x03", 2) : std::string("\x02\x33", 2);
+    const std::string data = wallturn::test::DeltasRight(wallturn::test::DeltasPastTheIntRange) + c.after
+        + std::string("\x00\x00", 2) + whitePair + std::string("\x00\x01", 2);
+    const std::string file = wallturn::test::RunLengthBitmap(c.bits, 4, 3, data);
+    std::vector<std::uint32_t> expected(12, Black);
+    expected[static_cast<std::size_t>(4 * c.whiteRow)] = expected[static_cast<std::size_t>(4 * c.whiteRow + 1)] =
+        0xFFFFFFFFu;
+    EXPECT_EQ(PixelsOf(file), expected);
+    // Shrunk and read through, as the preview and the desktop check read it.
+    EXPECT_EQ(ReadBytes(file, WholeAt({2, 2})).verdict, Verdict::Picture);
+    MemoryFile through(file);
+    EXPECT_EQ(Read(through, nullptr).verdict, Verdict::Picture);
+}
+
+INSTANTIATE_TEST_SUITE_P(RunLengths, FarPastTheRow, ::testing::Values(
+    FarCase{"rle8_then_a_run", 8, std::string("\x01\x01", 2), 1},
+    FarCase{"rle8_then_an_absolute_run", 8, std::string("\x00\x03\x01\x02\x03\x00", 6), 1},
+    FarCase{"rle8_then_another_delta", 8, std::string("\x00\x02\x01\x00\x01\x02", 6), 1},
+    // A move down keeps the column, still past the row's end.
+    FarCase{"rle8_then_down_then_a_run", 8, std::string("\x00\x02\x00\x01\x01\x01", 6), 0},
+    FarCase{"rle4_then_a_run", 4, std::string("\x03\x12", 2), 1},
+    FarCase{"rle4_then_an_absolute_run", 4, std::string("\x00\x03\x12\x30", 4), 1},
+    FarCase{"rle4_then_down_then_a_run", 4, std::string("\x00\x02\x00\x01\x01\x11", 6), 0}),
+    [](const auto& row) { return std::string(row.param.label); });
+
+// A part asked for is cut to the picture at any numbers; what lies wholly
+// outside is nothing to write (the file is read through all the same).
+struct PartCase {
+    const char* label;
+    Rect keep;
+    Rect written; // within the 100 x 100 output; width 0: none
+};
+
+class PartsAtTheEdgesOfInt : public ::testing::TestWithParam<PartCase> {};
+
+TEST_P(PartsAtTheEdgesOfInt, AreCutToThePicture)
+{
+    const PartCase& c = GetParam();
+    const std::string bytes = MakeBitmap({.width = 7, .height = 5});
+    const Reading reading = ReadBytes(bytes, Request{{100, 100}, c.keep});
+    ASSERT_EQ(reading.verdict, Verdict::Picture);
+    ASSERT_EQ(reading.pixels.width, c.written.width);
+    ASSERT_EQ(reading.pixels.height, c.written.height);
+    if (c.written.width == 0) {
+        EXPECT_TRUE(reading.pixels.argb.empty());
+        return;
+    }
+    const std::vector<std::uint32_t> whole = PixelsOf(bytes, WholeAt({100, 100}));
+    for (int y = 0; y < c.written.height; ++y)
+        for (int x = 0; x < c.written.width; ++x)
+            ASSERT_EQ(reading.pixels.argb[static_cast<std::size_t>(y * c.written.width + x)],
+                      whole[static_cast<std::size_t>((y + c.written.y) * 100 + x + c.written.x)]);
+}
+
+constexpr int IntMax = std::numeric_limits<int>::max();
+
+INSTANTIATE_TEST_SUITE_P(Requests, PartsAtTheEdgesOfInt, ::testing::Values(
+    PartCase{"left_at_int_max", {IntMax, 0, 10, 10}, {}},
+    PartCase{"top_at_int_max", {0, IntMax, 10, 10}, {}},
+    PartCase{"width_int_max", {1, 2, IntMax, 10}, {1, 2, 99, 10}},
+    PartCase{"height_int_max", {3, 4, 10, IntMax}, {3, 4, 10, 96}},
+    PartCase{"both_int_max", {90, 95, IntMax, IntMax}, {90, 95, 10, 5}}),
+    [](const auto& row) { return std::string(row.param.label); });
 
 // ---- names and files ----------------------------------------------------------
 

@@ -12,6 +12,7 @@
 #include "controls/picture.h"
 #include "core/errors.h"
 #include "picture/picture.h"
+#include "picture/run_length_files.h"
 #include "picture/verdict_surfaces.h"
 #include "support/bitmap_files.h"
 #include "support/shared_corpus.h"
@@ -160,6 +161,21 @@ TEST(Verdicts, FilesThatAreNoPictureAreRefusedByThePreviewAndTheDesktopAlike)
     const std::string bitmap = dir.Write("sea.bmp", MakeBitmap()).string();
     EXPECT_TRUE(PreviewShows(bitmap));
     EXPECT_TRUE(wallturn::test::DesktopTakes(bitmap));
+}
+
+// A current picture whose deltas run 2.2 billion pixels past its row's end
+// (34 MB, made here), as the preview reads it at start and every change to
+// it reads it: a picture to all three, whose run after the deltas draws
+// nothing (the pixels are checked in the reader's own tests).
+TEST(Verdicts, RunLengthsMovingFarPastTheRowAreAPictureToAll)
+{
+    using wallturn::test::DeltasRight;
+    const std::string data = DeltasRight(wallturn::test::DeltasPastTheIntRange) + std::string("\x01\x03\x00\x01", 4);
+    wallturn::test::TempDir dir;
+    const std::string path = dir.Write("far.bmp", wallturn::test::RunLengthBitmap(8, 16, 16, data)).string();
+    EXPECT_EQ(wallturn::picture::Read(path, wallturn::test::Delimiters(), nullptr).verdict, Verdict::Picture);
+    EXPECT_TRUE(PreviewShows(path));
+    EXPECT_TRUE(wallturn::test::DesktopTakes(path));
 }
 
 } // namespace

@@ -70,6 +70,23 @@ private:
     std::vector<std::uint8_t> table_;
 };
 
+// Where the next pixel of a run-length row goes. Every move along the row
+// (a pixel drawn, a delta) goes through Advance, which stops at the row's
+// end: nothing is drawn past it, so counting further would only let a file
+// of deltas carry the count past what an int holds.
+class RowPosition {
+public:
+    explicit RowPosition(int width) : width_(width) {}
+    bool Inside() const { return x_ < width_; }
+    std::size_t Index() const { return static_cast<std::size_t>(x_); }
+    void Advance(int pixels) { x_ = pixels >= width_ - x_ ? width_ : x_ + pixels; } // pixels >= 0
+    void Restart() { x_ = 0; }
+
+private:
+    int width_;
+    int x_ = 0; // 0 to width_
+};
+
 struct Header {
     int width = 0;
     int height = 0;
@@ -193,13 +210,12 @@ private:
     {
         const bool four = header_.compression == Rle4;
         const std::uint32_t background = Opaque;
-        const int width = header_.width;
         const int height = header_.height;
         ByteStream stream(file_, header_.pixelsAt);
-        std::vector<std::uint32_t> row(static_cast<std::size_t>(width), background);
+        std::vector<std::uint32_t> row(static_cast<std::size_t>(header_.width), background);
+        RowPosition x(header_.width);
         bool touched = false;
         int fileRow = 0;
-        int x = 0;
 
         const auto endRow = [&] {
             if (touched) {
@@ -212,11 +228,11 @@ private:
             ++fileRow;
         };
         const auto put = [&](std::uint32_t index) {
-            if (x < width) {
-                row[static_cast<std::size_t>(x)] = PaletteColour(index);
+            if (x.Inside()) {
+                row[x.Index()] = PaletteColour(index);
                 touched = true;
             }
-            ++x;
+            x.Advance(1);
         };
 
         while (fileRow < height) {
@@ -225,20 +241,20 @@ private:
             if (count < 0 || value < 0) break;
             if (count > 0) {
                 // A run of one index, or of two alternating ones.
-                for (int i = 0; i < count && x < width; ++i)
+                for (int i = 0; i < count && x.Inside(); ++i)
                     put(four ? static_cast<std::uint32_t>(i % 2 == 0 ? value >> 4 : value & 0xF) : static_cast<std::uint32_t>(value));
                 continue;
             }
             if (value == 0) { // end of the row
                 endRow();
-                x = 0;
+                x.Restart();
             } else if (value == 1) { // end of the picture
                 break;
             } else if (value == 2) { // move right and down
                 const int right = stream.Byte();
                 const int down = stream.Byte();
                 if (right < 0 || down < 0) break;
-                x += right;
+                x.Advance(right);
                 for (int i = 0; i < down && fileRow < height; ++i) endRow();
             } else { // `value` indices as they are, padded to a 16-bit boundary
                 const int bytes = four ? (value + 1) / 2 : value;
