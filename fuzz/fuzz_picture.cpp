@@ -6,8 +6,8 @@
 // Checks, for every input:
 // - the verdict does not depend on what is asked (what previews is what
 //   applies);
-// - a picture's pixels are exactly the size asked, opaque unless it has
-//   alpha, and its own size within the limits;
+// - a picture's pixels are exactly the size asked, all opaque, and its own
+//   size within the limits;
 // - an input of 0 bytes is empty, one of 1 to 13 too short, nothing else.
 #include <algorithm>
 #include <cstddef>
@@ -58,8 +58,7 @@ void RequirePixels(const Reading& reading, Rect keep)
 {
     Require(reading.pixels.width == keep.width && reading.pixels.height == keep.height);
     Require(reading.pixels.argb.size() == static_cast<std::size_t>(keep.width) * static_cast<std::size_t>(keep.height));
-    if (!reading.pixels.hasAlpha)
-        for (std::uint32_t p : reading.pixels.argb) Require(p >> 24 == 0xFF);
+    for (std::uint32_t p : reading.pixels.argb) Require(p >> 24 == 0xFF);
 }
 
 } // namespace

@@ -72,7 +72,7 @@ void Decode(detail::FormatDecoder& decoder, Reading& reading, const Sizing& sizi
     reading.verdict = Verdict::NotAPicture;
     const std::optional<Request> request = Sane(sizing ? sizing(reading.size) : std::nullopt);
     if (request) {
-        detail::Resampler resampler(reading.size, *request, decoder.HasAlpha());
+        detail::Resampler resampler(reading.size, *request);
         if (!decoder.Decode(resampler)) return;
         reading.pixels = resampler.Take();
     } else {

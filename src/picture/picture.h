@@ -34,12 +34,12 @@ struct Rect {
     int height = 0;
 };
 
-// Pixels as 0xAARRGGBB words (alpha not premultiplied), the top row first,
-// each row `width` words long.
+// Pixels as 0xFFRRGGBB words, the top row first, each row `width` words
+// long. Every pixel is opaque: a file's alpha is not shown (why: where the
+// bitmap decoder reads the colour masks).
 struct Pixels {
     int width = 0;
     int height = 0;
-    bool hasAlpha = false; // false: every alpha is 0xFF
     std::vector<std::uint32_t> argb;
 };
 

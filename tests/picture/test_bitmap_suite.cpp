@@ -1,6 +1,7 @@
 // The picture reader against an independent decoder, Qt's image reader, over
 // the public bitmap corpus: every good file and every questionable one Qt
-// decodes gives the same pixels at full size; shrunk, the area average of
+// decodes gives the same colours at full size (opaque: the reader shows no
+// alpha, where Qt keeps it); shrunk, the area average of
 // Qt's pixels computed here within 1 per channel; enlarged, exactly the
 // nearest of Qt's pixels. Where Qt is not right, the table says why and what
 // the pixels are compared with instead.
@@ -92,16 +93,16 @@ const std::map<std::string, Rule>& Differences()
         {"q/rgb16faketrns.bmp", {{{5, 5, 5, 0}}, nullptr, false, "5-bit channels widened"}},
         {"q/rgb16-231.bmp", {{{1, 3, 2, 0}}, nullptr, false, "1- to 3-bit channels widened"}},
         {"q/rgba16-4444.bmp", {{{4, 4, 4, 4}}, nullptr, false, "4-bit channels widened"}},
-        {"q/rgba16-5551.bmp", {{{5, 5, 5, 1}}, nullptr, false, "5-bit channels and 1-bit alpha widened"}},
+        {"q/rgba16-5551.bmp", {{{5, 5, 5, 1}}, nullptr, false, "5-bit channels widened"}},
         // Qt gives a channel wider than 8 bits as 0 or its low bits; the
         // reader takes its top bits, which the twin shows at 8 bits.
         {"q/rgb16-3103.bmp", {{{3, 10, 3, 0}}, Opaque24, false, "10-bit green: Qt wrong"}},
         {"q/rgb32-111110.bmp", {{{10, 11, 11, 0}}, Opaque24, false, "10- and 11-bit channels: Qt wrong"}},
         {"q/rgb32-7187.bmp", {{{7, 18, 7, 0}}, Opaque24, false, "18-bit green: Qt wrong, 7-bit widened"}},
         {"q/rgba16-1924.bmp", {{{2, 9, 1, 4}}, Alpha32, false, "9-bit green: Qt wrong, others widened"}},
-        {"q/rgba32-1010102.bmp", {{{10, 10, 10, 2}}, Alpha32, false, "10-bit channels: Qt wrong, 2-bit alpha widened"}},
+        {"q/rgba32-1010102.bmp", {{{10, 10, 10, 2}}, Alpha32, false, "10-bit channels: Qt wrong"}},
         {"q/rgba32-61754.bmp", {{{5, 17, 6, 4}}, Alpha32, false, "17-bit green: Qt wrong, others widened"}},
-        {"q/rgba32-81284.bmp", {{{8, 12, 8, 4}}, Alpha32, false, "12-bit green: Qt wrong, 4-bit alpha widened"}},
+        {"q/rgba32-81284.bmp", {{{8, 12, 8, 4}}, Alpha32, false, "12-bit green: Qt wrong"}},
         // Qt reads the pixels of an OS/2 file with a short colour table from
         // where a full table would end, not where the file says.
         {"q/pal8os2sp.bmp", {std::nullopt, "g/pal8os2.bmp", false, "Qt misplaces the pixels"}},
@@ -183,12 +184,11 @@ std::optional<Expected> ExpectedFor(const std::string& name, const Image& ours)
     Expected expected{*qt, r.twin ? 1 : 0};
     const auto& bits = *r.channelBits;
     for (std::size_t i = 0; i < expected.image.argb.size(); ++i) {
-        std::uint32_t p = 0;
-        for (int c = 0; c < 4; ++c) {
+        std::uint32_t p = 0xFF000000u;
+        for (int c = 0; c < 3; ++c) {
             const int b = bits[static_cast<std::size_t>(c)];
             int value = ChannelOf(qt->argb[i], c);
-            if (c == 3 && b == 0) value = 255;
-            else if (b > 8) value = ChannelOf(twin->argb[i], c);
+            if (b > 8) value = ChannelOf(twin->argb[i], c);
             else if (b > 0 && b < 8) value = WidenQtChannel(value, b);
             p |= static_cast<std::uint32_t>(value) << (8 * c);
         }
@@ -245,13 +245,13 @@ Image Scaled(const Image& full, Size size)
     return size.height < full.height ? AreaAverage(across, size) : Nearest(across, size);
 }
 
-// Largest difference in any channel; alpha only where `alpha`.
-int LargestDifference(const Image& a, const Pixels& b, bool alpha, std::string& where)
+// Largest difference in any colour channel.
+int LargestDifference(const Image& a, const Pixels& b, std::string& where)
 {
     int largest = 0;
     for (int y = 0; y < a.height; ++y)
         for (int x = 0; x < a.width; ++x)
-            for (int c = 0; c < (alpha ? 4 : 3); ++c) {
+            for (int c = 0; c < 3; ++c) {
                 const int d = std::abs(ChannelOf(a.At(x, y), c) - ChannelOf(b.argb[static_cast<std::size_t>(y * b.width + x)], c));
                 if (d > largest) {
                     largest = d;
@@ -282,13 +282,10 @@ TEST_P(BitmapSuiteAgainstQt, MatchesAtFullSizeShrunkAndEnlarged)
         ASSERT_TRUE(expected.has_value()) << "Qt decodes neither the file nor its twin";
         ASSERT_EQ(full.pixels.width, expected->image.width);
         ASSERT_EQ(full.pixels.height, expected->image.height);
-        const bool alpha = full.pixels.hasAlpha;
         std::string where;
-        EXPECT_LE(LargestDifference(expected->image, full.pixels, alpha, where), expected->tolerance)
+        EXPECT_LE(LargestDifference(expected->image, full.pixels, where), expected->tolerance)
             << "full size, at " << where;
-        if (!alpha) {
-            for (std::uint32_t p : full.pixels.argb) ASSERT_EQ(p >> 24, 0xFFu) << "opaque picture with alpha";
-        }
+        for (std::uint32_t p : full.pixels.argb) ASSERT_EQ(p >> 24, 0xFFu) << "a pixel not opaque";
 
         // Shrunk on both sides, by a whole and an uneven factor; enlarged;
         // shrunk on one side and enlarged on the other.
@@ -299,7 +296,7 @@ TEST_P(BitmapSuiteAgainstQt, MatchesAtFullSizeShrunkAndEnlarged)
             ASSERT_EQ(scaled.pixels.width, size.width);
             ASSERT_EQ(scaled.pixels.height, size.height);
             const bool shrinks = size.width < expected->image.width || size.height < expected->image.height;
-            EXPECT_LE(LargestDifference(Scaled(expected->image, size), scaled.pixels, alpha, where),
+            EXPECT_LE(LargestDifference(Scaled(expected->image, size), scaled.pixels, where),
                       (shrinks ? 1 : 0) + expected->tolerance)
                 << "at " << where;
         }

@@ -15,6 +15,7 @@
 #include "picture/limits.h"
 #include "picture/picture.h"
 #include "picture/run_length_files.h"
+#include "support/alpha_bitmaps.h"
 #include "support/bitmap_files.h"
 #include "support/memory_file.h"
 #include "support/temp_dir.h"
@@ -125,10 +126,10 @@ INSTANTIATE_TEST_SUITE_P(Bitmaps, Formats, ::testing::Values(
     // 32 bits without masks: the fourth byte is not alpha.
     FormatCase{"rgb32_fourth_byte_ignored", {.width = 1, .bits = 32, .pixels = std::string("\x30\x20\x10\x00", 4)},
                {Opaque(0x102030)}},
-    // Alpha masks keep their alpha, 4 bits widened.
+    // An alpha mask is passed over: the colours, 4 bits widened, opaque.
     FormatCase{"alpha_bitfields", {.width = 2, .bits = 16, .compression = 6, .masks = {0x0F00, 0x00F0, 0x000F, 0xF000},
                                    .pixels = std::string("\x00\xFF\x8F\x70", 4)},
-               {0xFFFF0000u, 0x770088FFu}},
+               {0xFFFF0000u, 0xFF0088FFu}},
     FormatCase{"mask_wider_than_8_bits", {.width = 1, .bits = 32, .compression = 3,
                                           .masks = {0x3FF00000, 0x000FFC00, 0x000003FF},
                                           .pixels = std::string("\xFF\x03\x00\x20", 4)},
@@ -154,6 +155,20 @@ INSTANTIATE_TEST_SUITE_P(Bitmaps, Formats, ::testing::Values(
                                          .pixels = std::string("\xFF\x02\x00\x01", 4)},
                {Opaque(0xAAAAAA), Opaque(0xAAAAAA)}}),
     [](const auto& row) { return std::string(row.param.label); });
+
+// Whatever a pixel's alpha, the reader gives its colour as stored, opaque,
+// at the file's size and shrunk.
+TEST(Alpha, IsNotShown)
+{
+    for (const wallturn::test::AlphaBitmap& row : wallturn::test::AlphaBitmaps()) {
+        SCOPED_TRACE(row.label);
+        const std::string bytes = wallturn::test::MakeAlphaBitmap(row);
+        for (const std::vector<std::uint32_t>& pixels : {PixelsOf(bytes), PixelsOf(bytes, WholeAt({3, 2}))}) {
+            ASSERT_FALSE(pixels.empty());
+            for (const std::uint32_t p : pixels) ASSERT_EQ(p, Opaque(row.rgb)) << std::hex << p;
+        }
+    }
+}
 
 // Every header version holds the same picture.
 TEST(Headers, EveryVersionGivesTheSamePixels)

@@ -6,6 +6,7 @@
 
 // After the fixture (Qt, GoogleTest): Xlib's macros clash with both.
 #include "platform/desktop_fixture.h"
+#include "support/alpha_bitmaps.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -203,6 +204,22 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<std::tuple<int, PlacementRow>>& row) {
         return std::string(std::get<1>(row.param).label) + "Depth" + std::to_string(std::get<0>(row.param));
     });
+
+// A picture's alpha is not shown: the root window shows each colour as
+// stored, as the preview does (the same table in its tests), on a screen
+// of 24 bits, which holds every colour exactly.
+TEST_F(X11RootTest, AlphaPicturesShowInTheirColourAsStored)
+{
+    StartServer({64, 48, 24});
+    if (IsSkipped()) return;
+    for (const AlphaBitmap& row : AlphaBitmaps()) {
+        SCOPED_TRACE(row.label);
+        Apply(temp.Write("pictures/" + std::string(row.label) + ".bmp", MakeAlphaBitmap(row)).string(), true);
+        QImage colour(1, 1, QImage::Format_RGB32);
+        colour.fill(QColor(row.rgb));
+        ExpectShows(RootPixmap(), colour, true);
+    }
+}
 
 TEST_F(X11RootTest, FreesThePreviousPixmap)
 {

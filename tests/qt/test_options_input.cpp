@@ -14,6 +14,7 @@
 #include <QToolButton>
 
 #include "qt_program_fixture.h"
+#include "support/alpha_bitmaps.h"
 #include "support/bitmap_files.h"
 #include "ui/qt/choice_views.h"
 #include "ui/qt/text_views.h"
@@ -395,6 +396,22 @@ TEST_F(Input, AnImageThatIsNotABitmapShowsThePreviewMessage)
     EXPECT_EQ(f.boxes[0].request.text, "Unable to load x.bmp due to Bitmap image is not valid");
     EXPECT_EQ(f.boxes[0].request.icon, controls::MessageIcon::Error);
     EXPECT_EQ(PreviewColour(), QColor(0x2040C0));
+}
+
+// A picture's alpha is not shown: the preview draws each colour as stored,
+// as the X11 root window does (the same table in its tests).
+TEST_F(Input, AlphaPicturesPreviewInTheirColourAsStored)
+{
+    for (const test::AlphaBitmap& row : test::AlphaBitmaps()) {
+        SCOPED_TRACE(row.label);
+        const std::string name = std::string(row.label) + ".bmp";
+        other.Write(name, test::MakeAlphaBitmap(row));
+        TypeIntoPathBox(other.WithSlash() + name);
+        f.Press(Qt::Key_Tab);
+        ASSERT_EQ(o().FCurrentFile, name);
+        EXPECT_EQ(PreviewColour(), QColor(row.rgb));
+    }
+    EXPECT_TRUE(f.boxes.empty());
 }
 
 TEST_F(Input, OkAppliesSavesAndHides)

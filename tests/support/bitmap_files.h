@@ -20,7 +20,8 @@ struct BitmapLayout {
     std::int32_t width = 6;
     std::int32_t height = 4; // negative: rows stored top-down
     std::uint16_t bitsPerPixel = 24;
-    std::uint32_t compression = 0; // 3: colour masks (32 bits, 0x00RRGGBB)
+    std::uint32_t compression = 0; // 3: colour masks (32 bits, 0x00RRGGBB); 6: with an alpha mask after a 40-byte header
+    std::uint32_t alphaMask = 0;   // the fourth mask, for 6 or a header of 56 bytes or more (colours 0xAARRGGBB)
     bool withPixels = true;        // false: the file ends after its headers
     std::uint32_t gap = 0;         // unused bytes between the headers and the pixels
     std::function<std::uint32_t(int x, int y)> colour = FixtureColour;
@@ -40,19 +41,20 @@ inline void PutU32(std::string& bytes, std::size_t at, std::uint32_t value)
 } // namespace detail
 
 // A whole bitmap file of 24-bit pixels (32-bit with masks when compression
-// is 3) coloured by the layout's colour, with the information header the layout
+// is 3 or 6) coloured by the layout's colour, with the information header the layout
 // names: the OS/2 1.x fields for 12 bytes, the common fields otherwise.
 inline std::string MakeBitmap(const BitmapLayout& layout = {})
 {
     using detail::PutU16;
     using detail::PutU32;
-    const bool masks = layout.compression == 3;
+    const bool masks = layout.compression == 3 || layout.compression == 6;
+    const bool alphaMask = layout.compression == 6 || (masks && layout.headerSize >= 56);
     const std::uint32_t rows = static_cast<std::uint32_t>(layout.height < 0 ? -layout.height : layout.height);
     const std::uint32_t width = static_cast<std::uint32_t>(layout.width);
     const std::uint32_t bytesPerPixel = layout.bitsPerPixel / 8u;
     const std::uint32_t stride = (width * layout.bitsPerPixel + 31) / 32 * 4;
     // A 40-byte header with masks is followed by them; larger ones hold them.
-    const std::uint32_t maskBytes = masks && layout.headerSize == 40 ? 12 : 0;
+    const std::uint32_t maskBytes = masks && layout.headerSize == 40 ? (alphaMask ? 16 : 12) : 0;
     const std::uint32_t pixelOffset = 14 + layout.headerSize + maskBytes + layout.gap;
 
     std::string bytes(pixelOffset + (layout.withPixels ? stride * rows : 0), '\0');
@@ -78,6 +80,7 @@ inline std::string MakeBitmap(const BitmapLayout& layout = {})
             PutU32(bytes, at, 0x00FF0000);
             PutU32(bytes, at + 4, 0x0000FF00);
             PutU32(bytes, at + 8, 0x000000FF);
+            if (alphaMask) PutU32(bytes, at + 12, layout.alphaMask);
         }
     }
     for (std::uint32_t row = 0; layout.withPixels && row < rows; ++row) {

@@ -15,6 +15,7 @@
 
 #include "controls/picture.h"
 #include "core/errors.h"
+#include "support/alpha_bitmaps.h"
 #include "support/bitmap_files.h"
 #include "support/memory_file.h"
 #include "support/shared_corpus.h"
@@ -31,14 +32,19 @@ using wallturn::ui::Win32PictureDecoder;
 
 namespace {
 
-// The decoded picture's pixel at (x, y) as 0xRRGGBB.
-std::uint32_t PixelAt(const wallturn::controls::ToolkitPicture& picture, int x, int y)
+// The decoded picture's 32-bit word at (x, y), 0xAARRGGBB.
+std::uint32_t WordAt(const wallturn::controls::ToolkitPicture& picture, int x, int y)
 {
     DIBSECTION section{};
     if (GetObjectA(Win32BitmapOf(&picture), sizeof section, &section) != sizeof section) return 0xDEADBEEF;
     const auto* row = static_cast<const std::uint8_t*>(section.dsBm.bmBits) + y * section.dsBm.bmWidthBytes;
-    const std::uint32_t bgrx = *reinterpret_cast<const std::uint32_t*>(row + 4 * x);
-    return bgrx & 0x00FFFFFF;
+    return *reinterpret_cast<const std::uint32_t*>(row + 4 * x);
+}
+
+// The decoded picture's pixel at (x, y) as 0xRRGGBB.
+std::uint32_t PixelAt(const wallturn::controls::ToolkitPicture& picture, int x, int y)
+{
+    return WordAt(picture, x, y) & 0x00FFFFFF;
 }
 
 std::unique_ptr<wallturn::controls::ToolkitPicture> Decode(const std::string& bytes,
@@ -115,6 +121,18 @@ TEST(Win32PictureDecoder, ScalesToTheTargetWithoutKeepingProportions)
     // One colour stays that colour in every corner.
     for (const auto& [x, y] : {std::pair{0, 0}, std::pair{266, 0}, std::pair{0, 199}, std::pair{266, 199}})
         EXPECT_EQ(PixelAt(*picture, x, y), 0x2040C0u) << x << "," << y;
+}
+
+// A picture's alpha is not shown: the preview's bitmap holds each colour as
+// stored, opaque, as the Qt preview and the X11 root window show it.
+TEST(Win32PictureDecoder, AlphaPicturesAreOpaqueInTheirColourAsStored)
+{
+    for (const wallturn::test::AlphaBitmap& row : wallturn::test::AlphaBitmaps()) {
+        SCOPED_TRACE(row.label);
+        const auto picture = Decode(wallturn::test::MakeAlphaBitmap(row), PictureSize{267, 200});
+        ASSERT_NE(picture, nullptr);
+        EXPECT_EQ(WordAt(*picture, 133, 100), 0xFF000000u | row.rgb);
+    }
 }
 
 // An 8-bit picture whose table holds two colours while a pixel uses index

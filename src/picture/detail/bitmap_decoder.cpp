@@ -93,7 +93,7 @@ struct Header {
     bool topDown = false;
     unsigned bitsPerPixel = 0;
     std::uint32_t compression = Rgb;
-    std::array<std::uint32_t, 4> masks{}; // red, green, blue, alpha
+    std::array<std::uint32_t, 3> masks{}; // red, green, blue
     std::vector<std::uint32_t> palette;
     std::uint64_t pixelsAt = 0;
 };
@@ -102,12 +102,11 @@ class BitmapDecoder final : public FormatDecoder {
 public:
     BitmapDecoder(ByteSource& file, Header header) : file_(file), header_(std::move(header))
     {
-        for (std::size_t c = 0; c < 4; ++c) channels_[c] = MaskedChannel(header_.masks[c]);
+        for (std::size_t c = 0; c < 3; ++c) channels_[c] = MaskedChannel(header_.masks[c]);
     }
 
     int Width() const override { return header_.width; }
     int Height() const override { return header_.height; }
-    bool HasAlpha() const override { return channels_[3].Present(); }
     bool TopDown() const override { return header_.topDown; }
 
     bool Decode(RowSink& sink) override
@@ -160,13 +159,12 @@ private:
 
     bool Plain32() const
     {
-        return header_.masks == std::array<std::uint32_t, 4>{0xFF0000, 0xFF00, 0xFF, 0};
+        return header_.masks == std::array<std::uint32_t, 3>{0xFF0000, 0xFF00, 0xFF};
     }
 
     std::uint32_t Masked(std::uint32_t pixel) const
     {
-        const std::uint32_t alpha = channels_[3].Present() ? channels_[3].Of(pixel) : 0xFF;
-        return alpha << 24 | channels_[0].Of(pixel) << 16 | channels_[1].Of(pixel) << 8 | channels_[2].Of(pixel);
+        return Opaque | channels_[0].Of(pixel) << 16 | channels_[1].Of(pixel) << 8 | channels_[2].Of(pixel);
     }
 
     bool DecodeRows(RowSink& sink)
@@ -277,7 +275,7 @@ private:
 
     ByteSource& file_;
     Header header_;
-    std::array<MaskedChannel, 4> channels_;
+    std::array<MaskedChannel, 3> channels_;
 };
 
 bool KnownHeaderSize(std::uint32_t size)
@@ -353,8 +351,8 @@ OpenedFormat OpenBitmap(ByteSource& file)
     std::uint64_t masksBytes = 0;
     switch (header.compression) {
     case Rgb:
-        if (bits == 16) header.masks = {0x7C00, 0x3E0, 0x1F, 0};
-        if (bits == 32) header.masks = {0xFF0000, 0xFF00, 0xFF, 0};
+        if (bits == 16) header.masks = {0x7C00, 0x3E0, 0x1F};
+        if (bits == 32) header.masks = {0xFF0000, 0xFF00, 0xFF};
         break;
     case Rle8:
     case Rle4:
@@ -374,8 +372,16 @@ OpenedFormat OpenBitmap(ByteSource& file)
                 return Refuse();
             masks = following.data();
         }
-        header.masks = {U32(masks), U32(masks + 4), U32(masks + 8), 0};
-        if (alpha ? (headerSize == InfoHeaderSize || headerSize >= 56) : headerSize >= 56) header.masks[3] = U32(masks + 12);
+        // A bitmap's alpha is not shown: the alpha mask (after the three
+        // colour masks, where the header or the compression has one) is
+        // passed over, so every pixel the reader gives is opaque, its colour
+        // as the file stores it. The preview on both builds and the X11 root
+        // window all draw those pixels, so one file looks the same in each,
+        // and the same as on the Windows desktop, which the Windows build
+        // hands the file itself and which shows a bitmap wallpaper without
+        // its alpha. Laid over black instead, the many 32-bit bitmaps whose
+        // writer left the alpha byte 0 would show all black.
+        header.masks = {U32(masks), U32(masks + 4), U32(masks + 8)};
         if (bits == 16)
             for (std::uint32_t& mask : header.masks) mask &= 0xFFFF;
         if ((header.masks[0] | header.masks[1] | header.masks[2]) == 0) return Refuse();

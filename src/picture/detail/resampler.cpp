@@ -11,7 +11,7 @@ std::uint32_t Channel(std::uint32_t argb, int channel) { return argb >> (8 * cha
 
 } // namespace
 
-Resampler::Resampler(Size source, const Request& request, bool hasAlpha)
+Resampler::Resampler(Size source, const Request& request)
     : source_(source), request_(request), shrinkX_(request.scaledTo.width < source.width),
       shrinkY_(request.scaledTo.height < source.height)
 {
@@ -55,7 +55,6 @@ Resampler::Resampler(Size source, const Request& request, bool hasAlpha)
     sums_.resize(columns_.size() * Channels);
     out_.width = request.keep.width;
     out_.height = request.keep.height;
-    out_.hasAlpha = hasAlpha;
     out_.argb.assign(static_cast<std::size_t>(out_.width) * static_cast<std::size_t>(out_.height), 0xFF000000u);
 }
 
@@ -168,7 +167,7 @@ void Resampler::WriteColumns(int outputRow, Value value, std::uint64_t rowTotal)
         for (int c = 0; c < Channels; ++c)
             p |= static_cast<std::uint32_t>((sums_[static_cast<std::size_t>(k * Channels + c)] + total / 2) / total)
                 << (8 * c);
-        out[k] = out_.hasAlpha ? p : (p | 0xFF000000u);
+        out[k] = p | 0xFF000000u;
     }
 }
 

@@ -15,7 +15,7 @@ class Resampler final : public RowSink {
 public:
     // `source` is the picture's own size; `request.keep` lies within
     // `request.scaledTo` and is not empty.
-    Resampler(Size source, const Request& request, bool hasAlpha);
+    Resampler(Size source, const Request& request);
 
     bool Wants(int y) const override;
     void Row(int y, const std::uint32_t* argb) override;

@@ -33,7 +33,6 @@ public:
     virtual ~FormatDecoder() = default;
     virtual int Width() const = 0;
     virtual int Height() const = 0;
-    virtual bool HasAlpha() const = 0;
     // Whether rows come top row first; otherwise bottom row first.
     virtual bool TopDown() const = 0;
     // Hands every row to `sink`; false when the file turns out not to be a

@@ -7,11 +7,11 @@ namespace wallturn::ui {
 std::unique_ptr<controls::ToolkitPicture> QtPictureDecoder::FromPixels(picture::Pixels pixels)
 {
     // The image takes the rows where the reader wrote them: the reader's
-    // 0xAARRGGBB words are Qt's 32-bit formats, so nothing is copied.
+    // opaque 0xFFRRGGBB words are Qt's RGB32, so nothing is copied.
     auto* rows = new std::vector<std::uint32_t>(std::move(pixels.argb));
     QImage image(reinterpret_cast<uchar*>(rows->data()), pixels.width, pixels.height,
                  static_cast<qsizetype>(pixels.width) * 4,
-                 pixels.hasAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB32,
+                 QImage::Format_RGB32,
                  [](void* held) { delete static_cast<std::vector<std::uint32_t>*>(held); }, rows);
     if (image.isNull()) {
         delete rows;

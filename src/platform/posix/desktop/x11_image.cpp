@@ -30,16 +30,6 @@ unsigned long Channel(unsigned value, unsigned long mask)
 
 constexpr int NativeByteOrder = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
 
-// Over black: each colour channel times its alpha.
-void FlattenAlpha(std::vector<std::uint32_t>& argb)
-{
-    for (std::uint32_t& p : argb) {
-        const std::uint32_t a = p >> 24;
-        const auto scaled = [a](std::uint32_t c) { return (c * a + 127) / 255; };
-        p = 0xFF000000u | scaled(p >> 16 & 0xFF) << 16 | scaled(p >> 8 & 0xFF) << 8 | scaled(p & 0xFF);
-    }
-}
-
 } // namespace
 
 std::unique_ptr<ZPixmapImage> ZPixmapImage::Encode(picture::Pixels pixels, Display* display, const Visual* visual,
@@ -48,7 +38,6 @@ std::unique_ptr<ZPixmapImage> ZPixmapImage::Encode(picture::Pixels pixels, Displ
     if (visual->c_class != TrueColor || pixels.width < 1 || pixels.height < 1) return nullptr;
     const int bitsPerPixel = BitsPerPixelFor(display, depth);
     if (bitsPerPixel == 0) return nullptr;
-    if (pixels.hasAlpha) FlattenAlpha(pixels.argb);
 
     std::unique_ptr<ZPixmapImage> encoded(new ZPixmapImage);
     XImage& image = encoded->image_;

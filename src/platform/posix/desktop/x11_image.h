@@ -12,8 +12,8 @@ namespace wallturn::platform::desktop {
 
 class ZPixmapImage {
 public:
-    // `pixels` (a picture with alpha shows as if over black) for pixmaps of
-    // `depth` on `visual`. Null when the visual is not TrueColor
+    // `pixels` (opaque, as the reader gives them) for pixmaps of `depth` on
+    // `visual`. Null when the visual is not TrueColor
     // (colour-mapped screens would need colours allocated) or the depth has
     // no pixmap format.
     static std::unique_ptr<ZPixmapImage> Encode(picture::Pixels pixels, Display* display, const Visual* visual,
