@@ -213,7 +213,9 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto& ms = reporter.milliseconds;
     if (ms.count("BM_SequentialRead") && ms.count("BM_Preview6000x4000"))
-        std::printf("6000 x 4000 preview / one sequential read of the file (medians): %.2f (goal: at most 1.50)\n",
+        std::printf("6000 x 4000 preview / one sequential read of the file (medians, %.1f ms / %.1f ms): %.2f "
+                    "(goal: at most 1.50)\n",
+                    ms.at("BM_Preview6000x4000"), ms.at("BM_SequentialRead"),
                     ms.at("BM_Preview6000x4000") / ms.at("BM_SequentialRead"));
     if (ms.count("BM_PreviewRunLengthBomb"))
         std::printf("10000 x 10000 run-length preview: %.1f ms (goal: at most 300 ms)\n", ms.at("BM_PreviewRunLengthBomb"));

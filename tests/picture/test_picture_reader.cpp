@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <string>
@@ -307,6 +308,43 @@ INSTANTIATE_TEST_SUITE_P(Rows, Scaling, ::testing::Values(
     ScaleCase{"tripled", {1, 2}, 6, {1, 1, 1, 2, 2, 2}},
     ScaleCase{"same_size", {3, 4, 5}, 3, {3, 4, 5}}),
     [](const auto& row) { return std::string(row.param.label); });
+
+// Hundreds of rows under each output row (more than 257 white ones, which
+// no 16-bit sum holds), some of them across two: each output row is still
+// the exact area average, rounded half up.
+TEST(Scaling, ManyRowsUnderOneOutputRowAverageExactly)
+{
+    const std::vector<std::function<int(int)>> levels = {
+        [](int) { return 255; },
+        [](int y) { return y % 2 == 0 ? 255 : 0; },
+        [](int y) { return 255 - y % 256; },
+    };
+    for (const int rows : {1000, 1800, 1801}) {
+        for (std::size_t l = 0; l < levels.size(); ++l) {
+            for (const int outputRows : {1, 3}) {
+                SCOPED_TRACE(std::to_string(rows) + " rows, levels " + std::to_string(l) + ", to "
+                             + std::to_string(outputRows));
+                const std::string tall = MakeBitmap({.width = 1, .height = rows, .colour = [&](int, int y) {
+                    const auto v = static_cast<std::uint32_t>(levels[l](y));
+                    return v << 16 | v << 8 | v;
+                }});
+                // Output row j covers source rows [j*rows, (j+1)*rows) in
+                // units of 1/outputRows of a row.
+                std::vector<int> expected;
+                for (std::int64_t j = 0; j < outputRows; ++j) {
+                    std::int64_t sum = 0;
+                    for (std::int64_t y = 0; y < rows; ++y) {
+                        const std::int64_t overlap =
+                            std::min((y + 1) * outputRows, (j + 1) * rows) - std::max(y * outputRows, j * rows);
+                        if (overlap > 0) sum += overlap * levels[l](static_cast<int>(y));
+                    }
+                    expected.push_back(static_cast<int>((sum + rows / 2) / rows));
+                }
+                EXPECT_EQ(Greys(PixelsOf(tall, WholeAt({1, outputRows}))), expected);
+            }
+        }
+    }
+}
 
 // A small picture stretched shows its pixels: no colour between two is made.
 TEST(Scaling, EnlargedCheckerboardKeepsOnlyItsTwoColours)

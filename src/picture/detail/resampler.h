@@ -2,7 +2,9 @@
 // Rows of a picture written into the size asked for as they arrive: an area
 // average where a side shrinks, the nearest pixel where it grows (a small
 // picture shows its pixels, not a blur). Holds the output and, while output
-// rows are being summed, the sums of at most two rows of source columns.
+// rows are being summed, the sums of at most two of them, per byte of the
+// source columns they use.
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -35,25 +37,35 @@ private:
         std::uint32_t firstWeight = 0;
         std::uint32_t lastWeight = 0;
     };
-    // The weighted sums of the source rows under one output row so far, per
-    // source column and channel, and of the rows of one colour apart.
+    // The source rows under one output row so far, as blue, green and red
+    // bytes of the source columns the kept columns use.
     struct Band {
         int row = -1; // output row within keep; -1 free
         std::uint32_t received = 0;
-        std::vector<std::uint32_t> sums;  // of the rows wholly under it, each counted once
-        std::vector<std::uint32_t> edges; // of the rows partly under it, weighted
-        std::uint32_t constant[4] = {};
+        // The rows wholly under it, each counted once: added as they come
+        // in 16 bits, which hold WholeRowsAtOnce rows, and moved into
+        // `wide` (made only for so steep a shrink) before more come.
+        std::vector<std::uint16_t> whole;
+        int wholeRows = 0;
+        std::vector<std::uint32_t> wide;
+        // The rows partly under it, one across each of its edges, as they
+        // are, and their weights.
+        std::array<std::vector<unsigned char>, 2> parts;
+        std::array<std::uint32_t, 2> partWeights{};
+        int partCount = 0;
+        // The rows of one colour, weighted.
+        std::array<std::uint32_t, 3> constant{};
     };
 
     template <typename Value>
     void WriteColumns(int outputRow, Value value, std::uint64_t rowTotal);
     void WriteNearestRows(int y, const std::uint32_t* argb, std::uint32_t constant);
     Band& BandFor(int outputRow);
-    // Adds source row `y` to the output rows it lies under: `add(sums,
-    // weight)` adds its pixels, times weight, to one of a band's sums, or
-    // it is `constant`.
-    template <typename Add>
-    void AddToBands(int y, Add add, std::uint32_t constant);
+    // Adds source row `y`, the bytes of the used columns or else all of
+    // `constant`, to the output rows it lies under.
+    void AddToBands(int y, const unsigned char* bgr, std::uint32_t constant);
+    void AddWhole(Band& band, const unsigned char* bgr);
+    void Complete(Band& band);
 
     Size source_;
     Request request_;
@@ -64,7 +76,8 @@ private:
     std::vector<Column> columns_;     // per kept column
     std::vector<int> sourceRowOfRow_; // per kept row, when growing vertically
     std::vector<Band> bands_;
-    std::vector<std::uint64_t> sums_; // one output row, 4 channels a pixel
+    std::vector<unsigned char> packed_; // a row of words as bytes, when shrinking vertically
+    std::vector<std::uint32_t> totals_; // a complete band's weighted sums, per byte
     Pixels out_;
 };
 
