@@ -173,7 +173,7 @@ private:
         const std::uint64_t stride = (rowBits + 31) / 32 * 4;
         const std::size_t used = static_cast<std::size_t>((rowBits + 7) / 8);
         ByteStream stream(file_, header_.pixelsAt);
-        std::vector<unsigned char> bytes(stride);
+        std::vector<unsigned char> bytes(static_cast<std::size_t>(stride)); // at most 4 x 65535
         std::vector<std::uint32_t> row(static_cast<std::size_t>(header_.width));
         for (int fileRow = 0; fileRow < header_.height; ++fileRow) {
             const int y = ImageRow(fileRow);
@@ -348,7 +348,7 @@ OpenedFormat OpenBitmap(ByteSource& file)
     // The full OS/2 header numbers its compressions otherwise from 3 on
     // (Huffman, 24-bit run lengths): neither is read here.
     const bool os2Full = headerSize == Os2FullHeaderSize;
-    std::uint64_t masksBytes = 0;
+    std::size_t masksBytes = 0;
     switch (header.compression) {
     case Rgb:
         if (bits == 16) header.masks = {0x7C00, 0x3E0, 0x1F};
