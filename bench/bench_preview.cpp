@@ -1,5 +1,5 @@
 // The preview's load of a large bitmap and of a run-length bomb, beside the
-// floor: one sequential read of the same file into memory. Memory is the
+// floor: one sequential read of the same file. Memory is the
 // peak resident size (VmHWM) of a fresh process of this program that loads
 // one picture, so that nothing the benchmark itself holds counts.
 //   goals: 6000 x 4000 24-bit preview at most 1.5 times the read, at most
@@ -94,22 +94,26 @@ std::unique_ptr<controls::TImage> MakePreview(ui::QtPictureDecoder& decoder)
     return image;
 }
 
-// The floor: the whole file read into memory, front to back.
+// The floor: the whole file read once, front to back, through one buffer of
+// the size the reader takes a file in. Reading into one buffer the size of
+// the file would add the cost of writing 70 MB to memory beyond every cache,
+// which no preview pays: it is not the least work.
 void BM_SequentialRead(benchmark::State& state)
 {
     const std::string path = TheFiles().Large();
-    std::vector<char> buffer(std::filesystem::file_size(path));
+    const auto size = static_cast<std::size_t>(std::filesystem::file_size(path));
+    std::vector<char> buffer(256 * 1024);
     for (auto _ : state) {
         const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        std::size_t filled = 0;
-        while (filled < buffer.size()) {
-            const ssize_t got = read(fd, buffer.data() + filled, buffer.size() - filled);
+        std::size_t total = 0;
+        for (;;) {
+            const ssize_t got = read(fd, buffer.data(), buffer.size());
             if (got <= 0) break;
-            filled += static_cast<std::size_t>(got);
+            total += static_cast<std::size_t>(got);
+            benchmark::DoNotOptimize(buffer.data());
         }
         close(fd);
-        if (filled != buffer.size()) state.SkipWithError("short read");
-        benchmark::DoNotOptimize(buffer.data());
+        if (total != size) state.SkipWithError("short read");
     }
 }
 
