@@ -1,41 +1,102 @@
-// Applying a 1920 x 1080 bitmap as the X11 root window's wallpaper, as a
-// user compares the programs: whole processes, the program's desktop call
-// (x11_root_apply) beside feh --bg-tile and feh --bg-center, on the same
-// file and the same private Xvfb server, in one run. Every figure is wall
-// time per change, from the start of the process to its end (the server has
-// drawn the new background by then); the peak resident size of each process
-// is printed after the table.
+// Making a 1920 x 1080 bitmap the X11 root window's wallpaper, as a user
+// compares the programs: whole processes on the same file and the same
+// private Xvfb server, in one run. The program's desktop call
+// (x11_root_apply) beside feh --bg-tile and feh --bg-center, and beside the
+// floor (x11_root_floor: the least a process does for the same result).
+//
+// A change counts when it has reached the root, as this benchmark sees it
+// from outside over a connection of its own: the root's _XROOTPMAP_ID names
+// a new pixmap and the root's pixels show the picture. Each change is timed
+// from the start of the process until both that is seen and the process has
+// ended, the same way for every program. Two pictures take turns, so that
+// every change replaces one wallpaper by another (and frees the one before,
+// as it does for a user); the picture is the screen's size, so tiled and
+// centred show the same. The peak resident size of each process is printed
+// after the table.
 //   goal: the program's call no slower than feh, tiled and centred.
 #include <benchmark/benchmark.h>
 
-#include <spawn.h>
+// Qt's headers before Xlib's, whose macros (Status, None) they would trip over.
+#include "platform/desktop_test_support.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <poll.h>
+#include <sys/pidfd.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
 
+#include <array>
 #include <cstdio>
 #include <iostream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "median_reporter.h"
-#include "platform/desktop_test_support.h"
-
-extern char** environ;
 
 namespace {
 
 using namespace wallturn;
 
+constexpr double kDeadlineMs = 10000;
+
+double NowMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// The three 8 x 8 blocks of a picture that are looked for on the screen: the
+// top left, the middle and the bottom right. Only they are kept, so that
+// this process stays small (see Spawn).
+struct Block {
+    int left = 0;
+    int top = 0;
+    std::array<QRgb, 64> pixels{};
+};
+
+struct Picture {
+    std::string path;
+    std::array<Block, 3> blocks;
+};
+
+Picture MakePicture(const std::string& path, const QImage& image)
+{
+    test::SaveBitmap(image, path);
+    Picture picture{path, {}};
+    const std::array<std::pair<int, int>, 3> corners{
+        std::pair{0, 0}, std::pair{image.width() / 2, image.height() / 2},
+        std::pair{image.width() - 8, image.height() - 8}};
+    for (std::size_t i = 0; i < corners.size(); ++i) {
+        Block& block = picture.blocks[i];
+        block.left = corners[i].first;
+        block.top = corners[i].second;
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+                block.pixels[static_cast<std::size_t>(y * 8 + x)] = image.pixel(block.left + x, block.top + y);
+    }
+    return picture;
+}
+
 struct Setup {
     test::TempDir temp;
     test::ScopedEnvironment environment;
     std::unique_ptr<test::XvfbServer> server;
-    std::string picture;
+    std::array<Picture, 2> pictures;
+    std::size_t changes = 0; // which picture comes next
     std::string feh;
     std::string apply;
+    std::string floor;
     std::string settings;
+    Display* watcher = nullptr;
+    Atom rootPixmap = None;
 };
 
 Setup& TheSetup()
@@ -46,54 +107,183 @@ Setup& TheSetup()
 
 std::map<std::string, long> peakKib;
 
-// Runs `command` to its end; false when it could not start or failed.
-bool RunToEnd(const std::string& label, const std::vector<std::string>& command)
+Pixmap RootPixmap(const Setup& setup)
 {
-    std::vector<char*> argv;
-    for (const std::string& part : command) argv.push_back(const_cast<char*>(part.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
-    int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid) return false;
-    peakKib[label] = std::max(peakKib[label], usage.ru_maxrss);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, remaining = 0;
+    unsigned char* data = nullptr;
+    Pixmap pixmap = None;
+    if (XGetWindowProperty(setup.watcher, DefaultRootWindow(setup.watcher), setup.rootPixmap, 0, 1, False, XA_PIXMAP,
+                           &type, &format, &count, &remaining, &data) == Success &&
+        type == XA_PIXMAP && format == 32 && count == 1 && data != nullptr)
+        pixmap = *reinterpret_cast<Pixmap*>(data);
+    if (data != nullptr) XFree(data);
+    return pixmap;
 }
 
-void ApplyThroughTheProgram(benchmark::State& state, const char* label, const char* tile)
+int Channel(unsigned long pixel, unsigned long mask)
+{
+    int shift = 0;
+    while (mask != 0 && ((mask >> shift) & 1UL) == 0) ++shift;
+    const unsigned long top = mask >> shift;
+    return top == 0 ? 0 : static_cast<int>(((pixel & mask) >> shift) * 255 / top);
+}
+
+// Whether the screen shows the picture's three blocks where they belong.
+bool RootShows(const Setup& setup, const Picture& picture)
+{
+    Display* display = setup.watcher;
+    const Visual* visual = DefaultVisual(display, DefaultScreen(display));
+    for (const Block& block : picture.blocks) {
+        XImage* shown = XGetImage(display, DefaultRootWindow(display), block.left, block.top, 8, 8, AllPlanes, ZPixmap);
+        if (shown == nullptr) return false;
+        bool same = true;
+        for (int y = 0; y < 8 && same; ++y)
+            for (int x = 0; x < 8 && same; ++x) {
+                const unsigned long pixel = XGetPixel(shown, x, y);
+                const QRgb wanted = block.pixels[static_cast<std::size_t>(y * 8 + x)];
+                same = Channel(pixel, visual->red_mask) == qRed(wanted) &&
+                       Channel(pixel, visual->green_mask) == qGreen(wanted) &&
+                       Channel(pixel, visual->blue_mask) == qBlue(wanted);
+            }
+        XDestroyImage(shown);
+        if (!same) return false;
+    }
+    return true;
+}
+
+// Starts `argv` in a child of this process. A process's peak resident size,
+// as the kernel reports it at its end, starts from the size of the process
+// that turned into it: a child made with vfork or posix_spawn would report
+// at least this whole benchmark. So a plain fork of this small process, and
+// the size of a child that does nothing is printed beside the others.
+pid_t Spawn(std::vector<char*>& argv)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+// The peak resident size a child that does nothing reports: the least any
+// child can report here.
+long NothingDoneKib()
+{
+    std::string program = "/bin/true";
+    std::vector<char*> argv{program.data(), nullptr};
+    const pid_t pid = Spawn(argv);
+    rusage usage{};
+    if (pid < 0 || wait4(pid, nullptr, 0, &usage) != pid) return -1;
+    return usage.ru_maxrss;
+}
+
+// Runs `command` for one change to `picture`; the milliseconds from its
+// start until it has ended and the root shows the change, or why not.
+std::optional<double> TimeChange(const std::string& label, std::vector<std::string> command,
+                                 const Picture& picture, std::string& failure)
 {
     Setup& setup = TheSetup();
-    for (auto _ : state)
-        if (!RunToEnd(label, {setup.apply, setup.settings, tile, setup.picture})) {
-            state.SkipWithError("x11_root_apply failed");
+    const Pixmap before = RootPixmap(setup);
+    XSync(setup.watcher, True); // the events so far are not of this change
+
+    command.push_back(picture.path);
+    std::vector<char*> argv;
+    for (std::string& part : command) argv.push_back(part.data());
+    argv.push_back(nullptr);
+    const double start = NowMs();
+    const pid_t pid = Spawn(argv);
+    if (pid < 0) {
+        failure = "cannot start " + command[0];
+        return std::nullopt;
+    }
+    const int ended = pidfd_open(pid, 0);
+    std::optional<double> endedAt, shownAt;
+    bool published = false;
+    while (!endedAt || !shownAt) {
+        if (published && !shownAt && RootShows(setup, picture)) shownAt = NowMs();
+        if (endedAt && shownAt) break;
+        if (NowMs() - start > kDeadlineMs) {
+            failure = label + (endedAt ? " ended, and 10 s after its start the change had not reached the root"
+                                       : " ran for 10 s without the change reaching the root");
+            if (!endedAt) kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+            close(ended);
+            return std::nullopt;
+        }
+        std::array<pollfd, 2> watched{pollfd{ended, POLLIN, 0}, pollfd{ConnectionNumber(setup.watcher), POLLIN, 0}};
+        // Once published, the pixels are looked at again every millisecond.
+        poll(watched.data(), endedAt ? 1 : 2, published ? 1 : 50);
+        if (!endedAt && (watched[0].revents & POLLIN) != 0) {
+            int status = 0;
+            rusage usage{};
+            wait4(pid, &status, 0, &usage);
+            endedAt = NowMs();
+            peakKib[label] = std::max(peakKib[label], usage.ru_maxrss);
+            if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+                failure = label + " failed";
+                close(ended);
+                return std::nullopt;
+            }
+        }
+        while (XPending(setup.watcher) > 0) {
+            XEvent event;
+            XNextEvent(setup.watcher, &event);
+            if (event.type == PropertyNotify && event.xproperty.atom == setup.rootPixmap)
+                published = published || RootPixmap(setup) != before;
+        }
+    }
+    close(ended);
+    return std::max(*endedAt, *shownAt) - start;
+}
+
+void TimeChanges(benchmark::State& state, const std::string& label, const std::vector<std::string>& command)
+{
+    Setup& setup = TheSetup();
+    for (auto _ : state) {
+        const Picture& picture = setup.pictures[setup.changes++ % setup.pictures.size()];
+        static std::string failure;
+        const std::optional<double> ms = TimeChange(label, command, picture, failure);
+        if (!ms) {
+            state.SkipWithError(failure.c_str());
             return;
         }
+        state.SetIterationTime(*ms / 1e3);
+    }
 }
 
-void ApplyThroughFeh(benchmark::State& state, const char* label, const char* mode)
+void ThroughTheProgram(benchmark::State& state, const char* label, const char* tile)
 {
-    Setup& setup = TheSetup();
+    const Setup& setup = TheSetup();
+    TimeChanges(state, label, {setup.apply, setup.settings, tile});
+}
+
+void ThroughFeh(benchmark::State& state, const char* label, const char* mode)
+{
+    const Setup& setup = TheSetup();
     if (setup.feh.empty()) {
         state.SkipWithError("feh is not installed");
         return;
     }
-    for (auto _ : state)
-        if (!RunToEnd(label, {setup.feh, "--no-fehbg", mode, setup.picture})) {
-            state.SkipWithError("feh failed");
-            return;
-        }
+    TimeChanges(state, label, {setup.feh, "--no-fehbg", mode});
 }
 
-void BM_ProgramTiled(benchmark::State& state) { ApplyThroughTheProgram(state, "BM_ProgramTiled", "1"); }
-void BM_FehBgTile(benchmark::State& state) { ApplyThroughFeh(state, "BM_FehBgTile", "--bg-tile"); }
-void BM_ProgramCentred(benchmark::State& state) { ApplyThroughTheProgram(state, "BM_ProgramCentred", "0"); }
-void BM_FehBgCenter(benchmark::State& state) { ApplyThroughFeh(state, "BM_FehBgCenter", "--bg-center"); }
+void BM_Floor(benchmark::State& state) { TimeChanges(state, "BM_Floor", {TheSetup().floor}); }
+void BM_ProgramTiled(benchmark::State& state) { ThroughTheProgram(state, "BM_ProgramTiled", "1"); }
+void BM_FehBgTile(benchmark::State& state) { ThroughFeh(state, "BM_FehBgTile", "--bg-tile"); }
+void BM_ProgramCentred(benchmark::State& state) { ThroughTheProgram(state, "BM_ProgramCentred", "0"); }
+void BM_FehBgCenter(benchmark::State& state) { ThroughFeh(state, "BM_FehBgCenter", "--bg-center"); }
 
-BENCHMARK(BM_ProgramTiled)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_FehBgTile)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_ProgramCentred)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_FehBgCenter)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
+#define WALLTURN_ROOT_BENCHMARK(function)                                                                          \
+    BENCHMARK(function)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(1.0)->Repetitions(5)               \
+        ->ReportAggregatesOnly(true)
+WALLTURN_ROOT_BENCHMARK(BM_Floor);
+WALLTURN_ROOT_BENCHMARK(BM_ProgramTiled);
+WALLTURN_ROOT_BENCHMARK(BM_FehBgTile);
+WALLTURN_ROOT_BENCHMARK(BM_ProgramCentred);
+WALLTURN_ROOT_BENCHMARK(BM_FehBgCenter);
 
 } // namespace
 
@@ -108,12 +298,25 @@ int main(int argc, char** argv)
         return 1;
     }
     setup.environment.Set("DISPLAY", setup.server->Display());
-    setup.picture = (setup.temp.Path() / "wallpaper 1920x1080.bmp").string();
-    test::SaveBitmap(test::PatternImage(1920, 1080), setup.picture);
+    setup.watcher = XOpenDisplay(setup.server->Display().c_str());
+    if (setup.watcher == nullptr) {
+        std::cerr << "cannot watch the root window of " << setup.server->Display() << "\n";
+        return 1;
+    }
+    setup.rootPixmap = XInternAtom(setup.watcher, "_XROOTPMAP_ID", False);
+    XSelectInput(setup.watcher, DefaultRootWindow(setup.watcher), PropertyChangeMask);
+    {
+        const QImage pattern = test::PatternImage(1920, 1080);
+        setup.pictures = {MakePicture((setup.temp.Path() / "wallpaper 1920x1080.bmp").string(), pattern),
+                          MakePicture((setup.temp.Path() / "wallpaper 1920x1080 mirrored.bmp").string(),
+                                      pattern.mirrored(true, true))};
+    }
     setup.feh = test::FindProgram("feh");
     setup.apply = WALLTURN_X11_ROOT_APPLY;
+    setup.floor = WALLTURN_X11_ROOT_FLOOR;
     setup.settings = (setup.temp.Path() / "settings").string();
-    std::cout << "Xvfb " << setup.server->Display() << " 1920x1080x24, picture " << setup.picture << "\n";
+    std::cout << "Xvfb " << setup.server->Display() << " 1920x1080x24, pictures " << setup.pictures[0].path
+              << " and its mirror image; each change timed until the root shows it and the process has ended\n";
 
     MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -123,9 +326,16 @@ int main(int argc, char** argv)
         if (ms.count(ours) && ms.count(feh))
             std::printf("%s: program / feh (medians, whole processes): %.2f (goal: at most 1.00)\n", what,
                         ms.at(ours) / ms.at(feh));
+        if (ms.count(ours) && ms.count("BM_Floor") && ms.count(feh))
+            std::printf("%s: program / floor %.2f, feh / floor %.2f\n", what, ms.at(ours) / ms.at("BM_Floor"),
+                        ms.at(feh) / ms.at("BM_Floor"));
     }
-    for (const auto& [label, kib] : peakKib) std::printf("peak resident size, %s: %.1f MB\n", label.c_str(), static_cast<double>(kib) / 1024.0);
+    for (const auto& [label, kib] : peakKib)
+        std::printf("peak resident size, %s: %.1f MB\n", label.c_str(), static_cast<double>(kib) / 1024.0);
+    std::printf("peak resident size, a child that does nothing (the least one can show here): %.1f MB\n",
+                static_cast<double>(NothingDoneKib()) / 1024.0);
     benchmark::Shutdown();
+    XCloseDisplay(setup.watcher);
     // The setup (and the server) goes before the function-local statics of
     // the libraries it uses.
     setup.server.reset();

@@ -7,7 +7,7 @@
 For each folder size the real program runs on one private Xvfb server without
 a window manager, the folder's middle picture being the current wallpaper,
 and this prints:
-  - start to window shown, start to the end of the start-up's work (the list
+  - start to the window's first complete drawing, start to the end of the start-up's work (the list
     is read and filled once the window has been drawn: the last processor
     time the program used before it stayed idle for 300 ms), and the
     resident memory 300 ms after that (median of ROUNDS starts, each
@@ -210,6 +210,8 @@ class Bench:
 
     def probe_start(self, config, title, program):
         flags = ["--unmanaged"] if self.wine else []
+        if program == [self.minimal]:
+            flags.append("--blank")  # drawn when its damage covers it: it shows nothing else
         out = subprocess.run([self.probe, "--settle-ms", "300", "--idle-ms", "300"] + flags + [title] + program,
                              env=self.environment(config), capture_output=True, text=True, timeout=120)
         if out.returncode != 0:

@@ -1,10 +1,15 @@
 // One wallpaper change through the program's desktop call, as a process of
 // its own, for bench_x11_root to time beside feh:
 //   x11_root_apply SETTINGS_DIR TILE(0|1) PICTURE
+// The call returns at once and makes the change on a thread of its own, as
+// it does for the program's window; this process ends once that change is
+// done (as the program, which runs on, would have it done), so that the
+// process's life holds the whole change. Exit status 1 when the change is
+// not done within 10 s.
+#include <chrono>
 #include <cstdio>
-#include <memory>
 
-#include "platform/platform.h"
+#include "platform/posix/desktop/desktop_wallpaper_setter.h"
 #include "platform/posix/profile_service_posix.h"
 
 int main(int argc, char** argv)
@@ -15,8 +20,11 @@ int main(int argc, char** argv)
     }
     wallturn::platform::posix::PosixProfileService profiles(argv[1]);
     profiles.WriteString("WIN.INI", "Desktop", "TileWallpaper", argv[2]);
-    const std::unique_ptr<wallturn::platform::WallpaperSetter> setter =
-        wallturn::platform::CreateWallpaperSetter(profiles);
-    setter->SetDesktopWallpaper(argv[3]);
+    wallturn::platform::desktop::DesktopWallpaperSetter setter(profiles);
+    setter.SetDesktopWallpaper(argv[3]);
+    if (!setter.WaitUntilIdle(std::chrono::seconds(10))) {
+        std::fprintf(stderr, "x11_root_apply: the change was not done within 10 s\n");
+        return 1;
+    }
     return 0;
 }

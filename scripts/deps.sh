@@ -56,6 +56,7 @@ test_packages=(
   libgtest-dev libbenchmark-dev
   googletest                   # GoogleTest's sources, built for the Windows tests
   libxres-dev
+  libxdamage-dev libxfixes-dev # the start-up benchmark watches the window's first complete drawing
   "${test_programs[@]}"
   libxfconf-0-3                # xfconf-query's library, only recommended by xfconf
   gsettings-desktop-schemas cinnamon-desktop-data mate-desktop-common   # the desktops' schemas

@@ -18,6 +18,7 @@ import time
 import unittest
 
 import about_window
+import program_icon
 from bitmap import write_bitmap
 from options_layout import (ABOUT_MENU, BROWSE_BUTTON, CANCEL_BUTTON, CLIENT_HEIGHT, CLIENT_WIDTH, EXIT_BUTTON,
                             IN_ORDER, OK_BUTTON, PREVIEW, SPIN_BOX, TILE_CHECK_BOX)
@@ -247,17 +248,6 @@ def needs(tool):
         raise unittest.SkipTest(message)
 
 
-def icon_pixels(image, left, top, width, height):
-    """How many pixels of the area are the red of the program icon."""
-    return sum(1 for x in range(left, left + width) for y in range(top, top + height)
-               if _is_icon_red(image.pixel(x, y)))
-
-
-def _is_icon_red(pixel):
-    r, g, b = pixel
-    return r >= 150 and g <= 90 and b <= 90
-
-
 def window_property(window, atom):
     return SESSION.run("xprop", "-id", str(window), atom, check=False)
 
@@ -305,7 +295,7 @@ class TrayStartedLater(WallturnTest):
                 self.assertGreaterEqual(min(width, height), 16, "the tray gives the icon its size")
                 screen = SESSION.screenshot()
                 screen.save_png(os.path.join(ARGS.artifacts, "trayer-%s.png" % showing))
-                self.assertGreater(icon_pixels(screen, x, y, width, height), width * height // 4,
+                self.assertGreater(program_icon.red_pixels(screen, x, y, width, height), width * height // 4,
                                    "the program icon is drawn in the tray")
 
                 # Pressed, nothing yet; released over the icon, the window comes back.

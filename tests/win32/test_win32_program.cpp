@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <ostream>
@@ -306,6 +307,36 @@ TEST_F(Win32ProgramTest, TrayIconCarriesTheTipAndItsClicksBringTheWindowBack)
     Pump();
     for (const UINT nothing : {WM_RBUTTONUP, WM_LBUTTONDOWN, WM_MOUSEMOVE}) report(nothing);
     EXPECT_FALSE(IsWindowVisible(options));
+}
+
+// What the notification area draws of the icon handed to it: the program's
+// picture, and where the picture is transparent whatever lies below (on two
+// backgrounds, so that a mask left open or a colour left under a closed one
+// shows).
+TEST_F(Win32ProgramTest, TrayIconDrawsTheProgramPictureAndLeavesItsTransparentPixels)
+{
+    Start();
+    const NOTIFYICONDATAA record = program->TrayIcon().Record();
+    const wallturn::ui::XpmPicture* picture = wallturn::ui::ResourcePicture("wallturn");
+    ASSERT_NE(picture, nullptr);
+    for (const COLORREF background : {RGB(255, 0, 255), RGB(0, 128, 0)}) {
+        const ButtonPicture drawn(nullptr, picture->width, picture->height, background);
+        ASSERT_TRUE(DrawIconEx(drawn.Dc(), 0, 0, record.hIcon, picture->width, picture->height, 0, nullptr, DI_NORMAL));
+        int wrong = 0;
+        std::string first;
+        for (int y = 0; y < picture->height; ++y) {
+            for (int x = 0; x < picture->width; ++x) {
+                const std::uint32_t pixel = picture->pixels[static_cast<std::size_t>(y * picture->width + x)];
+                const COLORREF wanted =
+                    (pixel >> 24) == 0 ? background : RGB((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF);
+                if (drawn.At(x, y) == wanted) continue;
+                if (wrong++ == 0)
+                    first = "(" + std::to_string(x) + ", " + std::to_string(y) + ") is " +
+                            std::to_string(drawn.At(x, y)) + ", not " + std::to_string(wanted);
+            }
+        }
+        EXPECT_EQ(wrong, 0) << "pixels drawn otherwise on background " << background << ", first " << first;
+    }
 }
 
 TEST_F(Win32ProgramTest, EscapePressesCancelAndEnterInThePathBoxPressesOk)

@@ -26,6 +26,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "e2e"))
 import about_window  # noqa: E402  (what the About window shows, as the Linux end-to-end test checks it)
 import bitmap  # noqa: E402
+import program_icon  # noqa: E402  (the icon's red, as the Linux end-to-end test finds it in the tray)
 import x_session  # noqa: E402  (the X session helpers of the Linux end-to-end test)
 from x_session import XSession, wait_until  # noqa: E402
 
@@ -40,6 +41,9 @@ BROWSE_BUTTON = (408 + 40, 224 + 12)
 CLIENT_WIDTH, CLIENT_HEIGHT = 500, 297
 # The menu bar lies between the title bar and the client area.
 MENU_ABOUT = (60, -10)
+# The program icon at the notification area's 16 x 16 shows about 80 pixels
+# of its red; an icon that is not drawn shows none.
+ICON_RED_PIXELS = 50
 
 
 def read_ini(path):
@@ -68,12 +72,10 @@ class WineDesktop:
         self.x = XSession(work, os.path.join(HERE, "openbox-rc.xml"))
         self.prefix = os.path.join(work, "prefix")
         self.processes = []
+        self.tray = None
         try:
             os.makedirs(os.path.join(work, "home"), exist_ok=True)
-            self._spawn(["trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "60",
-                         "--heighttype", "pixel", "--height", "24"], "trayer")
-            wait_until(lambda: self.x.run("xdotool", "search", "--class", "trayer", check=False).strip(), 10,
-                       "the notification area")
+            self.start_tray()
             self.wine("wineboot", "--init", timeout=240)
             if own_desktop:
                 self.wine("reg", "add", r"HKCU\Software\Wine\Explorer", "/v", "Desktop", "/d", "Default", "/f")
@@ -84,6 +86,41 @@ class WineDesktop:
         except BaseException:
             self.close()
             raise
+
+    def start_tray(self):
+        """trayer in the screen's top right corner, as the notification area."""
+        self.tray = self._spawn(["trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width",
+                                 "60", "--heighttype", "pixel", "--height", "24"], "trayer")
+        wait_until(self.tray_panel, 10, "the notification area")
+
+    def restart_tray(self):
+        x_session.stop(self.tray)
+        self.processes.remove(self.tray)
+        wait_until(lambda: not self.tray_panel(), 10, "the notification area to go")
+        self.start_tray()
+
+    def tray_panel(self):
+        found = self.x.run("xdotool", "search", "--onlyvisible", "--class", "^trayer$", check=False).split()
+        return int(found[0]) if found else None
+
+    def docked_tray_icon(self):
+        """The program's icon as the tray holds it, as (x, y, width, height) on
+        the screen: Wine gives each notification icon an X window of its own
+        (explorer.exe's), which the tray puts into a window of its own inside
+        its panel."""
+        panel = self.tray_panel()
+        for window in self.x.run("xdotool", "search", "--class", "^explorer\\.exe$", check=False).split():
+            if panel is None or not self.x.is_viewable(int(window)):
+                continue
+            parent = self.parent(int(window))
+            if parent is not None and self.parent(parent) == panel:
+                return self.x.geometry(int(window))
+        return None
+
+    def parent(self, window):
+        tree = self.x.run("xwininfo", "-id", str(window), "-tree", check=False)
+        found = tree.partition("Parent window id: ")[2].split()[:1]
+        return int(found[0], 16) if found else None
 
     def environment(self):
         return self.x.environment({
@@ -217,6 +254,36 @@ class Program(unittest.TestCase):
         self.assertIsNone(self.program.poll(), "the first one runs on")
         self.assertEqual(len([w for w in self.desktop.windows() if self.desktop.x.is_viewable(w)]), 1,
                          "one options window, not two")
+
+    def test_tray_icon_shows_the_program_picture_in_the_tray(self):
+        # In the tray the program starts with, and in one that takes over the
+        # notification area later (Wine docks its icons again there).
+        for tray in ("first", "restarted"):
+            with self.subTest(tray=tray):
+                if tray == "restarted":
+                    self.desktop.restart_tray()
+                icon = wait_until(self.desktop.docked_tray_icon, 10, "the icon in the %s tray" % tray)
+                x, y, width, height = icon
+                self.assertGreaterEqual(min(width, height), 16, "the tray gives the icon its size")
+                # Drawn once the screen shows it; a blank icon stays blank.
+                deadline = time.monotonic() + 5
+                while True:
+                    screen = self.desktop.x.screenshot()
+                    red = program_icon.red_pixels(screen, x, y, width, height)
+                    if red >= ICON_RED_PIXELS or time.monotonic() > deadline:
+                        break
+                    time.sleep(0.1)
+                screen.save_png(os.path.join(ARGS.artifacts, "trayer-%s.png" % tray))
+                self.assertGreaterEqual(red, ICON_RED_PIXELS, "the program icon is drawn in the %s tray, at "
+                                        "(%d, %d), %d x %d" % (tray, x, y, width, height))
+                # The icon still acts: a click on it brings the window back.
+                # (A new tray's panel may have taken the focus as it came.)
+                self.desktop.x.run("xdotool", "windowactivate", str(self.window))
+                self.wait_active(self.window, "the options window to be active")
+                self.desktop.x.key("Escape")
+                wait_until(lambda: not self.desktop.x.is_viewable(self.window), 10, "Cancel to hide the window")
+                self.desktop.x.run("xdotool", "mousemove", str(x + width // 2), str(y + height // 2), "click", "1")
+                wait_until(lambda: self.desktop.x.is_viewable(self.window), 10, "the icon to bring the window back")
 
     def test_minimize_box_hides_the_window_and_the_tray_icon_or_the_taskbar_brings_it_back(self):
         self.wait_active(self.window, "the options window")
