@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -312,31 +313,57 @@ TEST_F(Win32ProgramTest, TrayIconCarriesTheTipAndItsClicksBringTheWindowBack)
 // What the notification area draws of the icon handed to it: the program's
 // picture, and where the picture is transparent whatever lies below (on two
 // backgrounds, so that a mask left open or a colour left under a closed one
-// shows).
+// shows). Drawn both ways a notification area may draw it: through the
+// icon's mask, and by the alpha of its colour bitmap alone, as one that
+// composites icons does.
 TEST_F(Win32ProgramTest, TrayIconDrawsTheProgramPictureAndLeavesItsTransparentPixels)
 {
     Start();
     const NOTIFYICONDATAA record = program->TrayIcon().Record();
     const wallturn::ui::XpmPicture* picture = wallturn::ui::ResourcePicture("wallturn");
     ASSERT_NE(picture, nullptr);
-    for (const COLORREF background : {RGB(255, 0, 255), RGB(0, 128, 0)}) {
-        const ButtonPicture drawn(nullptr, picture->width, picture->height, background);
-        ASSERT_TRUE(DrawIconEx(drawn.Dc(), 0, 0, record.hIcon, picture->width, picture->height, 0, nullptr, DI_NORMAL));
-        int wrong = 0;
-        std::string first;
-        for (int y = 0; y < picture->height; ++y) {
-            for (int x = 0; x < picture->width; ++x) {
-                const std::uint32_t pixel = picture->pixels[static_cast<std::size_t>(y * picture->width + x)];
-                const COLORREF wanted =
-                    (pixel >> 24) == 0 ? background : RGB((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF);
-                if (drawn.At(x, y) == wanted) continue;
-                if (wrong++ == 0)
-                    first = "(" + std::to_string(x) + ", " + std::to_string(y) + ") is " +
-                            std::to_string(drawn.At(x, y)) + ", not " + std::to_string(wanted);
+    ICONINFO parts{};
+    ASSERT_TRUE(GetIconInfo(record.hIcon, &parts));
+    const auto drawThroughMask = [&](HDC dc) {
+        return DrawIconEx(dc, 0, 0, record.hIcon, picture->width, picture->height, 0, nullptr, DI_NORMAL) != FALSE;
+    };
+    const auto drawByAlpha = [&](HDC dc) {
+        HDC source = CreateCompatibleDC(dc);
+        const HGDIOBJ old = SelectObject(source, parts.hbmColor);
+        const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+        const bool drawn = AlphaBlend(dc, 0, 0, picture->width, picture->height, source, 0, 0, picture->width,
+                                      picture->height, blend) != FALSE;
+        SelectObject(source, old);
+        DeleteDC(source);
+        return drawn;
+    };
+    const struct {
+        const char* way;
+        std::function<bool(HDC)> draw;
+    } ways[] = {{"through its mask", drawThroughMask}, {"by its alpha", drawByAlpha}};
+    for (const auto& way : ways) {
+        for (const COLORREF background : {RGB(255, 0, 255), RGB(0, 128, 0)}) {
+            const ButtonPicture drawn(nullptr, picture->width, picture->height, background);
+            ASSERT_TRUE(way.draw(drawn.Dc())) << way.way;
+            int wrong = 0;
+            std::string first;
+            for (int y = 0; y < picture->height; ++y) {
+                for (int x = 0; x < picture->width; ++x) {
+                    const std::uint32_t pixel = picture->pixels[static_cast<std::size_t>(y * picture->width + x)];
+                    const COLORREF wanted =
+                        (pixel >> 24) == 0 ? background : RGB((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF);
+                    if (drawn.At(x, y) == wanted) continue;
+                    if (wrong++ == 0)
+                        first = "(" + std::to_string(x) + ", " + std::to_string(y) + ") is " +
+                                std::to_string(drawn.At(x, y)) + ", not " + std::to_string(wanted);
+                }
             }
+            EXPECT_EQ(wrong, 0) << "drawn " << way.way << ": pixels drawn otherwise on background " << background
+                                << ", first " << first;
         }
-        EXPECT_EQ(wrong, 0) << "pixels drawn otherwise on background " << background << ", first " << first;
     }
+    DeleteObject(parts.hbmColor);
+    DeleteObject(parts.hbmMask);
 }
 
 TEST_F(Win32ProgramTest, EscapePressesCancelAndEnterInThePathBoxPressesOk)

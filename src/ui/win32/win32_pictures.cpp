@@ -40,9 +40,14 @@ const std::map<std::string, std::optional<XpmPicture>>& Pictures()
     return pictures;
 }
 
-// A top-down 32-bit section holding the picture's pixels, premultiplied for
-// AlphaBlend, or the pixels' mask as a monochrome bitmap.
-HBITMAP MakeColourBitmap(const XpmPicture& picture, bool premultiplied)
+// A top-down 32-bit section holding the picture's pixels with their alpha,
+// or the pixels' mask as a monochrome bitmap. An XPM pixel is either opaque
+// or transparent, so its colour is the same premultiplied or not: the one
+// section serves AlphaBlend and an icon alike. An icon keeps its alpha too:
+// a 32-bit icon whose alpha is all zero is drawn through its mask only where
+// the drawing looks for that case, and a notification area that composites
+// icons by their alpha would draw nothing of it.
+HBITMAP MakeColourBitmap(const XpmPicture& picture)
 {
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
@@ -57,9 +62,7 @@ HBITMAP MakeColourBitmap(const XpmPicture& picture, bool premultiplied)
     auto* out = static_cast<std::uint32_t*>(bits);
     for (std::size_t i = 0; i < picture.pixels.size(); ++i) {
         const std::uint32_t pixel = picture.pixels[i];
-        // Transparent pixels are all zero when premultiplied; an icon's
-        // colour bitmap keeps black there and lets the mask cut them out.
-        out[i] = (pixel >> 24) == 0 ? 0 : (premultiplied ? pixel : (pixel & 0x00FFFFFFu));
+        out[i] = (pixel >> 24) == 0 ? 0 : (pixel | 0xFF000000u);
     }
     return bitmap;
 }
@@ -89,7 +92,7 @@ void DrawResourcePicture(HDC dc, int x, int y, const std::string& name)
 {
     const XpmPicture* picture = ResourcePicture(name);
     if (picture == nullptr) return;
-    HBITMAP bitmap = MakeColourBitmap(*picture, true);
+    HBITMAP bitmap = MakeColourBitmap(*picture);
     if (bitmap == nullptr) return;
     HDC source = CreateCompatibleDC(dc);
     const HGDIOBJ old = SelectObject(source, bitmap);
@@ -104,7 +107,7 @@ HICON MakeIcon(const XpmPicture& picture)
 {
     ICONINFO info{};
     info.fIcon = TRUE;
-    info.hbmColor = MakeColourBitmap(picture, false);
+    info.hbmColor = MakeColourBitmap(picture);
     info.hbmMask = MakeMaskBitmap(picture);
     HICON icon = info.hbmColor && info.hbmMask ? CreateIconIndirect(&info) : nullptr;
     if (info.hbmColor) DeleteObject(info.hbmColor);
