@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -17,17 +17,24 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <memory>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QTest>
+#include <QTimer>
 
+#include "platform/posix/instance_lock.h"
 #include "qt_program_fixture.h"
+#include "support/child_process.h"
 #include "ui/qt/single_instance.h"
 
 namespace {
@@ -41,6 +48,45 @@ mode_t ModeOf(const std::filesystem::path& path)
     struct stat info {};
     EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
     return info.st_mode & 07777;
+}
+
+sockaddr_un AddressOf(const std::string& path)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    EXPECT_LT(path.size(), sizeof address.sun_path);
+    path.copy(address.sun_path, sizeof address.sun_path - 1);
+    return address;
+}
+
+// A socket bound to `path`, and one that also listens there.
+int BoundTo(const std::string& path)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const sockaddr_un address = AddressOf(path);
+    EXPECT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0) << path;
+    return fd;
+}
+
+int ListenOn(const std::string& path, int backlog = 8)
+{
+    const int fd = BoundTo(path);
+    EXPECT_EQ(::listen(fd, backlog), 0);
+    return fd;
+}
+
+// A later start in this process. It waits for the running instance's
+// answer, which this thread's event loop gives: it claims on a thread of
+// its own meanwhile.
+Role ClaimMeanwhile(const QString& path)
+{
+    std::future<Role> role = std::async(std::launch::async, [path] {
+        SingleInstance later(path);
+        return later.Claim();
+    });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return role.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+                                15000));
+    return role.get();
 }
 
 class SocketFolder : public ::testing::Test {
@@ -87,8 +133,7 @@ protected:
         int shown = 0;
         first.ShowRequested = [&] { ++shown; };
         ASSERT_EQ(first.Claim(), Role::First);
-        SingleInstance second(SingleInstance::DefaultSocketPath());
-        EXPECT_EQ(second.Claim(), Role::Second);
+        EXPECT_EQ(ClaimMeanwhile(SingleInstance::DefaultSocketPath()), Role::Second);
         EXPECT_TRUE(QTest::qWaitFor([&] { return shown == 1; }, 5000));
     }
 };
@@ -147,8 +192,7 @@ TEST(LongRuntimeFolder, HoldsTheGuard)
     first.ShowRequested = [&] { ++shown; };
     ASSERT_EQ(first.Claim(), Role::First);
     EXPECT_TRUE(std::filesystem::exists(path.toStdString()));
-    SingleInstance second(path);
-    EXPECT_EQ(second.Claim(), Role::Second);
+    EXPECT_EQ(ClaimMeanwhile(path), Role::Second);
     EXPECT_TRUE(QTest::qWaitFor([&] { return shown == 1; }, 5000));
 }
 
@@ -176,26 +220,17 @@ TEST_F(Claims, ALaterStartAsksTheFirstForItsWindow)
     ASSERT_EQ(first.Claim(), Role::First);
     EXPECT_EQ(ModeOf(path.toStdString()) & 077, 0u);
 
-    SingleInstance second(path);
-    EXPECT_EQ(second.Claim(), Role::Second);
+    EXPECT_EQ(ClaimMeanwhile(path), Role::Second);
     EXPECT_TRUE(QTest::qWaitFor([&] { return shown == 1; }, 5000));
-    SingleInstance third(path);
-    EXPECT_EQ(third.Claim(), Role::Second);
+    EXPECT_EQ(ClaimMeanwhile(path), Role::Second);
     EXPECT_TRUE(QTest::qWaitFor([&] { return shown == 2; }, 5000));
 }
 
 TEST_F(Claims, ASocketLeftBehindIsTakenOver)
 {
     // A socket file nobody listens on any more, as a program that died leaves it.
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    ASSERT_GE(fd, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
     const std::string file = path.toStdString();
-    ASSERT_LT(file.size(), sizeof address.sun_path);
-    file.copy(address.sun_path, file.size());
-    ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-    ::close(fd);
+    ::close(BoundTo(file));
     ASSERT_TRUE(std::filesystem::exists(file));
 
     SingleInstance first(path);
@@ -229,37 +264,39 @@ TEST_F(Claims, TheSocketGoesWithItsInstanceAndNothingElseStays)
         std::vector<std::string> names;
         for (const auto& entry : std::filesystem::directory_iterator(runtime.Path()))
             names.push_back(entry.path().filename().string());
-        EXPECT_EQ(names, std::vector<std::string>{"wallturn.socket"});
+        EXPECT_EQ(names, (std::vector<std::string>{"wallturn.socket", "wallturn.socket.lock"}));
     }
     EXPECT_TRUE(std::filesystem::is_empty(runtime.Path()));
 }
 
-TEST_F(Claims, AnInstanceThatLostItsSocketLeavesTheNewOneAlone)
+TEST_F(Claims, AnInstanceWhoseSocketWasRemovedIsStillTheOnlyOne)
 {
-    auto stale = std::make_unique<SingleInstance>(path);
-    ASSERT_EQ(stale->Claim(), Role::First);
-    // As if it hung: its socket is replaced by a later start's.
+    auto first = std::make_unique<SingleInstance>(path);
+    ASSERT_EQ(first->Claim(), Role::First);
     std::filesystem::remove(path.toStdString());
-    SingleInstance later(path);
-    ASSERT_EQ(later.Claim(), Role::First);
-    stale.reset();
-    ASSERT_TRUE(std::filesystem::exists(path.toStdString()));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ClaimMeanwhile(path), Role::Unreachable);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "wallturn: Wallturn already runs, but cannot be asked for its window: " + path.toStdString()
+                  + " is missing; not starting a second one\n");
+    EXPECT_FALSE(std::filesystem::exists(path.toStdString())) << "the later start made no socket of its own";
+    // The guard goes with the instance: the next start is the running one.
+    first.reset();
     SingleInstance next(path);
-    EXPECT_EQ(next.Claim(), Role::Second);
+    EXPECT_EQ(next.Claim(), Role::First);
 }
 
 TEST_F(Claims, ABusyInstanceKeepsItsSocket)
 {
-    // Listens but never accepts; its queue (one place with a backlog of
-    // none) is filled by one connection.
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    ASSERT_GE(fd, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
+    // A running instance (it holds the lock) that listens but never
+    // accepts; its queue (one place with a backlog of none) is filled by
+    // one connection.
+    platform::posix::InstanceLock running(path.toStdString() + ".lock", std::chrono::seconds(1));
+    ASSERT_EQ(running.Get(), platform::posix::InstanceLock::State::Running);
+    running.EndClaim();
     const std::string file = path.toStdString();
-    file.copy(address.sun_path, file.size());
-    ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::listen(fd, 0), 0);
+    const int fd = ListenOn(file, 0);
+    const sockaddr_un address = AddressOf(file);
     std::vector<int> queued;
     for (int i = 0; i < 4; ++i) {
         const int client = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
@@ -272,8 +309,12 @@ TEST_F(Claims, ABusyInstanceKeepsItsSocket)
     }
     ASSERT_FALSE(queued.empty());
 
+    testing::internal::CaptureStderr();
     SingleInstance later(path);
-    EXPECT_EQ(later.Claim(), Role::Alone);
+    EXPECT_EQ(later.Claim(), Role::Unreachable);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find(" is a socket whose listener did not take the connection within 1 s;"), std::string::npos)
+        << said;
     struct stat info {};
     ASSERT_EQ(::lstat(file.c_str(), &info), 0);
     EXPECT_TRUE(S_ISSOCK(info.st_mode));
@@ -344,12 +385,125 @@ TEST_F(Claims, AFloodOfSilentConnectionsHoldsFewDescriptorsAndALaterStartIsStill
     const auto held = [&] { return OpenDescriptors() - before - FloodSize; };
     EXPECT_LE(held(), static_cast<int>(SingleInstance::MaxPendingPeers));
 
-    SingleInstance second(path);
-    EXPECT_EQ(second.Claim(), Role::Second);
+    EXPECT_EQ(ClaimMeanwhile(path), Role::Second);
     EXPECT_TRUE(QTest::qWaitFor([&] { return shown == 1; }, 2000)) << "the later start was not heard";
     // Each silent one is hung up on after its second.
     EXPECT_TRUE(QTest::qWaitFor([&] { return held() == 0; }, 3000)) << held() << " still held";
     CloseAll(flood);
+}
+
+// ---- processes that connect in a loop --------------------------------------
+
+constexpr int Flooders = 8;
+constexpr auto FloodTime = std::chrono::seconds(10);
+// The longest the event loop may be held: a click answered later than this
+// is felt as a frozen window.
+constexpr auto Freeze = std::chrono::milliseconds(250);
+
+// Connects to `path` again and again until `end`, by turns hanging up at
+// once, sending more than any request is long, and keeping the connection
+// open without a word (a few at a time, the oldest let go). Counts the
+// connections made into `made`. Only system calls: it runs in a forked child.
+int ConnectInALoop(const std::string& path, std::chrono::steady_clock::time_point end, std::atomic<long>& made)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    path.copy(address.sun_path, sizeof address.sun_path - 1);
+    static const char tooMuch[4096] = {'x'};
+    int kept[8];
+    std::fill(std::begin(kept), std::end(kept), -1);
+    const timeval wait{0, 100 * 1000};
+    for (long i = 0; std::chrono::steady_clock::now() < end; ++i) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0) return 1;
+        ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+            ::close(fd);
+            continue;
+        }
+        made.fetch_add(1, std::memory_order_relaxed);
+        switch (i % 3) {
+        case 0:
+            ::close(fd);
+            break;
+        case 1:
+            (void)::send(fd, tooMuch, sizeof tooMuch, MSG_NOSIGNAL | MSG_DONTWAIT);
+            ::close(fd);
+            break;
+        default: {
+            int& slot = kept[(i / 3) % std::size(kept)];
+            if (slot >= 0) ::close(slot);
+            slot = fd;
+        }
+        }
+    }
+    return 0;
+}
+
+// Shared with forked children.
+template <typename T> class SharedValue {
+public:
+    SharedValue()
+        : memory_(::mmap(nullptr, sizeof(T), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0))
+    {
+        if (memory_ == MAP_FAILED) throw std::runtime_error("no shared memory");
+        value_ = new (memory_) T{};
+    }
+    ~SharedValue() { ::munmap(memory_, sizeof(T)); }
+    SharedValue(const SharedValue&) = delete;
+    SharedValue& operator=(const SharedValue&) = delete;
+    T& operator*() { return *value_; }
+
+private:
+    void* memory_;
+    T* value_;
+};
+
+TEST_F(Claims, EightProcessesConnectingInALoopNeitherFreezeTheEventLoopNorStopALaterStart)
+{
+    SingleInstance first(path);
+    int shown = 0;
+    first.ShowRequested = [&] { ++shown; };
+    ASSERT_EQ(first.Claim(), Role::First);
+
+    SharedValue<std::atomic<long>> made;
+    const auto end = std::chrono::steady_clock::now() + FloodTime;
+    std::vector<pid_t> flooders;
+    for (int i = 0; i < Flooders; ++i) {
+        const pid_t child = test::StartInChild([&] { return ConnectInALoop(path.toStdString(), end, *made); });
+        ASSERT_GT(child, 0);
+        flooders.push_back(child);
+    }
+
+    // The event loop as the program runs it, with a timer that notes how
+    // late it comes: what a click would wait.
+    QEventLoop loop;
+    QTimer tick;
+    constexpr auto Interval = std::chrono::milliseconds(20);
+    tick.setInterval(Interval);
+    auto last = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::duration longest{};
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const auto now = std::chrono::steady_clock::now();
+        longest = std::max(longest, now - last - Interval);
+        last = now;
+        if (now < end) return;
+        std::erase_if(flooders, [](pid_t child) { return test::WaitForChild(child, false).has_value(); });
+        if (flooders.empty()) loop.quit();
+    });
+    tick.start();
+    loop.exec();
+
+    const auto longestMs = std::chrono::duration_cast<std::chrono::milliseconds>(longest);
+    std::printf("%ld connections in %lld s; the event loop was late by %lld ms at most\n", (*made).load(),
+                static_cast<long long>(FloodTime.count()), static_cast<long long>(longestMs.count()));
+    // A flood it is, not connections refused.
+    EXPECT_GT((*made).load(), 10000);
+    EXPECT_LT(longest, Freeze) << longestMs.count() << " ms";
+    EXPECT_EQ(shown, 0) << "nothing in the flood asked for the window";
+
+    EXPECT_EQ(ClaimMeanwhile(path), Role::Second);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown == 1; }, 5000)) << "the later start was not heard";
 }
 
 // ---- the lock held while claiming -------------------------------------------
@@ -362,21 +516,22 @@ protected:
 TEST_F(ClaimLock, AClaimWaitsForTheOneBeforeIt)
 {
     // Another start holds the lock, and lets go of it (removing the file, as
-    // a claim does) while this one waits.
-    const int held = ::open(lockFile.c_str(), O_RDWR | O_CREAT, 0600);
-    ASSERT_GE(held, 0);
-    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    // the running instance does as it ends) while this one waits.
+    auto other = std::make_unique<platform::posix::InstanceLock>(lockFile, std::chrono::seconds(1));
+    ASSERT_EQ(other->Get(), platform::posix::InstanceLock::State::Running);
     std::atomic<bool> released{false};
-    std::thread other([&] {
+    std::thread ending([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         released = true;
-        ::unlink(lockFile.c_str());
-        ::close(held);
+        other.reset();
     });
-    SingleInstance later(path);
-    EXPECT_EQ(later.Claim(), Role::First);
-    EXPECT_TRUE(released);
-    other.join();
+    {
+        SingleInstance later(path);
+        EXPECT_EQ(later.Claim(), Role::First);
+        EXPECT_TRUE(released);
+        ending.join();
+        EXPECT_TRUE(std::filesystem::exists(lockFile)) << "held while it runs";
+    }
     EXPECT_FALSE(std::filesystem::exists(lockFile));
 }
 
@@ -384,8 +539,10 @@ TEST_F(ClaimLock, ALockFileLeftBehindStopsNobody)
 {
     // What a start killed while claiming leaves: the file, without its lock.
     std::ofstream(lockFile) << "";
-    SingleInstance first(path);
-    EXPECT_EQ(first.Claim(), Role::First);
+    {
+        SingleInstance first(path);
+        EXPECT_EQ(first.Claim(), Role::First);
+    }
     EXPECT_FALSE(std::filesystem::exists(lockFile));
 }
 

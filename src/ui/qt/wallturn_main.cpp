@@ -33,7 +33,15 @@ int main(int argc, char* argv[])
     ui::PrepareApplication();
 
     ui::SingleInstance instance(ui::SingleInstance::DefaultSocketPath());
-    if (instance.Claim() == ui::SingleInstance::Role::Second) return 0;
+    switch (instance.Claim()) {
+    case ui::SingleInstance::Role::Second:
+        return 0;
+    case ui::SingleInstance::Role::Unreachable:
+        return 1; // a second instance would rotate beside the first
+    case ui::SingleInstance::Role::First:
+    case ui::SingleInstance::Role::Alone:
+        break;
+    }
 
     const std::unique_ptr<platform::ProfileService> profiles = platform::CreateProfileService();
     const std::unique_ptr<platform::DirectoryService> directories = platform::CreateDirectoryService();
