@@ -322,6 +322,171 @@ TEST_F(Claims, ABusyInstanceKeepsItsSocket)
     ::close(fd);
 }
 
+// ---- something else in the socket's place ----------------------------------
+
+// What may be found where the running instance's socket is: put there while
+// it runs, or left from before.
+enum class InPlace { RegularFile, LinkToAListeningSocket, Folder, Fifo, DanglingLink, SilentSocket };
+
+struct InPlaceCase {
+    const char* name;
+    InPlace kind;
+};
+
+const InPlaceCase InPlaceCases[] = {
+    {"regular_file", InPlace::RegularFile},
+    {"link_to_another_listening_socket", InPlace::LinkToAListeningSocket},
+    {"folder", InPlace::Folder},
+    {"fifo", InPlace::Fifo},
+    {"dangling_link", InPlace::DanglingLink},
+    {"socket_of_another_process_that_says_nothing", InPlace::SilentSocket},
+};
+
+std::string CaseName(const testing::TestParamInfo<InPlaceCase>& info) { return info.param.name; }
+void PrintTo(const InPlaceCase& found, std::ostream* out) { *out << found.name; }
+
+bool IsSocket(const std::string& path)
+{
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode);
+}
+
+// One of them, made at `path`, with what it needs kept until it goes: the
+// socket a link leads to, the silent socket's descriptor.
+class Impostor {
+public:
+    Impostor(InPlace kind, const std::string& path) : kind_(kind), path_(path)
+    {
+        switch (kind) {
+        case InPlace::RegularFile:
+            std::ofstream(path) << "not a socket\n";
+            break;
+        case InPlace::LinkToAListeningSocket:
+            listener_ = ListenOn(linked_);
+            ::fcntl(listener_, F_SETFL, O_NONBLOCK);
+            std::filesystem::create_symlink(linked_, path);
+            break;
+        case InPlace::Folder:
+            std::filesystem::create_directory(path);
+            break;
+        case InPlace::Fifo:
+            EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
+            break;
+        case InPlace::DanglingLink:
+            std::filesystem::create_symlink(elsewhere_.Path() / "nothing", path);
+            break;
+        case InPlace::SilentSocket:
+            // Connections are queued and so taken; nothing is ever said.
+            listener_ = ListenOn(path);
+            break;
+        }
+    }
+    ~Impostor()
+    {
+        if (listener_ >= 0) ::close(listener_);
+    }
+    Impostor(const Impostor&) = delete;
+    Impostor& operator=(const Impostor&) = delete;
+
+    // As a start names it in its line.
+    std::string Description() const
+    {
+        switch (kind_) {
+        case InPlace::RegularFile: return "a regular file";
+        case InPlace::Folder: return "a folder";
+        case InPlace::Fifo: return "a FIFO";
+        case InPlace::LinkToAListeningSocket:
+        case InPlace::DanglingLink: return "a symbolic link, which is not followed";
+        case InPlace::SilentSocket:
+            return "a socket of process " + std::to_string(::getpid()) + ", which did not answer within "
+                + std::to_string(SingleInstance::AnswerTimeoutMs / 1000) + " s";
+        }
+        return {};
+    }
+
+    // Still there as it was made.
+    bool InItsPlace() const
+    {
+        struct stat info {};
+        if (::lstat(path_.c_str(), &info) != 0) return false;
+        switch (kind_) {
+        case InPlace::RegularFile: return S_ISREG(info.st_mode);
+        case InPlace::Folder: return S_ISDIR(info.st_mode);
+        case InPlace::Fifo: return S_ISFIFO(info.st_mode);
+        case InPlace::LinkToAListeningSocket:
+        case InPlace::DanglingLink: return S_ISLNK(info.st_mode);
+        case InPlace::SilentSocket: return S_ISSOCK(info.st_mode);
+        }
+        return false;
+    }
+
+    // Nothing went through the link: the socket it leads to is there, and
+    // nobody connected to it.
+    bool LinkNotFollowed() const
+    {
+        if (kind_ != InPlace::LinkToAListeningSocket) return true;
+        const int connection = ::accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK);
+        if (connection >= 0) ::close(connection);
+        return connection < 0 && errno == EAGAIN && IsSocket(linked_);
+    }
+
+private:
+    InPlace kind_;
+    std::string path_;
+    test::TempDir elsewhere_;
+    std::string linked_ = elsewhere_.WithSlash() + "s";
+    int listener_ = -1;
+};
+
+std::string UnreachableLine(const QString& path, const Impostor& found)
+{
+    return "wallturn: Wallturn already runs, but cannot be asked for its window: " + path.toStdString() + " is "
+        + found.Description() + "; not starting a second one\n";
+}
+
+std::string ReplacedLine(const QString& path, const Impostor& found)
+{
+    return "wallturn: " + path.toStdString() + " was " + found.Description()
+        + "; it is replaced by this instance's socket\n";
+}
+
+class InTheSocketsPlace : public Claims, public testing::WithParamInterface<InPlaceCase> {};
+
+TEST_P(InTheSocketsPlace, WhileAnInstanceRunsALaterStartSaysWhatItFoundAndDoesNotRun)
+{
+    SingleInstance first(path);
+    int shown = 0;
+    first.ShowRequested = [&] { ++shown; };
+    ASSERT_EQ(first.Claim(), Role::First);
+    std::filesystem::remove(path.toStdString());
+    const Impostor found(GetParam().kind, path.toStdString());
+
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ClaimMeanwhile(path), Role::Unreachable);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), UnreachableLine(path, found));
+    EXPECT_TRUE(found.InItsPlace()) << "a later start leaves it alone";
+    EXPECT_TRUE(found.LinkNotFollowed());
+    QTest::qWait(50);
+    EXPECT_EQ(shown, 0);
+}
+
+TEST_P(InTheSocketsPlace, WithNoInstanceRunningAStartReplacesItAndSaysSo)
+{
+    const Impostor found(GetParam().kind, path.toStdString());
+    SingleInstance first(path);
+    int shown = 0;
+    first.ShowRequested = [&] { ++shown; };
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(first.Claim(), Role::First);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), ReplacedLine(path, found));
+    EXPECT_TRUE(found.LinkNotFollowed());
+    EXPECT_TRUE(IsSocket(path.toStdString()));
+    EXPECT_EQ(ClaimMeanwhile(path), Role::Second);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown == 1; }, 5000));
+}
+
+INSTANTIATE_TEST_SUITE_P(Found, InTheSocketsPlace, testing::ValuesIn(InPlaceCases), CaseName);
+
 // ---- a flood of connections that say nothing ------------------------------
 
 constexpr int FloodSize = 3000;
@@ -703,5 +868,46 @@ TEST_F(TwoStarts, FindEachOtherUnderARuntimeFolderWithALongPath)
     EXPECT_EQ(second.readAllStandardError().toStdString(), "");
     EXPECT_EQ(first.state(), QProcess::Running);
 }
+
+// Whatever is put in the running program's socket's place, it stays the
+// one rotator: a later start says what it found there and ends with exit
+// code 1; once the first has ended, the next start takes the name back.
+class ProgramWithItsSocketReplaced : public TwoStarts, public testing::WithParamInterface<InPlaceCase> {};
+
+TEST_P(ProgramWithItsSocketReplaced, StaysTheOnlyRotatorAndEachStartSaysWhatItDid)
+{
+    const QString socket = QString::fromStdString((runtime.Path() / "wallturn.socket").string());
+    first.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return IsSocket(socket.toStdString()); }, 10000));
+    std::filesystem::remove(socket.toStdString());
+    const Impostor found(GetParam().kind, socket.toStdString());
+
+    second.start();
+    ASSERT_TRUE(second.waitForFinished(15000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 1);
+    EXPECT_EQ(second.readAllStandardError().toStdString(), UnreachableLine(socket, found));
+    EXPECT_EQ(first.state(), QProcess::Running) << "the first runs on, the only one";
+    EXPECT_TRUE(found.InItsPlace());
+    EXPECT_TRUE(found.LinkNotFollowed());
+
+    first.kill();
+    ASSERT_TRUE(first.waitForFinished(5000));
+    third.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return IsSocket(socket.toStdString()); }, 15000)) << "the next start listens";
+    const std::string replaced = ReplacedLine(socket, found);
+    QByteArray said;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            said += third.readAllStandardError();
+            return said.contains('\n');
+        },
+        5000));
+    // Its first line (Qt's offscreen platform adds lines of its own later).
+    EXPECT_EQ(said.left(said.indexOf('\n') + 1).toStdString(), replaced);
+    EXPECT_EQ(third.state(), QProcess::Running);
+}
+
+INSTANTIATE_TEST_SUITE_P(Found, ProgramWithItsSocketReplaced, testing::ValuesIn(InPlaceCases), CaseName);
 
 } // namespace
