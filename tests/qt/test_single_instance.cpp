@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -12,6 +13,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -342,7 +345,7 @@ const InPlaceCase InPlaceCases[] = {
     {"socket_of_another_process_that_says_nothing", InPlace::SilentSocket},
 };
 
-std::string CaseName(const testing::TestParamInfo<InPlaceCase>& info) { return info.param.name; }
+template <typename Case> std::string CaseName(const testing::TestParamInfo<Case>& info) { return info.param.name; }
 void PrintTo(const InPlaceCase& found, std::ostream* out) { *out << found.name; }
 
 bool IsSocket(const std::string& path)
@@ -485,7 +488,79 @@ TEST_P(InTheSocketsPlace, WithNoInstanceRunningAStartReplacesItAndSaysSo)
     EXPECT_TRUE(QTest::qWaitFor([&] { return shown == 1; }, 5000));
 }
 
-INSTANTIATE_TEST_SUITE_P(Found, InTheSocketsPlace, testing::ValuesIn(InPlaceCases), CaseName);
+INSTANTIATE_TEST_SUITE_P(Found, InTheSocketsPlace, testing::ValuesIn(InPlaceCases), CaseName<InPlaceCase>);
+
+// A process that listens in the socket's place and answers a request, as
+// Wallturn does or otherwise, as this user or as another.
+struct AnsweringPeer {
+    const char* name;
+    const char* answer;
+    bool asAnotherUser;
+    const char* found; // as a later start describes it, after "a socket "
+    bool asked;        // whether it is sent the request at all
+};
+
+const AnsweringPeer AnsweringPeers[] = {
+    {"another_user_answering_as_wallturn", "shown\n", true, "listened on by process %d of user 65534", false},
+    {"this_user_answering_otherwise", "hello\n", false, "of process %d, which does not answer as Wallturn does", true},
+};
+
+void PrintTo(const AnsweringPeer& peer, std::ostream* out) { *out << peer.name; }
+
+// Binds where the socket was (as this user, who alone may enter the
+// folder), then becomes the other user if asked, listens, says so on
+// `listening`, and answers the first connection's request: 0 when it did,
+// 6 when the connection ended without one. Only system calls: it runs in a
+// forked child.
+int AnswerOnce(const std::string& path, const AnsweringPeer& peer, int listening)
+{
+    const sockaddr_un address = AddressOf(path);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    if (fd < 0 || ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) return 1;
+    if (peer.asAnotherUser && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return 2;
+    if (::listen(fd, 4) != 0 || ::write(listening, "", 1) != 1) return 3;
+    pollfd waiting{fd, POLLIN, 0};
+    if (::poll(&waiting, 1, 10000) != 1) return 4;
+    const int connection = ::accept(fd, nullptr, nullptr);
+    char request[64];
+    if (connection < 0) return 5;
+    if (::recv(connection, request, sizeof request, 0) <= 0) return 6;
+    (void)::send(connection, peer.answer, std::strlen(peer.answer), MSG_NOSIGNAL);
+    ::close(connection);
+    return 0;
+}
+
+class ListenedOnBy : public Claims, public testing::WithParamInterface<AnsweringPeer> {};
+
+TEST_P(ListenedOnBy, OnlyAProcessOfThisUserThatAnswersAsWallturnIsTrusted)
+{
+    if (GetParam().asAnotherUser && ::geteuid() != 0) GTEST_SKIP() << "only root can listen as another user";
+    SingleInstance first(path);
+    int shown = 0;
+    first.ShowRequested = [&] { ++shown; };
+    ASSERT_EQ(first.Claim(), Role::First);
+    std::filesystem::remove(path.toStdString());
+    int listening[2];
+    ASSERT_EQ(::pipe(listening), 0);
+    const pid_t peer = test::StartInChild([&] { return AnswerOnce(path.toStdString(), GetParam(), listening[1]); });
+    ASSERT_GT(peer, 0);
+    ::close(listening[1]);
+    char ready = 0;
+    ASSERT_EQ(::read(listening[0], &ready, 1), 1) << "the peer listens";
+    ::close(listening[0]);
+
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ClaimMeanwhile(path), Role::Unreachable);
+    char found[160];
+    std::snprintf(found, sizeof found, GetParam().found, static_cast<int>(peer));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "wallturn: Wallturn already runs, but cannot be asked for its window: " + path.toStdString()
+                  + " is a socket " + found + "; not starting a second one\n");
+    EXPECT_EQ(test::WaitForChild(peer), GetParam().asked ? 0 : 6) << "whether the peer was asked";
+    EXPECT_EQ(shown, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Peers, ListenedOnBy, testing::ValuesIn(AnsweringPeers), CaseName<AnsweringPeer>);
 
 // ---- a flood of connections that say nothing ------------------------------
 
@@ -908,6 +983,6 @@ TEST_P(ProgramWithItsSocketReplaced, StaysTheOnlyRotatorAndEachStartSaysWhatItDi
     EXPECT_EQ(third.state(), QProcess::Running);
 }
 
-INSTANTIATE_TEST_SUITE_P(Found, ProgramWithItsSocketReplaced, testing::ValuesIn(InPlaceCases), CaseName);
+INSTANTIATE_TEST_SUITE_P(Found, ProgramWithItsSocketReplaced, testing::ValuesIn(InPlaceCases), CaseName<InPlaceCase>);
 
 } // namespace
