@@ -448,6 +448,23 @@ TEST_P(InTheSocketsPlace, WithNoInstanceRunningAStartReplacesItAndSaysSo)
     EXPECT_TRUE(QTest::qWaitFor([&] { return shown == 1; }, 5000));
 }
 
+TEST_F(Claims, AFolderWithFilesInTheSocketsPlaceStaysAndTheGuardStillHolds)
+{
+    const std::filesystem::path folder = path.toStdString();
+    std::filesystem::create_directory(folder);
+    std::ofstream(folder / "kept") << "the user's\n";
+    SingleInstance first(path);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(first.Claim(), Role::First);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said.rfind("wallturn: cannot listen on " + folder.string() + " (", 0), 0u) << said;
+    EXPECT_TRUE(said.ends_with("); starting Wallturn again will not bring this window back\n")) << said;
+    EXPECT_TRUE(std::filesystem::exists(folder / "kept"));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ClaimMeanwhile(path), Role::Unreachable);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find(" is a folder;"), std::string::npos);
+}
+
 INSTANTIATE_TEST_SUITE_P(Found, InTheSocketsPlace, testing::ValuesIn(InPlaceCases), CaseName<InPlaceCase>);
 
 // A process that listens in the socket's place and answers a request, as

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <thread>
 #include <utility>
 
 #include <fcntl.h>
@@ -30,9 +29,11 @@ namespace {
 
 constexpr int ConnectTimeoutMs = 1000;
 constexpr int WriteTimeoutMs = 2000;
-constexpr auto LockTimeout = std::chrono::seconds(5);
-// A request is one line of at most this many bytes, its newline included.
+constexpr std::chrono::milliseconds LockTimeout{5000};
+// A request is one line of at most this many bytes, its newline included,
+// and so is an answer.
 constexpr qsizetype MaxRequestBytes = 64;
+constexpr qsizetype MaxAnswerBytes = 16;
 // How long the guard stops accepting when the process is out of descriptors.
 constexpr int AcceptPauseMs = 1000;
 
@@ -123,15 +124,15 @@ struct Found {
 QByteArray ReadAnswer(int fd, std::chrono::steady_clock::time_point deadline, bool& timedOut)
 {
     QByteArray answer;
-    char chunk[16];
+    char chunk[MaxAnswerBytes];
     timedOut = false;
-    while (answer.size() < 16 && !answer.contains('\n')) {
+    while (answer.size() < MaxAnswerBytes && !answer.contains('\n')) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0 || !SetReceiveTimeout(fd, left)) {
             timedOut = true;
             break;
         }
-        const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+        const ssize_t n = ::recv(fd, chunk, static_cast<size_t>(MaxAnswerBytes - answer.size()), 0);
         if (n > 0) {
             answer.append(chunk, n);
             continue;
@@ -257,8 +258,7 @@ SingleInstance::Role SingleInstance::ClaimOrSay(QString& line)
     if (!LocalSocketAddress(file.toStdString()).Valid())
         return alone(QStringLiteral("no socket address can be made of %1").arg(path_));
     // Two starts at the same moment take turns from here on.
-    auto lock = std::make_unique<InstanceLock>((file + ".lock").toStdString(),
-                                               std::chrono::duration_cast<std::chrono::milliseconds>(LockTimeout));
+    auto lock = std::make_unique<InstanceLock>((file + ".lock").toStdString(), LockTimeout);
     if (lock->Get() == InstanceLock::State::Unusable || lock->Get() == InstanceLock::State::TimedOut)
         return alone(QString::fromLocal8Bit(lock->Failure().c_str()));
 
