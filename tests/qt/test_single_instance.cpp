@@ -1,6 +1,7 @@
 // One Wallturn per user: the socket's folder, the first start listening, a
 // later start asking it for the window, a socket left behind by a program
-// that died, and the real program started twice.
+// that died, whatever else is put in the socket's place or listens there,
+// the lock, and the real program started twice.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
