@@ -58,20 +58,21 @@ def stop_processes(processes):
 
 
 class XSession:
-    def __init__(self, work_dir, window_manager_config):
+    def __init__(self, work_dir, window_manager_config, depth=24):
+        """`depth`: the screen's bits a pixel (8 is PseudoColor, 16 and 24 true colour)."""
         self._work_dir = work_dir
         self._processes = []
         try:
-            self.display = self._start_server()
+            self.display = self._start_server(depth)
             self._start_window_manager(window_manager_config)
         except BaseException:
             self.close()
             raise
 
-    def _start_server(self):
+    def _start_server(self, depth):
         read_end, write_end = os.pipe()
         server = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % (SCREEN_WIDTH, SCREEN_HEIGHT),
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx%d" % (SCREEN_WIDTH, SCREEN_HEIGHT, depth),
              "-nolisten", "tcp", "-noreset"],
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=open(self._log("xvfb"), "wb"))
         self._processes.append(server)

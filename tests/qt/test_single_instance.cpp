@@ -1,10 +1,11 @@
 // One Wallturn per user: the socket's folder, the first start listening, a
 // later start asking it for the window, a socket left behind by a program
-// that died, and the real program started twice.
+// that died, whatever else is put in the socket's place or listens there,
+// the lock, and the real program started twice.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sys/file.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -12,6 +13,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -27,7 +30,10 @@
 #include <QProcess>
 #include <QTest>
 
+#include "platform/posix/instance_lock.h"
 #include "qt_program_fixture.h"
+#include "single_instance_peers.h"
+#include "support/child_process.h"
 #include "ui/qt/single_instance.h"
 
 namespace {
@@ -35,6 +41,10 @@ namespace {
 using namespace wallturn;
 using ui::SingleInstance;
 using Role = SingleInstance::Role;
+using test::AddressOf;
+using test::BoundTo;
+using test::ClaimMeanwhile;
+using test::ListenOn;
 
 mode_t ModeOf(const std::filesystem::path& path)
 {
@@ -87,8 +97,7 @@ protected:
         int shown = 0;
         first.ShowRequested = [&] { ++shown; };
         ASSERT_EQ(first.Claim(), Role::First);
-        SingleInstance second(SingleInstance::DefaultSocketPath());
-        EXPECT_EQ(second.Claim(), Role::Second);
+        EXPECT_EQ(ClaimMeanwhile(SingleInstance::DefaultSocketPath()), Role::Second);
         EXPECT_TRUE(QTest::qWaitFor([&] { return shown == 1; }, 5000));
     }
 };
@@ -147,8 +156,7 @@ TEST(LongRuntimeFolder, HoldsTheGuard)
     first.ShowRequested = [&] { ++shown; };
     ASSERT_EQ(first.Claim(), Role::First);
     EXPECT_TRUE(std::filesystem::exists(path.toStdString()));
-    SingleInstance second(path);
-    EXPECT_EQ(second.Claim(), Role::Second);
+    EXPECT_EQ(ClaimMeanwhile(path), Role::Second);
     EXPECT_TRUE(QTest::qWaitFor([&] { return shown == 1; }, 5000));
 }
 
@@ -176,26 +184,17 @@ TEST_F(Claims, ALaterStartAsksTheFirstForItsWindow)
     ASSERT_EQ(first.Claim(), Role::First);
     EXPECT_EQ(ModeOf(path.toStdString()) & 077, 0u);
 
-    SingleInstance second(path);
-    EXPECT_EQ(second.Claim(), Role::Second);
+    EXPECT_EQ(ClaimMeanwhile(path), Role::Second);
     EXPECT_TRUE(QTest::qWaitFor([&] { return shown == 1; }, 5000));
-    SingleInstance third(path);
-    EXPECT_EQ(third.Claim(), Role::Second);
+    EXPECT_EQ(ClaimMeanwhile(path), Role::Second);
     EXPECT_TRUE(QTest::qWaitFor([&] { return shown == 2; }, 5000));
 }
 
 TEST_F(Claims, ASocketLeftBehindIsTakenOver)
 {
     // A socket file nobody listens on any more, as a program that died leaves it.
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    ASSERT_GE(fd, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
     const std::string file = path.toStdString();
-    ASSERT_LT(file.size(), sizeof address.sun_path);
-    file.copy(address.sun_path, file.size());
-    ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-    ::close(fd);
+    ::close(BoundTo(file));
     ASSERT_TRUE(std::filesystem::exists(file));
 
     SingleInstance first(path);
@@ -229,37 +228,39 @@ TEST_F(Claims, TheSocketGoesWithItsInstanceAndNothingElseStays)
         std::vector<std::string> names;
         for (const auto& entry : std::filesystem::directory_iterator(runtime.Path()))
             names.push_back(entry.path().filename().string());
-        EXPECT_EQ(names, std::vector<std::string>{"wallturn.socket"});
+        EXPECT_EQ(names, (std::vector<std::string>{"wallturn.socket", "wallturn.socket.lock"}));
     }
     EXPECT_TRUE(std::filesystem::is_empty(runtime.Path()));
 }
 
-TEST_F(Claims, AnInstanceThatLostItsSocketLeavesTheNewOneAlone)
+TEST_F(Claims, AnInstanceWhoseSocketWasRemovedIsStillTheOnlyOne)
 {
-    auto stale = std::make_unique<SingleInstance>(path);
-    ASSERT_EQ(stale->Claim(), Role::First);
-    // As if it hung: its socket is replaced by a later start's.
+    auto first = std::make_unique<SingleInstance>(path);
+    ASSERT_EQ(first->Claim(), Role::First);
     std::filesystem::remove(path.toStdString());
-    SingleInstance later(path);
-    ASSERT_EQ(later.Claim(), Role::First);
-    stale.reset();
-    ASSERT_TRUE(std::filesystem::exists(path.toStdString()));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ClaimMeanwhile(path), Role::Unreachable);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "wallturn: Wallturn already runs, but cannot be asked for its window: " + path.toStdString()
+                  + " is missing; not starting a second one\n");
+    EXPECT_FALSE(std::filesystem::exists(path.toStdString())) << "the later start made no socket of its own";
+    // The guard goes with the instance: the next start is the running one.
+    first.reset();
     SingleInstance next(path);
-    EXPECT_EQ(next.Claim(), Role::Second);
+    EXPECT_EQ(next.Claim(), Role::First);
 }
 
 TEST_F(Claims, ABusyInstanceKeepsItsSocket)
 {
-    // Listens but never accepts; its queue (one place with a backlog of
-    // none) is filled by one connection.
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    ASSERT_GE(fd, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
+    // A running instance (it holds the lock) that listens but never
+    // accepts; its queue (one place with a backlog of none) is filled by
+    // one connection.
+    platform::posix::InstanceLock running(path.toStdString() + ".lock", std::chrono::seconds(1));
+    ASSERT_EQ(running.Get(), platform::posix::InstanceLock::State::Running);
+    running.EndClaim();
     const std::string file = path.toStdString();
-    file.copy(address.sun_path, file.size());
-    ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::listen(fd, 0), 0);
+    const int fd = ListenOn(file, 0);
+    const sockaddr_un address = AddressOf(file);
     std::vector<int> queued;
     for (int i = 0; i < 4; ++i) {
         const int client = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
@@ -272,14 +273,272 @@ TEST_F(Claims, ABusyInstanceKeepsItsSocket)
     }
     ASSERT_FALSE(queued.empty());
 
+    testing::internal::CaptureStderr();
     SingleInstance later(path);
-    EXPECT_EQ(later.Claim(), Role::Alone);
+    EXPECT_EQ(later.Claim(), Role::Unreachable);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find(" is a socket whose listener did not take the connection within 1 s;"), std::string::npos)
+        << said;
     struct stat info {};
     ASSERT_EQ(::lstat(file.c_str(), &info), 0);
     EXPECT_TRUE(S_ISSOCK(info.st_mode));
     for (const int client : queued) ::close(client);
     ::close(fd);
 }
+
+// ---- something else in the socket's place ----------------------------------
+
+// What may be found where the running instance's socket is: put there while
+// it runs, or left from before.
+enum class InPlace { RegularFile, LinkToAListeningSocket, Folder, Fifo, DanglingLink, SilentSocket };
+
+struct InPlaceCase {
+    const char* name;
+    InPlace kind;
+};
+
+const InPlaceCase InPlaceCases[] = {
+    {"regular_file", InPlace::RegularFile},
+    {"link_to_another_listening_socket", InPlace::LinkToAListeningSocket},
+    {"folder", InPlace::Folder},
+    {"fifo", InPlace::Fifo},
+    {"dangling_link", InPlace::DanglingLink},
+    {"socket_of_another_process_that_says_nothing", InPlace::SilentSocket},
+};
+
+template <typename Case> std::string CaseName(const testing::TestParamInfo<Case>& info) { return info.param.name; }
+void PrintTo(const InPlaceCase& found, std::ostream* out) { *out << found.name; }
+
+bool IsSocket(const std::string& path)
+{
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode);
+}
+
+// One of them, made at `path`, with what it needs kept until it goes: the
+// socket a link leads to, the silent socket's descriptor.
+class Impostor {
+public:
+    Impostor(InPlace kind, const std::string& path) : kind_(kind), path_(path)
+    {
+        switch (kind) {
+        case InPlace::RegularFile:
+            std::ofstream(path) << "not a socket\n";
+            break;
+        case InPlace::LinkToAListeningSocket:
+            listener_ = ListenOn(linked_);
+            ::fcntl(listener_, F_SETFL, O_NONBLOCK);
+            std::filesystem::create_symlink(linked_, path);
+            break;
+        case InPlace::Folder:
+            std::filesystem::create_directory(path);
+            break;
+        case InPlace::Fifo:
+            EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
+            break;
+        case InPlace::DanglingLink:
+            std::filesystem::create_symlink(elsewhere_.Path() / "nothing", path);
+            break;
+        case InPlace::SilentSocket:
+            // Connections are queued and so taken; nothing is ever said.
+            listener_ = ListenOn(path);
+            break;
+        }
+    }
+    ~Impostor()
+    {
+        if (listener_ >= 0) ::close(listener_);
+    }
+    Impostor(const Impostor&) = delete;
+    Impostor& operator=(const Impostor&) = delete;
+
+    // As a start names it in its line.
+    std::string Description() const
+    {
+        switch (kind_) {
+        case InPlace::RegularFile: return "a regular file";
+        case InPlace::Folder: return "a folder";
+        case InPlace::Fifo: return "a FIFO";
+        case InPlace::LinkToAListeningSocket:
+        case InPlace::DanglingLink: return "a symbolic link, which is not followed";
+        case InPlace::SilentSocket:
+            return "a socket of process " + std::to_string(::getpid()) + ", which did not answer within "
+                + std::to_string(SingleInstance::AnswerTimeoutMs / 1000) + " s";
+        }
+        return {};
+    }
+
+    // Still there as it was made.
+    bool InItsPlace() const
+    {
+        struct stat info {};
+        if (::lstat(path_.c_str(), &info) != 0) return false;
+        switch (kind_) {
+        case InPlace::RegularFile: return S_ISREG(info.st_mode);
+        case InPlace::Folder: return S_ISDIR(info.st_mode);
+        case InPlace::Fifo: return S_ISFIFO(info.st_mode);
+        case InPlace::LinkToAListeningSocket:
+        case InPlace::DanglingLink: return S_ISLNK(info.st_mode);
+        case InPlace::SilentSocket: return S_ISSOCK(info.st_mode);
+        }
+        return false;
+    }
+
+    // Nothing went through the link: the socket it leads to is there, and
+    // nobody connected to it.
+    bool LinkNotFollowed() const
+    {
+        if (kind_ != InPlace::LinkToAListeningSocket) return true;
+        const int connection = ::accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK);
+        if (connection >= 0) ::close(connection);
+        return connection < 0 && errno == EAGAIN && IsSocket(linked_);
+    }
+
+private:
+    InPlace kind_;
+    std::string path_;
+    test::TempDir elsewhere_;
+    std::string linked_ = elsewhere_.WithSlash() + "s";
+    int listener_ = -1;
+};
+
+std::string UnreachableLine(const QString& path, const Impostor& found)
+{
+    return "wallturn: Wallturn already runs, but cannot be asked for its window: " + path.toStdString() + " is "
+        + found.Description() + "; not starting a second one\n";
+}
+
+std::string ReplacedLine(const QString& path, const Impostor& found)
+{
+    return "wallturn: " + path.toStdString() + " was " + found.Description()
+        + "; it is replaced by this instance's socket\n";
+}
+
+class InTheSocketsPlace : public Claims, public testing::WithParamInterface<InPlaceCase> {};
+
+TEST_P(InTheSocketsPlace, WhileAnInstanceRunsALaterStartSaysWhatItFoundAndDoesNotRun)
+{
+    SingleInstance first(path);
+    int shown = 0;
+    first.ShowRequested = [&] { ++shown; };
+    ASSERT_EQ(first.Claim(), Role::First);
+    std::filesystem::remove(path.toStdString());
+    const Impostor found(GetParam().kind, path.toStdString());
+
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ClaimMeanwhile(path), Role::Unreachable);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), UnreachableLine(path, found));
+    EXPECT_TRUE(found.InItsPlace()) << "a later start leaves it alone";
+    EXPECT_TRUE(found.LinkNotFollowed());
+    QTest::qWait(50);
+    EXPECT_EQ(shown, 0);
+}
+
+TEST_P(InTheSocketsPlace, WithNoInstanceRunningAStartReplacesItAndSaysSo)
+{
+    const Impostor found(GetParam().kind, path.toStdString());
+    SingleInstance first(path);
+    int shown = 0;
+    first.ShowRequested = [&] { ++shown; };
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(first.Claim(), Role::First);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), ReplacedLine(path, found));
+    EXPECT_TRUE(found.LinkNotFollowed());
+    EXPECT_TRUE(IsSocket(path.toStdString()));
+    EXPECT_EQ(ClaimMeanwhile(path), Role::Second);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown == 1; }, 5000));
+}
+
+TEST_F(Claims, AFolderWithFilesInTheSocketsPlaceStaysAndTheGuardStillHolds)
+{
+    const std::filesystem::path folder = path.toStdString();
+    std::filesystem::create_directory(folder);
+    std::ofstream(folder / "kept") << "the user's\n";
+    SingleInstance first(path);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(first.Claim(), Role::First);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said.rfind("wallturn: cannot listen on " + folder.string() + " (", 0), 0u) << said;
+    EXPECT_TRUE(said.ends_with("); starting Wallturn again will not bring this window back\n")) << said;
+    EXPECT_TRUE(std::filesystem::exists(folder / "kept"));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ClaimMeanwhile(path), Role::Unreachable);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find(" is a folder;"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Found, InTheSocketsPlace, testing::ValuesIn(InPlaceCases), CaseName<InPlaceCase>);
+
+// A process that listens in the socket's place and answers a request, as
+// Wallturn does or otherwise, as this user or as another.
+struct AnsweringPeer {
+    const char* name;
+    const char* answer;
+    bool asAnotherUser;
+    const char* found; // as a later start describes it, after "a socket "
+    bool asked;        // whether it is sent the request at all
+};
+
+const AnsweringPeer AnsweringPeers[] = {
+    {"another_user_answering_as_wallturn", "shown\n", true, "listened on by process %d of user 65534", false},
+    {"this_user_answering_otherwise", "hello\n", false, "of process %d, which does not answer as Wallturn does", true},
+};
+
+void PrintTo(const AnsweringPeer& peer, std::ostream* out) { *out << peer.name; }
+
+// Binds where the socket was (as this user, who alone may enter the
+// folder), then becomes the other user if asked, listens, says so on
+// `listening`, and answers the first connection's request: 0 when it did,
+// 6 when the connection ended without one. Only system calls: it runs in a
+// forked child.
+int AnswerOnce(const std::string& path, const AnsweringPeer& peer, int listening)
+{
+    const sockaddr_un address = AddressOf(path);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    if (fd < 0 || ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) return 1;
+    if (peer.asAnotherUser && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return 2;
+    if (::listen(fd, 4) != 0 || ::write(listening, "", 1) != 1) return 3;
+    pollfd waiting{fd, POLLIN, 0};
+    if (::poll(&waiting, 1, 10000) != 1) return 4;
+    const int connection = ::accept(fd, nullptr, nullptr);
+    char request[64];
+    if (connection < 0) return 5;
+    if (::recv(connection, request, sizeof request, 0) <= 0) return 6;
+    (void)::send(connection, peer.answer, std::strlen(peer.answer), MSG_NOSIGNAL);
+    ::close(connection);
+    return 0;
+}
+
+class ListenedOnBy : public Claims, public testing::WithParamInterface<AnsweringPeer> {};
+
+TEST_P(ListenedOnBy, OnlyAProcessOfThisUserThatAnswersAsWallturnIsTrusted)
+{
+    if (GetParam().asAnotherUser && ::geteuid() != 0) GTEST_SKIP() << "only root can listen as another user";
+    SingleInstance first(path);
+    int shown = 0;
+    first.ShowRequested = [&] { ++shown; };
+    ASSERT_EQ(first.Claim(), Role::First);
+    std::filesystem::remove(path.toStdString());
+    int listening[2];
+    ASSERT_EQ(::pipe(listening), 0);
+    const pid_t peer = test::StartInChild([&] { return AnswerOnce(path.toStdString(), GetParam(), listening[1]); });
+    ASSERT_GT(peer, 0);
+    ::close(listening[1]);
+    char ready = 0;
+    ASSERT_EQ(::read(listening[0], &ready, 1), 1) << "the peer listens";
+    ::close(listening[0]);
+
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ClaimMeanwhile(path), Role::Unreachable);
+    char found[160];
+    std::snprintf(found, sizeof found, GetParam().found, static_cast<int>(peer));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "wallturn: Wallturn already runs, but cannot be asked for its window: " + path.toStdString()
+                  + " is a socket " + found + "; not starting a second one\n");
+    EXPECT_EQ(test::WaitForChild(peer), GetParam().asked ? 0 : 6) << "whether the peer was asked";
+    EXPECT_EQ(shown, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Peers, ListenedOnBy, testing::ValuesIn(AnsweringPeers), CaseName<AnsweringPeer>);
 
 // ---- a flood of connections that say nothing ------------------------------
 
@@ -344,8 +603,7 @@ TEST_F(Claims, AFloodOfSilentConnectionsHoldsFewDescriptorsAndALaterStartIsStill
     const auto held = [&] { return OpenDescriptors() - before - FloodSize; };
     EXPECT_LE(held(), static_cast<int>(SingleInstance::MaxPendingPeers));
 
-    SingleInstance second(path);
-    EXPECT_EQ(second.Claim(), Role::Second);
+    EXPECT_EQ(ClaimMeanwhile(path), Role::Second);
     EXPECT_TRUE(QTest::qWaitFor([&] { return shown == 1; }, 2000)) << "the later start was not heard";
     // Each silent one is hung up on after its second.
     EXPECT_TRUE(QTest::qWaitFor([&] { return held() == 0; }, 3000)) << held() << " still held";
@@ -362,21 +620,22 @@ protected:
 TEST_F(ClaimLock, AClaimWaitsForTheOneBeforeIt)
 {
     // Another start holds the lock, and lets go of it (removing the file, as
-    // a claim does) while this one waits.
-    const int held = ::open(lockFile.c_str(), O_RDWR | O_CREAT, 0600);
-    ASSERT_GE(held, 0);
-    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    // the running instance does as it ends) while this one waits.
+    auto other = std::make_unique<platform::posix::InstanceLock>(lockFile, std::chrono::seconds(1));
+    ASSERT_EQ(other->Get(), platform::posix::InstanceLock::State::Running);
     std::atomic<bool> released{false};
-    std::thread other([&] {
+    std::thread ending([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         released = true;
-        ::unlink(lockFile.c_str());
-        ::close(held);
+        other.reset();
     });
-    SingleInstance later(path);
-    EXPECT_EQ(later.Claim(), Role::First);
-    EXPECT_TRUE(released);
-    other.join();
+    {
+        SingleInstance later(path);
+        EXPECT_EQ(later.Claim(), Role::First);
+        EXPECT_TRUE(released);
+        ending.join();
+        EXPECT_TRUE(std::filesystem::exists(lockFile)) << "held while it runs";
+    }
     EXPECT_FALSE(std::filesystem::exists(lockFile));
 }
 
@@ -384,8 +643,10 @@ TEST_F(ClaimLock, ALockFileLeftBehindStopsNobody)
 {
     // What a start killed while claiming leaves: the file, without its lock.
     std::ofstream(lockFile) << "";
-    SingleInstance first(path);
-    EXPECT_EQ(first.Claim(), Role::First);
+    {
+        SingleInstance first(path);
+        EXPECT_EQ(first.Claim(), Role::First);
+    }
     EXPECT_FALSE(std::filesystem::exists(lockFile));
 }
 
@@ -546,5 +807,46 @@ TEST_F(TwoStarts, FindEachOtherUnderARuntimeFolderWithALongPath)
     EXPECT_EQ(second.readAllStandardError().toStdString(), "");
     EXPECT_EQ(first.state(), QProcess::Running);
 }
+
+// Whatever is put in the running program's socket's place, it stays the
+// one rotator: a later start says what it found there and ends with exit
+// code 1; once the first has ended, the next start takes the name back.
+class ProgramWithItsSocketReplaced : public TwoStarts, public testing::WithParamInterface<InPlaceCase> {};
+
+TEST_P(ProgramWithItsSocketReplaced, StaysTheOnlyRotatorAndEachStartSaysWhatItDid)
+{
+    const QString socket = QString::fromStdString((runtime.Path() / "wallturn.socket").string());
+    first.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return IsSocket(socket.toStdString()); }, 10000));
+    std::filesystem::remove(socket.toStdString());
+    const Impostor found(GetParam().kind, socket.toStdString());
+
+    second.start();
+    ASSERT_TRUE(second.waitForFinished(15000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 1);
+    EXPECT_EQ(second.readAllStandardError().toStdString(), UnreachableLine(socket, found));
+    EXPECT_EQ(first.state(), QProcess::Running) << "the first runs on, the only one";
+    EXPECT_TRUE(found.InItsPlace());
+    EXPECT_TRUE(found.LinkNotFollowed());
+
+    first.kill();
+    ASSERT_TRUE(first.waitForFinished(5000));
+    third.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return IsSocket(socket.toStdString()); }, 15000)) << "the next start listens";
+    const std::string replaced = ReplacedLine(socket, found);
+    QByteArray said;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            said += third.readAllStandardError();
+            return said.contains('\n');
+        },
+        5000));
+    // Its first line (Qt's offscreen platform adds lines of its own later).
+    EXPECT_EQ(said.left(said.indexOf('\n') + 1).toStdString(), replaced);
+    EXPECT_EQ(third.state(), QProcess::Running);
+}
+
+INSTANTIATE_TEST_SUITE_P(Found, ProgramWithItsSocketReplaced, testing::ValuesIn(InPlaceCases), CaseName<InPlaceCase>);
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "support/child_process.h"
 
+#include <cerrno>
+
 #include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,23 +18,35 @@ bool DropRoot()
 }
 } // namespace
 
-int RunInChild(const std::function<int()>& body, bool unprivileged)
+pid_t StartInChild(const std::function<int()>& body, bool unprivileged)
 {
     const pid_t child = fork();
-    if (child < 0) return -1;
-    if (child == 0) {
-        if (unprivileged && !DropRoot()) _exit(ChildSetupFailed);
-        int result = ChildThrew;
-        try {
-            result = body();
-        } catch (...) {
-        }
-        _exit(result);
+    if (child != 0) return child;
+    if (unprivileged && !DropRoot()) _exit(ChildSetupFailed);
+    int result = ChildThrew;
+    try {
+        result = body();
+    } catch (...) {
     }
+    _exit(result);
+}
+
+std::optional<int> WaitForChild(pid_t child, bool hang)
+{
     int status = 0;
-    while (waitpid(child, &status, 0) < 0) {
+    for (;;) {
+        const pid_t ended = waitpid(child, &status, hang ? 0 : WNOHANG);
+        if (ended == child) break;
+        if (ended == 0) return std::nullopt;
+        if (errno != EINTR) return -1;
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int RunInChild(const std::function<int()>& body, bool unprivileged)
+{
+    const pid_t child = StartInChild(body, unprivileged);
+    return child < 0 ? -1 : *WaitForChild(child);
 }
 
 void GiveToUnprivilegedUser(const std::filesystem::path& tree)

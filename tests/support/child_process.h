@@ -4,6 +4,9 @@
 // (permissions that bite, which they never do for root).
 #include <filesystem>
 #include <functional>
+#include <optional>
+
+#include <sys/types.h>
 
 namespace wallturn::test {
 
@@ -17,6 +20,15 @@ inline constexpr int ChildThrew = 251;
 // there. With `unprivileged`, a child of root first becomes the user and group
 // "nobody" (65534); other users run the body as themselves.
 int RunInChild(const std::function<int()>& body, bool unprivileged = false);
+
+// The same, without waiting: the child's process id (-1 when it could not be
+// made), for WaitForChild to collect. The child should do no more than
+// system calls: only the forking thread goes on in it.
+pid_t StartInChild(const std::function<int()>& body, bool unprivileged = false);
+
+// The child's result as RunInChild gives it; `hang` false only asks whether
+// it ended, and gives std::nullopt while it runs.
+std::optional<int> WaitForChild(pid_t child, bool hang = true);
 
 // Makes the user of an unprivileged RunInChild the owner of `tree` (every
 // file and folder in it), so that a permission test's own files stay its own;

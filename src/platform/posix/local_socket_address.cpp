@@ -16,6 +16,12 @@ bool Fill(sockaddr_un& address, const std::string& text)
 
 } // namespace
 
+LocalSocketAddress::LocalSocketAddress(OpenFile file)
+{
+    address_.sun_family = AF_UNIX;
+    valid_ = file.fd >= 0 && Fill(address_, "/proc/self/fd/" + std::to_string(file.fd));
+}
+
 LocalSocketAddress::LocalSocketAddress(const std::string& path)
 {
     address_.sun_family = AF_UNIX;

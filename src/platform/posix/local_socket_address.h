@@ -15,6 +15,13 @@ namespace wallturn::platform::posix {
 class LocalSocketAddress {
 public:
     explicit LocalSocketAddress(const std::string& path);
+    // The socket file open as `fd` (with O_PATH): the address names that
+    // very file, as /proc/self/fd/N, whatever its name names by now, and
+    // never anything a link there leads to. The descriptor is the caller's.
+    struct OpenFile {
+        int fd;
+    };
+    explicit LocalSocketAddress(OpenFile file);
     LocalSocketAddress(const LocalSocketAddress&) = delete;
     LocalSocketAddress& operator=(const LocalSocketAddress&) = delete;
 

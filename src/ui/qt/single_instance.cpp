@@ -3,11 +3,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <thread>
 #include <utility>
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -22,6 +20,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include "platform/posix/instance_lock.h"
 #include "platform/posix/local_socket_address.h"
 
 namespace wallturn::ui {
@@ -30,9 +29,11 @@ namespace {
 
 constexpr int ConnectTimeoutMs = 1000;
 constexpr int WriteTimeoutMs = 2000;
-constexpr int LockTimeoutMs = 5000;
-// A request is one line of at most this many bytes, its newline included.
+constexpr std::chrono::milliseconds LockTimeout{5000};
+// A request is one line of at most this many bytes, its newline included,
+// and so is an answer.
 constexpr qsizetype MaxRequestBytes = 64;
+constexpr qsizetype MaxAnswerBytes = 16;
 // How long the guard stops accepting when the process is out of descriptors.
 constexpr int AcceptPauseMs = 1000;
 
@@ -40,6 +41,7 @@ constexpr int AcceptPauseMs = 1000;
 constexpr int LateRequestCheckMs = 250;
 
 using platform::posix::Descriptor;
+using platform::posix::InstanceLock;
 using platform::posix::LocalSocketAddress;
 
 // A folder that is the user's own, not a link, with mode 0700: nobody else
@@ -86,79 +88,102 @@ bool SetSendTimeout(int fd, int ms)
     return ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout) == 0;
 }
 
-// Held while a start claims the socket, so that two starts at the same
-// moment cannot both take it over. A lock on an open file: the system lets
-// it go with a process that dies, so none is ever left behind, and unlike a
-// lock file with the owner's details in it, nothing is written and synced
-// to disk on every start.
-class ClaimLock {
-public:
-    ClaimLock(const QByteArray& file, int timeoutMs) : file_(file)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        for (;;) {
-            fd_ = Descriptor(::open(file_.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR));
-            if (!fd_.Valid()) return;
-            if (::flock(fd_.Get(), LOCK_EX | LOCK_NB) == 0) {
-                // The holder before removes the file as it lets go; a lock on
-                // that removed file guards nothing.
-                struct stat locked {}, named {};
-                if (::fstat(fd_.Get(), &locked) == 0 && ::lstat(file_.constData(), &named) == 0
-                    && locked.st_dev == named.st_dev && locked.st_ino == named.st_ino)
-                    return;
-            } else if (errno != EWOULDBLOCK && errno != EINTR) {
-                break;
-            }
-            fd_.Close();
-            if (std::chrono::steady_clock::now() >= deadline) return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(LockRetryMs));
-        }
-        // Files that cannot be locked at all: no guard.
-        fd_.Close();
-    }
-    ~ClaimLock() { Release(); }
-    ClaimLock(const ClaimLock&) = delete;
-    ClaimLock& operator=(const ClaimLock&) = delete;
-
-    bool Held() const { return fd_.Valid(); }
-
-private:
-    static constexpr int LockRetryMs = 5;
-
-    void Release()
-    {
-        if (!fd_.Valid()) return;
-        // Removed while still locked: whoever waits for it sees that and
-        // opens the next one.
-        ::unlink(file_.constData());
-        fd_.Close();
-    }
-
-    QByteArray file_;
-    Descriptor fd_;
-};
-
-enum class Answer {
-    Asked,         // a running instance took the request
-    NobodyListens, // no socket, or one left behind by a program that died
-    Unreachable,   // something listens but did not take the connection
-};
-
-Answer AskRunningInstance(const QByteArray& file)
+bool SetReceiveTimeout(int fd, std::chrono::milliseconds left)
 {
-    const LocalSocketAddress address(file.toStdString());
-    if (!address.Valid()) return Answer::Unreachable;
+    const auto us = std::chrono::duration_cast<std::chrono::microseconds>(std::max(left, std::chrono::milliseconds(1)));
+    const timeval timeout{static_cast<time_t>(us.count() / 1000000), static_cast<suseconds_t>(us.count() % 1000000)};
+    return ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout) == 0;
+}
+
+QString ErrorText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+// What a file that is not a socket is, for a message.
+QString KindOf(mode_t mode)
+{
+    if (S_ISREG(mode)) return QStringLiteral("a regular file");
+    if (S_ISDIR(mode)) return QStringLiteral("a folder");
+    if (S_ISLNK(mode)) return QStringLiteral("a symbolic link, which is not followed");
+    if (S_ISFIFO(mode)) return QStringLiteral("a FIFO");
+    return QStringLiteral("a device");
+}
+
+// What a start found where the running instance's socket is.
+struct Found {
+    enum class Kind {
+        Shown,     // a running instance, which took the request
+        Nothing,   // no file at all
+        Stale,     // a socket nobody listens on, as a program that died leaves it
+        Something, // anything else, which is no running instance of ours
+    };
+    Kind kind;
+    QString what; // what it is, for a message
+};
+
+// Reads one short line from a connected socket until `deadline`: empty when
+// none came, or the connection ended first.
+QByteArray ReadAnswer(int fd, std::chrono::steady_clock::time_point deadline, bool& timedOut)
+{
+    QByteArray answer;
+    char chunk[MaxAnswerBytes];
+    timedOut = false;
+    while (answer.size() < MaxAnswerBytes && !answer.contains('\n')) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || !SetReceiveTimeout(fd, left)) {
+            timedOut = true;
+            break;
+        }
+        const ssize_t n = ::recv(fd, chunk, static_cast<size_t>(MaxAnswerBytes - answer.size()), 0);
+        if (n > 0) {
+            answer.append(chunk, n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        timedOut = n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+        break;
+    }
+    return answer;
+}
+
+// Asks whatever is at `file` to show its window. The file is opened, not
+// followed through a link, and connected to as the very file that was
+// looked at: it must be a socket of this user, listened on by a process of
+// this user that answers as Wallturn does.
+Found AskRunningInstance(const QByteArray& file)
+{
+    const Descriptor socketFile(::open(file.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    if (!socketFile.Valid()) {
+        if (errno == ENOENT) return {Found::Kind::Nothing, QStringLiteral("missing")};
+        return {Found::Kind::Something, QStringLiteral("a file that cannot be opened (%1)").arg(ErrorText(errno))};
+    }
+    struct stat info {};
+    if (::fstat(socketFile.Get(), &info) != 0)
+        return {Found::Kind::Something, QStringLiteral("a file that cannot be examined (%1)").arg(ErrorText(errno))};
+    if (!S_ISSOCK(info.st_mode)) return {Found::Kind::Something, KindOf(info.st_mode)};
+    if (info.st_uid != ::geteuid())
+        return {Found::Kind::Something, QStringLiteral("a socket of user %1").arg(info.st_uid)};
+
+    const LocalSocketAddress address(LocalSocketAddress::OpenFile{socketFile.Get()});
     const Descriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    if (fd.Get() < 0) return Answer::Unreachable;
     // A connect waits for room in the listener's queue at most this long.
-    if (!SetSendTimeout(fd.Get(), ConnectTimeoutMs)) return Answer::Unreachable;
+    if (!address.Valid() || !fd.Valid() || !SetSendTimeout(fd.Get(), ConnectTimeoutMs))
+        return {Found::Kind::Something, QStringLiteral("a socket that cannot be reached (%1)").arg(ErrorText(errno))};
     if (::connect(fd.Get(), address.Get(), address.Size()) != 0) {
+        if (errno == ECONNREFUSED) return {Found::Kind::Stale, QStringLiteral("a socket nobody listens on")};
         // A busy or interrupted connect may well have a live instance at the
         // other end, whose socket must not be taken from it.
         if (errno == EAGAIN || errno == EWOULDBLOCK || errno == ETIMEDOUT || errno == EINTR)
-            return Answer::Unreachable;
-        return Answer::NobodyListens;
+            return {Found::Kind::Something,
+                    QStringLiteral("a socket whose listener did not take the connection within %1 s")
+                        .arg(ConnectTimeoutMs / 1000)};
+        return {Found::Kind::Something, QStringLiteral("a socket that cannot be reached (%1)").arg(ErrorText(errno))};
     }
+    ucred peer{};
+    socklen_t peerSize = sizeof peer;
+    if (::getsockopt(fd.Get(), SOL_SOCKET, SO_PEERCRED, &peer, &peerSize) != 0 || peer.uid != ::geteuid())
+        return {Found::Kind::Something, QStringLiteral("a socket listened on by process %1 of user %2")
+                                            .arg(peer.pid)
+                                            .arg(peer.uid)};
+
     SetSendTimeout(fd.Get(), WriteTimeoutMs);
     const QByteArray request(SingleInstance::ShowRequest);
     for (qsizetype sent = 0; sent < request.size();) {
@@ -168,7 +193,17 @@ Answer AskRunningInstance(const QByteArray& file)
         if (n <= 0) break;
         sent += n;
     }
-    return Answer::Asked;
+    bool timedOut = false;
+    const QByteArray answer = ReadAnswer(
+        fd.Get(), std::chrono::steady_clock::now() + std::chrono::milliseconds(SingleInstance::AnswerTimeoutMs),
+        timedOut);
+    if (answer == SingleInstance::ShownAnswer) return {Found::Kind::Shown, {}};
+    if (timedOut)
+        return {Found::Kind::Something, QStringLiteral("a socket of process %1, which did not answer within %2 s")
+                                            .arg(peer.pid)
+                                            .arg(SingleInstance::AnswerTimeoutMs / 1000)};
+    return {Found::Kind::Something,
+            QStringLiteral("a socket of process %1, which does not answer as Wallturn does").arg(peer.pid)};
 }
 
 } // namespace
@@ -197,56 +232,68 @@ SingleInstance::~SingleInstance()
         ::close(peer.fd);
     }
     StopListening();
+    // The lock last: until then no later start takes this instance's place.
+    lock_.reset();
 }
 
 SingleInstance::Role SingleInstance::Claim()
 {
-    QString reason;
-    const Role role = ClaimOrSay(reason);
-    if (role == Role::Alone) {
-        std::fprintf(stderr, "wallturn: the one-instance guard could not be set up (%s); running without it\n",
-                     reason.toLocal8Bit().constData());
+    QString line;
+    const Role role = ClaimOrSay(line);
+    if (!line.isEmpty()) {
+        std::fprintf(stderr, "wallturn: %s\n", line.toLocal8Bit().constData());
         std::fflush(stderr);
     }
     return role;
 }
 
-SingleInstance::Role SingleInstance::ClaimOrSay(QString& reason)
+SingleInstance::Role SingleInstance::ClaimOrSay(QString& line)
 {
-    if (path_.isEmpty()) {
-        reason = QStringLiteral("no folder only this user may use was found for its socket");
+    const auto alone = [&line](const QString& reason) {
+        line = QStringLiteral("the one-instance guard could not be set up (%1); running without it").arg(reason);
         return Role::Alone;
-    }
-    if (!LocalSocketAddress(QFile::encodeName(path_).toStdString()).Valid()) {
-        reason = QStringLiteral("no socket address can be made of %1").arg(path_);
-        return Role::Alone;
-    }
-    // Two starts at the same moment must not both take the socket over.
-    const ClaimLock lock(QFile::encodeName(path_) + ".lock", LockTimeoutMs);
-    if (!lock.Held()) {
-        reason = QStringLiteral("the lock %1.lock cannot be taken").arg(path_);
-        return Role::Alone;
+    };
+    if (path_.isEmpty()) return alone(QStringLiteral("no folder only this user may use was found for its socket"));
+    const QByteArray file = QFile::encodeName(path_);
+    if (!LocalSocketAddress(file.toStdString()).Valid())
+        return alone(QStringLiteral("no socket address can be made of %1").arg(path_));
+    // Two starts at the same moment take turns from here on.
+    auto lock = std::make_unique<InstanceLock>((file + ".lock").toStdString(), LockTimeout);
+    if (lock->Get() == InstanceLock::State::Unusable || lock->Get() == InstanceLock::State::TimedOut)
+        return alone(QString::fromLocal8Bit(lock->Failure().c_str()));
+
+    // Also when this start took the lock: one whose lock file was removed
+    // while it ran still answers here.
+    const Found found = AskRunningInstance(file);
+    if (found.kind == Found::Kind::Shown) return Role::Second;
+    if (lock->Get() == InstanceLock::State::AnotherRuns) {
+        line = QStringLiteral("Wallturn already runs, but cannot be asked for its window: %1 is %2; not starting a "
+                              "second one")
+                   .arg(path_, found.what);
+        return Role::Unreachable;
     }
 
-    switch (AskRunningInstance(QFile::encodeName(path_))) {
-    case Answer::Asked:
-        return Role::Second;
-    case Answer::Unreachable:
-        reason = QStringLiteral("something holds %1 and does not answer").arg(path_);
-        return Role::Alone;
-    case Answer::NobodyListens:
-        break;
+    // This is the running instance now; whatever is at the socket's name is
+    // none.
+    lock_ = std::move(lock);
+    if (!Listen()) {
+        line = QStringLiteral("cannot listen on %1 (%2); starting Wallturn again will not bring this window back")
+                   .arg(path_, ErrorText(errno));
+    } else if (found.kind == Found::Kind::Something) {
+        line = QStringLiteral("%1 was %2; it is replaced by this instance's socket").arg(path_, found.what);
     }
-    if (Listen()) return Role::First;
-    reason = QStringLiteral("cannot listen on %1: %2").arg(path_, QString::fromLocal8Bit(std::strerror(errno)));
-    return Role::Alone;
+    lock_->EndClaim();
+    return Role::First;
 }
 
 bool SingleInstance::Listen()
 {
     const QByteArray file = QFile::encodeName(path_);
-    // Nobody answers on the socket: whatever file is there was left behind.
-    if (::unlink(file.constData()) != 0 && errno != ENOENT) return false;
+    // No instance answers there: whatever is at the name goes, an empty
+    // folder too; a link goes itself, never what it leads to.
+    if (::unlink(file.constData()) != 0 && errno != ENOENT
+        && !((errno == EISDIR || errno == EPERM) && ::rmdir(file.constData()) == 0))
+        return false;
 
     // Bound in a folder of its own and moved into place once only the user
     // may use it: the socket is never reachable with looser permissions.
@@ -284,8 +331,10 @@ bool SingleInstance::Listen()
 
 void SingleInstance::Accept()
 {
-    bool show = false;
-    for (;;) {
+    // A bounded number in one turn of the event loop, so that processes that
+    // connect as fast as they can hold it, and the window with it, no longer
+    // than that; those still waiting are taken at the next turn.
+    for (int taken = 0; taken < MaxAcceptsPerTurn; ++taken) {
         const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) {
             if (errno == EINTR || errno == ECONNABORTED) continue;
@@ -295,7 +344,7 @@ void SingleInstance::Accept()
                 accepting_->setEnabled(false);
                 QTimer::singleShot(AcceptPauseMs, accepting_.get(), [this] { accepting_->setEnabled(true); });
             }
-            break;
+            return;
         }
         // A flood of connections that say nothing holds at most a few
         // descriptors, and a real start behind it is still heard.
@@ -303,23 +352,26 @@ void SingleInstance::Accept()
         const auto peer = peers_.insert(peers_.end(), Peer{fd, nullptr, {}, std::chrono::steady_clock::now()});
         // A later start says its line as it connects: most requests are
         // there already.
-        const Request request = Read(peer, false);
-        if (request != Request::Pending) {
-            show = show || request == Request::Show;
-            continue;
-        }
+        if (!Read(peer, false)) continue;
         peer->readable = new QSocketNotifier(fd, QSocketNotifier::Read);
-        QObject::connect(peer->readable, &QSocketNotifier::activated, peer->readable, [this, peer] {
-            // Last: showing the window may run the event loop, which may
-            // come here again.
-            if (Read(peer, true) == Request::Show && ShowRequested) ShowRequested();
-        });
+        QObject::connect(peer->readable, &QSocketNotifier::activated, peer->readable, [this, peer] { Read(peer, true); });
         if (!lateRequests_->isActive()) lateRequests_->start();
     }
-    if (show && ShowRequested) ShowRequested();
 }
 
-SingleInstance::Request SingleInstance::Read(std::list<Peer>::iterator peer, bool fromItsNotifier)
+void SingleInstance::ShowSoon()
+{
+    // Once however many asked in the same turn of the event loop, and after
+    // it: showing the window may run the event loop, which may come back here.
+    if (showPending_) return;
+    showPending_ = true;
+    QTimer::singleShot(0, accepting_.get(), [this] {
+        showPending_ = false;
+        if (ShowRequested) ShowRequested();
+    });
+}
+
+bool SingleInstance::Read(std::list<Peer>::iterator peer, bool fromItsNotifier)
 {
     char chunk[MaxRequestBytes];
     while (peer->request.size() < MaxRequestBytes && !peer->request.contains('\n')) {
@@ -330,14 +382,17 @@ SingleInstance::Request SingleInstance::Read(std::list<Peer>::iterator peer, boo
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return Request::Pending; // the rest is still to come
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true; // the rest is still to come
         break; // the peer hung up, or the connection failed
     }
     // One short line per connection; anything else is dropped.
     const qsizetype lineEnd = peer->request.indexOf('\n');
     const bool show = lineEnd >= 0 && peer->request.left(lineEnd + 1) == ShowRequest;
+    // Answered before the window shows: the later start need not wait for that.
+    if (show) (void)::send(peer->fd, ShownAnswer, std::strlen(ShownAnswer), MSG_NOSIGNAL | MSG_DONTWAIT);
     Drop(peer, fromItsNotifier);
-    return show ? Request::Show : Request::Other;
+    if (show) ShowSoon();
+    return false;
 }
 
 void SingleInstance::Drop(std::list<Peer>::iterator peer, bool fromItsNotifier)
@@ -366,8 +421,7 @@ void SingleInstance::StopListening()
 {
     accepting_.reset();
     if (listener_ < 0) return;
-    // Only the socket this instance made: a later one that took over a
-    // socket this instance could no longer answer on stays.
+    // Only the socket this instance made: whatever was put in its place stays.
     const QByteArray file = QFile::encodeName(path_);
     struct stat info {};
     if (::lstat(file.constData(), &info) == 0 && info.st_dev == socketDevice_ && info.st_ino == socketInode_)

@@ -1,10 +1,14 @@
 #pragma once
-// One running Wallturn per user. The first start listens on a local socket in
-// the user's runtime folder; a later start finds it, asks it to show its
-// window and ends. A socket left behind by a program that died is taken over.
+// One running Wallturn per user. The first start takes a lock that it holds
+// for as long as it runs, and listens on a local socket beside it in the
+// user's runtime folder; a later start finds the lock held, asks the running
+// one through the socket to show its window, and ends. The lock is the
+// guard and the socket only the way in: whatever is put in place of the
+// socket, a later start finds the lock held and does not become a second
+// instance, and it says in a line why it could not reach the first.
 // Nobody else can switch the guard off: only a folder that is the user's
-// own and closed to others holds the socket, and connections that say
-// nothing cost the running instance neither descriptors nor time.
+// own and closed to others holds the lock and the socket, and connections
+// that say nothing cost the running instance neither descriptors nor time.
 //
 // A plain local socket watched by the event loop: the guard needs nothing of
 // Qt's network module, whose libraries would only lengthen every start.
@@ -22,6 +26,10 @@
 class QSocketNotifier;
 class QTimer;
 
+namespace wallturn::platform::posix {
+class InstanceLock;
+}
+
 namespace wallturn::ui {
 
 class SingleInstance {
@@ -29,7 +37,11 @@ public:
     enum class Role {
         First,  // this process is the running instance and listens
         Second, // another instance runs and has been asked to show itself
-        Alone,  // no socket could be set up: run, without the guard
+        Alone,  // no lock could be taken: run, without the guard
+        // Another instance runs (it holds the lock) but cannot be asked for
+        // its window: whatever is in its socket's place is not that
+        // instance. Said in a line; the program ends without running.
+        Unreachable,
     };
 
     // The socket in $XDG_RUNTIME_DIR, or else in a folder of our own under
@@ -43,6 +55,11 @@ public:
     // on; at most this many wait at once, the longest waiting making room.
     static constexpr int RequestTimeoutMs = 1000;
     static constexpr std::size_t MaxPendingPeers = 16;
+    // Connections taken in one turn of the event loop: processes that
+    // connect faster than they are taken hold the window no longer than this.
+    static constexpr int MaxAcceptsPerTurn = 16;
+    // How long a later start waits for the running one's answer.
+    static constexpr int AnswerTimeoutMs = 3000;
 
     explicit SingleInstance(QString socketPath);
     ~SingleInstance();
@@ -50,13 +67,18 @@ public:
     SingleInstance& operator=(const SingleInstance&) = delete;
 
     // Needs the application object (the event loop watches the socket).
-    // Alone is told in a line on standard error.
+    // Alone and Unreachable are told in a line on standard error, and so is
+    // a first start that cannot listen or replaced what it found in the
+    // socket's place.
     Role Claim();
 
     // Runs in the first instance when a later start asks for the window.
     std::function<void()> ShowRequested;
 
+    // What a later start says, and what the running one answers once it
+    // has taken the request.
     static constexpr const char* ShowRequest = "show\n";
+    static constexpr const char* ShownAnswer = "shown\n";
 
 private:
     // A later start that connected, until it has said its one line.
@@ -67,22 +89,24 @@ private:
         std::chrono::steady_clock::time_point accepted;
     };
 
-    // What a peer asked; all but Pending leave it closed and off the list.
-    enum class Request { Pending, Show, Other };
-
-    Role ClaimOrSay(QString& reason);
+    Role ClaimOrSay(QString& line);
     bool Listen();
     void Accept();
-    Request Read(std::list<Peer>::iterator peer, bool fromItsNotifier);
+    void ShowSoon();
+    // True while the peer's line is still to come; else it is answered,
+    // closed and off the list.
+    bool Read(std::list<Peer>::iterator peer, bool fromItsNotifier);
     void Drop(std::list<Peer>::iterator peer, bool fromItsNotifier);
     void DropLateRequests();
     void StopListening();
 
     QString path_;
+    std::unique_ptr<platform::posix::InstanceLock> lock_; // held while this is the running instance
     int listener_ = -1;
     std::unique_ptr<QSocketNotifier> accepting_;
     std::list<Peer> peers_;
     std::unique_ptr<QTimer> lateRequests_;
+    bool showPending_ = false;
     // The socket file as bound, so that only this one is removed at the end.
     dev_t socketDevice_ = 0;
     ino_t socketInode_ = 0;

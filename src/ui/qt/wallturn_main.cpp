@@ -11,6 +11,7 @@
 
 #include "controls/application.h"
 #include "platform/platform.h"
+#include "ui/qt/display_check.h"
 #include "ui/qt/font_warm_up.h"
 #include "ui/qt/program.h"
 #include "ui/qt/qt_picture_decoder.h"
@@ -28,12 +29,22 @@ int main(int argc, char* argv[])
     // No arguments are read, not even Qt's own (-style, -platform...).
     int qtArgc = 1;
     char* qtArgv[] = {argc > 0 && argv[0] != nullptr ? argv[0] : const_cast<char*>("wallturn"), nullptr};
+    ui::DisplayCheck display;
     QApplication qt(qtArgc, qtArgv);
+    if (!display.CanDraw()) return 1;
     const ui::FontDatabaseWarmUp fontDatabase(fontconfig);
     ui::PrepareApplication();
 
     ui::SingleInstance instance(ui::SingleInstance::DefaultSocketPath());
-    if (instance.Claim() == ui::SingleInstance::Role::Second) return 0;
+    switch (instance.Claim()) {
+    case ui::SingleInstance::Role::Second:
+        return 0;
+    case ui::SingleInstance::Role::Unreachable:
+        return 1; // a second instance would rotate beside the first
+    case ui::SingleInstance::Role::First:
+    case ui::SingleInstance::Role::Alone:
+        break;
+    }
 
     const std::unique_ptr<platform::ProfileService> profiles = platform::CreateProfileService();
     const std::unique_ptr<platform::DirectoryService> directories = platform::CreateDirectoryService();
