@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "app_fixture.h"
 #include "support/bitmap_files.h"
@@ -605,6 +606,8 @@ TEST_F(PreviewInBackground, TheProgramMayEndWhileAPictureIsRead)
     window->FileListBox1.UserSelect(2); // broken.bmp, 400 MB
     ASSERT_TRUE(window->Image1.Picture().Reading());
     changed = {};
+    // Under way (reading it all takes a good part of a second).
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     const auto before = std::chrono::steady_clock::now();
     f.program.reset();
     const auto took = std::chrono::steady_clock::now() - before;

@@ -43,7 +43,6 @@ protected:
                 return;
             }
     }
-
     // Until a result has been posted (not run), at most 20 s.
     bool WaitUntilPosted() const
     {
@@ -53,6 +52,30 @@ protected:
             std::this_thread::sleep_for(1ms);
         }
         return true;
+    }
+
+    // A piece that hands back its name at once.
+    BackgroundWork::Work HandsBack(std::string name)
+    {
+        return [this, name](const Stop&) -> std::function<void()> { return [this, name] { handedBack.push_back(name); }; };
+    }
+
+    // A piece that waits until it is told to stop, then hands back its name.
+    struct Waiting {
+        std::atomic<bool> started{false};
+        std::atomic<bool> stopped{false};
+        void WaitUntilStarted() const
+        {
+            while (!started) std::this_thread::sleep_for(1ms);
+        }
+    };
+    BackgroundWork::Work WaitsToBeStopped(Waiting& piece, std::string name)
+    {
+        return [this, &piece, name](const Stop& stop) -> std::function<void()> {
+            piece.started = true;
+            piece.stopped = WaitForStop(stop);
+            return [this, name] { handedBack.push_back(name); };
+        };
     }
 
     wallturn::test::ScriptedToolkit toolkit;
@@ -83,21 +106,16 @@ TEST_F(BackgroundWorkTest, WorksOffTheGuiThreadAndHandsBackOnIt)
 TEST_F(BackgroundWorkTest, ALaterPieceSupersedesTheOneUnderWay)
 {
     BackgroundWork work(toolkit);
-    std::atomic<bool> started{false};
-    std::atomic<bool> firstStopped{false};
-    work.Start([&](const Stop& stop) -> std::function<void()> {
-        started = true;
-        firstStopped = WaitForStop(stop);
-        return [&] { handedBack.push_back("first"); };
-    });
-    while (!started) std::this_thread::sleep_for(1ms);
-    work.Start([&](const Stop&) -> std::function<void()> { return [&] { handedBack.push_back("second"); }; });
+    Waiting first;
+    work.Start(WaitsToBeStopped(first, "first"));
+    first.WaitUntilStarted();
+    work.Start(HandsBack("second"));
     RunPostedUntil([&] { return !work.Pending(); });
     toolkit.RunPosted();
-    EXPECT_TRUE(firstStopped);
+    EXPECT_TRUE(first.stopped);
     EXPECT_EQ(handedBack, std::vector<std::string>{"second"});
 
-    work.Start([&](const Stop&) -> std::function<void()> { return [&] { handedBack.push_back("third"); }; });
+    work.Start(HandsBack("third"));
     RunPostedUntil([&] { return !work.Pending(); });
     EXPECT_EQ(handedBack, (std::vector<std::string>{"second", "third"}));
 }
@@ -107,9 +125,9 @@ TEST_F(BackgroundWorkTest, ALaterPieceSupersedesTheOneUnderWay)
 TEST_F(BackgroundWorkTest, AResultPostedBeforeTheNextStartIsDropped)
 {
     BackgroundWork work(toolkit);
-    work.Start([&](const Stop&) -> std::function<void()> { return [&] { handedBack.push_back("first"); }; });
+    work.Start(HandsBack("first"));
     ASSERT_TRUE(WaitUntilPosted());
-    work.Start([&](const Stop&) -> std::function<void()> { return [&] { handedBack.push_back("second"); }; });
+    work.Start(HandsBack("second"));
     RunPostedUntil([&] { return !work.Pending(); });
     EXPECT_EQ(handedBack, std::vector<std::string>{"second"});
 }
@@ -117,19 +135,14 @@ TEST_F(BackgroundWorkTest, AResultPostedBeforeTheNextStartIsDropped)
 TEST_F(BackgroundWorkTest, CancelStopsThePieceAndDropsItsResult)
 {
     BackgroundWork work(toolkit);
-    std::atomic<bool> started{false};
-    std::atomic<bool> stopped{false};
-    work.Start([&](const Stop& stop) -> std::function<void()> {
-        started = true;
-        stopped = WaitForStop(stop);
-        return [&] { handedBack.push_back("cancelled"); };
-    });
-    while (!started) std::this_thread::sleep_for(1ms);
+    Waiting piece;
+    work.Start(WaitsToBeStopped(piece, "cancelled"));
+    piece.WaitUntilStarted();
     work.Cancel();
     EXPECT_FALSE(work.Pending());
     const auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (!stopped && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
-    EXPECT_TRUE(stopped);
+    while (!piece.stopped && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+    EXPECT_TRUE(piece.stopped);
     toolkit.WaitAndRunPosted(50ms);
     EXPECT_TRUE(handedBack.empty());
 }
@@ -138,22 +151,17 @@ TEST_F(BackgroundWorkTest, CancelStopsThePieceAndDropsItsResult)
 // the end waits for it, and what was posted runs to no effect.
 TEST_F(BackgroundWorkTest, ItsEndStopsThePieceAndDropsWhatWasPosted)
 {
-    std::atomic<bool> stopped{false};
+    Waiting piece;
     {
         BackgroundWork work(toolkit);
-        std::atomic<bool> started{false};
-        work.Start([&](const Stop& stop) -> std::function<void()> {
-            started = true;
-            stopped = WaitForStop(stop);
-            return [&] { handedBack.push_back("after the end"); };
-        });
-        while (!started) std::this_thread::sleep_for(1ms);
+        work.Start(WaitsToBeStopped(piece, "after the end"));
+        piece.WaitUntilStarted();
     }
-    EXPECT_TRUE(stopped) << "the end did not wait for the piece, or did not stop it";
+    EXPECT_TRUE(piece.stopped) << "the end did not wait for the piece, or did not stop it";
 
     {
         BackgroundWork work(toolkit);
-        work.Start([&](const Stop&) -> std::function<void()> { return [&] { handedBack.push_back("posted"); }; });
+        work.Start(HandsBack("posted"));
         ASSERT_TRUE(WaitUntilPosted());
     }
     EXPECT_EQ(toolkit.RunPosted(), 1);

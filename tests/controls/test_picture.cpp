@@ -568,7 +568,10 @@ TEST_P(Superseding, ALaterLoadDropsTheReadingUnderWay)
 {
     LoadOldPicture();
     picture.LoadFromFile(Big());
+    // Under way (reading it all takes a good part of a second).
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     const std::string later = dir.Write("later.bmp", GetParam().content).string();
+    const auto superseded = std::chrono::steady_clock::now();
     try {
         picture.LoadFromFile(later);
     } catch (const core::Exception&) {
@@ -580,13 +583,13 @@ TEST_P(Superseding, ALaterLoadDropsTheReadingUnderWay)
     // one is: the reading thread hands back in order.
     const controls::ToolkitPicture* before = picture.Graphic();
     changes = 0;
-    const auto started = std::chrono::steady_clock::now();
     picture.LoadFromFile(dir.Write("next.bmp", MakeBitmap()).string());
     WaitForPicture();
     EXPECT_EQ(changes, 1);
     EXPECT_NE(picture.Graphic(), before);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(250))
-        << "the next picture waited for the large one's reading";
+    // The 400 MB take a good part of a second to read.
+    EXPECT_LT(std::chrono::steady_clock::now() - superseded, std::chrono::milliseconds(250))
+        << "the pictures after it waited for the large one's reading";
     EXPECT_TRUE(lateFailures.empty());
 }
 
@@ -651,6 +654,8 @@ TEST(PictureInBackgroundThreads, GoingWhileReadingStopsTheReading)
     picture->TargetSize = [] { return std::optional(controls::PictureSize{267, 200}); };
     picture->ReadInBackground(toolkit, [&](const std::function<void()>&) { ++places; });
     picture->LoadFromFile(big.string());
+    // Under way (reading it all takes a good part of a second).
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     const auto before = std::chrono::steady_clock::now();
     picture.reset();
     EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(250));

@@ -99,9 +99,14 @@ protected:
         const QImage* image = ui::QtImageOf(o().Image1.Picture().Graphic());
         return image ? image->pixel(133, 100) : 0u;
     }
-    // Records the middle pixel of every picture the preview is given.
-    void RecordPictures()
+    // Started with a small picture current and its preview in place; the
+    // middle pixel of every picture the preview is given from here on is
+    // recorded.
+    void StartOnASmallPicture()
     {
+        f.Wallpaper("a.bmp");
+        f.Start();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Shown() == SmallColour; }, ReadMs));
         recording = o().Image1.Picture().Changed.Connect([this] { pictures.push_back(Shown()); });
     }
     void ClickRow(int row)
@@ -156,10 +161,7 @@ TEST_F(LargePreview, CurrentAtStartItHoldsUpNoClick)
 
 TEST_F(LargePreview, AClickOnItsRowHoldsUpNoClick)
 {
-    f.Wallpaper("a.bmp");
-    f.Start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Shown() == SmallColour; }, ReadMs));
-    RecordPictures();
+    StartOnASmallPicture();
     StallMeter meter;
     meter.Count();
     ClickRow(2); // big.bmp
@@ -180,10 +182,7 @@ TEST_F(LargePreview, AClickOnItsRowHoldsUpNoClick)
 // its picture shows soon after, and the large picture never shows.
 TEST_F(LargePreview, AClickOnAnotherRowSupersedesIt)
 {
-    f.Wallpaper("a.bmp");
-    f.Start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Shown() == SmallColour; }, ReadMs));
-    RecordPictures();
+    StartOnASmallPicture();
     StallMeter meter;
     meter.Count();
     ClickRow(2); // big.bmp
