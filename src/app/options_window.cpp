@@ -36,8 +36,7 @@ TWallturnOptions::TWallturnOptions(controls::TApplication& application, const Op
       OpenDialog1(application.GetToolkit()),
       Timer1(application.GetToolkit()),
       MainMenu1("MainMenu1", ""),
-      services_(services),
-      previewReader_(application.GetToolkit())
+      services_(services)
 {
     SetCaption("Wallturn");
     ClientWidth = 500;
@@ -101,16 +100,13 @@ TWallturnOptions::TWallturnOptions(controls::TApplication& application, const Op
     Image1.Parent = &Panel1;
     Image1.SetStretch(true);
     Image1.SetCenter(true);
-    // A large picture's pixels are read after the window has been drawn, so
-    // that it does not hold up the window at start or a click in the list.
-    previewReader_.SetEnabled(false);
-    previewReader_.SetInterval(1);
-    previewReader_.OnTimer = application.Guarded([this](core::TObject*) { ReadPendingPreview(); });
-    Image1.Picture().ReadLater = [this](std::function<void()> read) {
-        pendingPreview_ = std::move(read);
-        pendingPreviewName_ = FCurrentFile;
-        previewReader_.SetEnabled(true);
-    };
+    // The pictures' pixels are read off the GUI thread, so that a large one
+    // holds up neither the window at start nor a click in the list; a file
+    // found broken in its pixels gets the preview's error box once it is
+    // read, unless a later load came first.
+    Image1.Picture().ReadInBackground(application.GetToolkit(), [this](const std::function<void()>& place) {
+        Application().Dispatch([&] { LoadReportingFailure(previewName_, place); });
+    });
 
     for (controls::TControl* control : std::initializer_list<controls::TControl*>{
              &Label3, &Label4, &Label1, &Label2, &BitBtn1, &BitBtn2, &Edit1, &CheckBox1, &SpinEdit1,
@@ -165,7 +161,7 @@ TWallturnOptions::TWallturnOptions(controls::TApplication& application, const Op
 TWallturnOptions::~TWallturnOptions()
 {
     Timer1.SetEnabled(false);
-    previewReader_.SetEnabled(false);
+    Image1.Picture().StopReading();
     FormDestroy(this);
     if (WallturnOptions == this) WallturnOptions = nullptr;
 }
@@ -281,29 +277,22 @@ void TWallturnOptions::FileListBox1Click(core::TObject*)
 void TWallturnOptions::ShowPreview()
 {
     if (FCurrentFile.empty()) return;
-    // The message names the file that failed, whatever happens to the state
-    // while the box is open.
-    const std::string failedName = FCurrentFile;
+    previewName_ = FCurrentFile;
+    LoadReportingFailure(previewName_, [this] { Image1.Picture().LoadFromFile(WallpaperPath()); });
+}
+
+// `failedName` is a copy: the message names the file that failed, whatever
+// happens to the state while the box is open.
+void TWallturnOptions::LoadReportingFailure(std::string failedName, const std::function<void()>& load)
+{
     try {
-        Image1.Picture().LoadFromFile(WallpaperPath());
+        load();
     } catch (const core::EInOutError& e) {
         std::string reason;
         IOErrorText(e.ErrorCode(), reason);
         ShowError(Application().GetToolkit(), "Unable to load " + failedName + " due to " + reason);
     } catch (const core::EInvalidGraphic& e) {
         ShowError(Application().GetToolkit(), "Unable to load " + failedName + " due to " + e.Message());
-    }
-}
-
-void TWallturnOptions::ReadPendingPreview()
-{
-    previewReader_.SetEnabled(false);
-    const std::function<void()> read = std::exchange(pendingPreview_, nullptr);
-    if (!read) return;
-    try {
-        read();
-    } catch (const core::EInvalidGraphic& e) {
-        ShowError(Application().GetToolkit(), "Unable to load " + pendingPreviewName_ + " due to " + e.Message());
     }
 }
 

@@ -94,15 +94,15 @@ private:
     // Steps 2 to 5 of leaving the path box, shared with Browse...
     void TakeImagePath(const std::string& text);
     std::int32_t ReadInterval() const;
-    // The pixels of a large preview picture, read once the window has
-    // been drawn (Image1's ReadLater), with the preview's error box for a
-    // file that turns out broken in its pixels.
-    void ReadPendingPreview();
+    // Runs a load of the preview (or the step that puts a picture read in
+    // the background in place) and shows the preview's error box, naming
+    // `failedName`, for a picture it refuses.
+    void LoadReportingFailure(std::string failedName, const std::function<void()>& load);
 
     OptionsServices services_;
-    controls::TTimer previewReader_;
-    std::function<void()> pendingPreview_;
-    std::string pendingPreviewName_;
+    // The file of the preview's latest load, which a picture read in the
+    // background belongs to (any earlier reading is dropped).
+    std::string previewName_;
 };
 
 // The program's two windows, as the handlers reach them.

@@ -65,6 +65,8 @@ void Program::EndSession()
     });
     DestroyAboutWindow();
     options_->Timer1.SetEnabled(false);
+    // Nothing read after the end of the session is shown.
+    options_->Image1.Picture().StopReading();
     application_.Dispatch([this] { options_->FormDestroy(options_.get()); });
 }
 

@@ -66,9 +66,10 @@ public:
     // on the tray icon does, and what a second start of the program asks for.
     void BringBack();
     // The clean-up of the program's end, run at once: the windows hidden,
-    // the About window destroyed, the timer stopped and the options window's
-    // destruction handler run. For the end of the session, when the process
-    // may not live to leave its message loop.
+    // the About window destroyed, the timer and the preview's reading
+    // stopped and the options window's destruction handler run. For the end
+    // of the session, when the process may not live to leave its message
+    // loop.
     void EndSession();
 
     controls::TApplication& Application() { return application_; }

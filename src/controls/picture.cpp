@@ -1,5 +1,6 @@
 #include "controls/picture.h"
 
+#include <exception>
 #include <utility>
 
 #include "core/errors.h"
@@ -9,6 +10,17 @@ namespace wallturn::controls {
 TPicture::TPicture(PictureDecoder& decoder, std::string pathDelimiters)
     : decoder_(decoder), delimiters_(std::move(pathDelimiters))
 {
+}
+
+void TPicture::ReadInBackground(Toolkit& toolkit, std::function<void(const std::function<void()>& place)> place)
+{
+    place_ = std::move(place);
+    background_ = std::make_unique<BackgroundWork>(toolkit);
+}
+
+void TPicture::StopReading()
+{
+    if (background_) background_->Cancel();
 }
 
 picture::Request TPicture::RequestFor(picture::Size own) const
@@ -21,8 +33,8 @@ picture::Request TPicture::RequestFor(picture::Size own) const
 
 void TPicture::LoadFromFile(const std::string& path)
 {
-    // Every load overtakes a reading still pending, whatever comes of it.
-    const unsigned load = ++loads_;
+    // Every load supersedes a reading under way, whatever comes of it.
+    StopReading();
     picture::PictureFile file = picture::PictureFile::Open(path, delimiters_);
     switch (file.Judged()) {
     case picture::Verdict::Picture: break;
@@ -33,22 +45,36 @@ void TPicture::LoadFromFile(const std::string& path)
     case picture::Verdict::TooShort: throw core::EReadError("Stream read error");
     case picture::Verdict::NotAPicture: throw core::EInvalidGraphic("Bitmap image is not valid");
     }
-    const picture::Size own = file.OwnSize();
-    if (!ReadLater || static_cast<std::int64_t>(own.width) * own.height <= ReadLaterAbovePixels) {
-        Finish(file);
+    // The size is the control's, so it is asked here, on the GUI thread.
+    const picture::Sizing sizing = [request = RequestFor(file.OwnSize())](picture::Size) {
+        return std::optional(request);
+    };
+    if (!background_) {
+        Place(file.Read(sizing));
         return;
     }
-    auto pending = std::make_shared<picture::PictureFile>(std::move(file));
-    ReadLater([this, pending, load, alive = std::weak_ptr<int>(alive_)] {
-        if (alive.expired() || load != loads_) return;
-        Finish(*pending);
+    // Held by pointer: the work is a copyable function, the file is not.
+    auto opened = std::make_shared<picture::PictureFile>(std::move(file));
+    background_->Start([this, opened, sizing](const BackgroundWork::StopToken& stop) -> std::function<void()> {
+        // The reading is all this thread does; the rest waits for the GUI thread.
+        auto reading = std::make_shared<picture::Reading>();
+        std::exception_ptr failure;
+        try {
+            *reading = opened->Read(sizing, [&stop] { return stop.Stopped(); });
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        return [this, reading, failure] {
+            place_([this, &reading, &failure] {
+                if (failure) std::rethrow_exception(failure);
+                Place(std::move(*reading));
+            });
+        };
     });
 }
 
-void TPicture::Finish(picture::PictureFile& file)
+void TPicture::Place(picture::Reading reading)
 {
-    picture::Reading reading =
-        file.Read([this](picture::Size own) { return std::optional(RequestFor(own)); });
     if (reading.verdict != picture::Verdict::Picture) throw core::EInvalidGraphic("Bitmap image is not valid");
     Assign(decoder_.FromPixels(std::move(reading.pixels)));
 }

@@ -7,8 +7,10 @@
 #include <optional>
 #include <string>
 
+#include "controls/background_work.h"
 #include "controls/picture_decoder.h"
 #include "controls/signal.h"
+#include "controls/toolkit.h"
 
 namespace wallturn::controls {
 
@@ -43,33 +45,42 @@ public:
     // Asked at each load for the size to read the picture at; unset, or
     // returning nothing, keeps the file's own size.
     std::function<std::optional<PictureSize>()> TargetSize;
-    // Where the pixels of a large picture are read. Unset, at once. Set,
-    // it is handed the reading to run later, once (after the window in
-    // front of the user has been drawn), so that a large picture does not
-    // hold up what is on screen: the file and its headers are judged at
-    // once all the same, so every failure above but a file that turns out
-    // broken in its pixels comes from LoadFromFile itself. The reading
-    // throws EInvalidGraphic "Bitmap image is not valid" for that one; a
-    // reading overtaken by a later load, or outlived by this picture, does
-    // nothing.
-    std::function<void(std::function<void()> read)> ReadLater;
-    // Pictures of more pixels than this are read later when ReadLater is set.
-    static constexpr std::int64_t ReadLaterAbovePixels = 4'000'000;
+
+    // From here on the pixels are read on a thread of their own, so that no
+    // picture, however large, holds up the window. LoadFromFile still
+    // judges the file and its headers at once (an empty file empties the
+    // picture then), so every failure above comes from it but one: a file that turns out broken in its pixels (cut short
+    // or unreadable since it was judged). It returns before the pixels are
+    // read; once they are, `place` is called on the GUI thread (through
+    // `toolkit`) with the step that puts the picture in place, which throws
+    // EInvalidGraphic "Bitmap image is not valid" for that file (or
+    // std::bad_alloc) and then keeps the old picture. A later load
+    // supersedes a reading under way: that reading is stopped and nothing
+    // of it is shown, as when this picture goes first. `toolkit` must
+    // outlive this picture.
+    void ReadInBackground(Toolkit& toolkit, std::function<void(const std::function<void()>& place)> place);
+    // Whether a reading in the background is under way: its picture neither
+    // in place yet nor superseded.
+    bool Reading() const { return background_ && background_->Pending(); }
+    // Stops a reading under way; nothing of it is shown.
+    void StopReading();
+
     // Raised after every change of the picture.
     Signal<> Changed;
 
 private:
     void Assign(std::unique_ptr<ToolkitPicture> graphic);
-    void Finish(picture::PictureFile& file);
+    // The picture read, or the failure of a file broken in its pixels.
+    void Place(picture::Reading reading);
     picture::Request RequestFor(picture::Size own) const;
 
     PictureDecoder& decoder_;
     std::string delimiters_;
     std::unique_ptr<ToolkitPicture> graphic_;
-    // Which load a later reading belongs to, and whether this picture
-    // still exists when it runs.
-    unsigned loads_ = 0;
-    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+    std::function<void(const std::function<void()>&)> place_;
+    // Last, so that it goes first: the thread stops before anything it
+    // could hand back to is gone.
+    std::unique_ptr<BackgroundWork> background_;
 };
 
 } // namespace wallturn::controls

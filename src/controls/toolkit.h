@@ -1,7 +1,8 @@
 #pragma once
 // What the controls need from the toolkit that draws them: modal boxes, the
-// file dialog, a beep and timers. The Qt front end implements it; tests use a
-// scripted one. Every call is made on the GUI thread.
+// file dialog, a beep, timers and the way back to the GUI thread. The Qt and
+// Win32 front ends implement it; tests use a scripted one. Every call but
+// PostToGuiThread is made on the GUI thread.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -43,6 +44,11 @@ public:
     // The path the user confirmed, or nothing when the dialog was cancelled or failed.
     virtual std::optional<std::string> RunOpenDialog(const OpenDialogRequest& request) = 0;
     virtual std::unique_ptr<TimerHandle> CreateTimer(std::function<void()> onFire) = 0;
+    // The one call made from any thread: runs `call` on the GUI thread, from
+    // its event loop (a modal box's too), in the order the calls were posted
+    // (a call that opens a box lets later ones run while it is open). Calls
+    // still waiting when the toolkit goes are dropped unrun.
+    virtual void PostToGuiThread(std::function<void()> call) = 0;
 };
 
 } // namespace wallturn::controls

@@ -1,6 +1,9 @@
 #include "picture/picture.h"
 
 #include <algorithm>
+#include <functional>
+#include <memory>
+#include <span>
 
 #include "picture/detail/bitmap_decoder.h"
 #include "picture/detail/resampler.h"
@@ -8,6 +11,30 @@
 #include "picture/limits.h"
 
 namespace wallturn::picture {
+
+namespace detail {
+
+// An opened file through which a reading can be stopped from the outside:
+// once told so, it reads as if it ended where the reading has got to.
+class StoppableSource final : public ByteSource {
+public:
+    explicit StoppableSource(std::unique_ptr<ByteSource> file) : file_(std::move(file)) {}
+    std::uint64_t Size() const override { return file_->Size(); }
+    std::size_t ReadAt(std::uint64_t offset, std::span<unsigned char> into) override
+    {
+        if (stopped != nullptr && *stopped && (*stopped)()) return 0;
+        return file_->ReadAt(offset, into);
+    }
+
+    // Asked before each read while set.
+    const std::function<bool()>* stopped = nullptr;
+
+private:
+    std::unique_ptr<ByteSource> file_;
+};
+
+} // namespace detail
+
 namespace {
 
 // Reading through without writing: every row is still decoded, so that a
@@ -115,15 +142,23 @@ PictureFile PictureFile::Open(const std::string& path, std::string_view delimite
     case OpenFailure::NotRegularFile: reading.verdict = Verdict::CannotOpen; return opened;
     case OpenFailure::TooLarge: reading.verdict = Verdict::NotAPicture; return opened;
     }
-    opened.file_ = std::move(file.file);
+    opened.file_ = std::make_unique<detail::StoppableSource>(std::move(file.file));
     reading.verdict = Judge(*opened.file_, reading, opened.decoder_);
     return opened;
 }
 
-Reading PictureFile::Read(const Sizing& sizing)
+Reading PictureFile::Read(const Sizing& sizing, const std::function<bool()>& stopped)
 {
     if (reading_.verdict == Verdict::Picture && decoder_) {
-        Decode(*decoder_, reading_, sizing);
+        {
+            // Only for this reading: the caller's function lives no longer.
+            struct Unset {
+                detail::StoppableSource& file;
+                ~Unset() { file.stopped = nullptr; }
+            } unset{*file_};
+            file_->stopped = &stopped;
+            Decode(*decoder_, reading_, sizing);
+        }
         decoder_.reset();
         file_.reset();
     }

@@ -75,6 +75,7 @@ using Sizing = std::function<std::optional<Request>(Size own)>;
 
 namespace detail {
 class FormatDecoder;
+class StoppableSource;
 }
 
 // A picture file opened and its headers judged, its pixels not yet read:
@@ -92,14 +93,18 @@ public:
     Verdict Judged() const { return reading_.verdict; }
     const std::string& Extension() const { return reading_.extension; }
     Size OwnSize() const { return reading_.size; }
-    // Reads the pixels (once) and gives the final verdict.
-    Reading Read(const Sizing& sizing);
+    // Reads the pixels (once) and gives the final verdict. `stopped`, when
+    // given, is asked before each piece of the file is read, on the thread
+    // that reads: once it answers true the file reads as if it ended there,
+    // so that a reading nobody waits for any more ends soon (with a verdict
+    // and pixels that mean nothing).
+    Reading Read(const Sizing& sizing, const std::function<bool()>& stopped = {});
 
 private:
     PictureFile();
 
     Reading reading_;
-    std::unique_ptr<ByteSource> file_;
+    std::unique_ptr<detail::StoppableSource> file_;
     std::unique_ptr<detail::FormatDecoder> decoder_;
 };
 

@@ -2,6 +2,9 @@
 // The options window on real services: profile files in a temporary settings
 // folder, real directory listing, the Qt decoder for the preview, and a
 // scripted toolkit that records boxes instead of showing them.
+#include <gtest/gtest.h>
+
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -58,6 +61,18 @@ struct OptionsFixture {
     void SettingsIni(const std::string& text) const { settings.Write("wallturn.ini", text); }
     // Points "wallpaper" at `name` in the image folder.
     void Wallpaper(const std::string& name) const { WinIni("[Desktop]\nwallpaper=" + images.WithSlash() + name + "\n"); }
+
+    // Runs what the preview's reading hands back, as the event loop would,
+    // until its picture is in place (or refused); a test fails after 20 s.
+    void WaitForPreview()
+    {
+        while (program->Options().Image1.Picture().Reading()) {
+            if (!toolkit.WaitAndRunPosted(std::chrono::seconds(20))) {
+                ADD_FAILURE() << "the preview's reading never ended";
+                return;
+            }
+        }
+    }
 
     std::string LastBoxText() const { return toolkit.messageBoxes.empty() ? "" : toolkit.messageBoxes.back().text; }
 

@@ -4,9 +4,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "app_fixture.h"
 #include "support/bitmap_files.h"
+#include "support/sparse_bitmap.h"
 
 namespace {
 
@@ -60,6 +62,7 @@ TEST(StartUp, FindsTheCurrentWallpaperAndHidesTheTaskbarButton)
     auto& w = f.Start();
     EXPECT_EQ(w.FPosition, 2);
     EXPECT_EQ(w.FileListBox1.ItemIndex(), 1);
+    f.WaitForPreview();
     EXPECT_FALSE(w.Image1.Picture().Empty());
     EXPECT_FALSE(f.Application().TaskbarButtonVisible());
     EXPECT_TRUE(w.TrayIcon1.Visible());
@@ -98,6 +101,7 @@ TEST(PathBox, LeavingWithAFilePathTakesItsDirectory)
     EXPECT_EQ(w.FCurrentFile, "sea.bmp");
     EXPECT_EQ(w.FPosition, 2);
     EXPECT_EQ(w.FileListBox1.ItemIndex(), 1);
+    f.WaitForPreview();
     EXPECT_FALSE(w.Image1.Picture().Empty());
     EXPECT_TRUE(w.Edit1.Modified()) << "no handler clears the flag";
 }
@@ -318,6 +322,7 @@ TEST(Preview, FailuresAreReportedAndThePictureKept)
     f.images.Write("e.bmp", "BM12");
     f.Wallpaper("a.bmp");
     auto& w = f.Start();
+    f.WaitForPreview();
     const auto* before = w.Image1.Picture().Graphic();
     ASSERT_NE(before, nullptr);
 
@@ -435,6 +440,7 @@ TEST(DrawnLater, TheListIsReadOnceTheWindowHasBeenDrawn)
     EXPECT_EQ(w.FPosition, 2);
     EXPECT_EQ(w.FCurrentFile, "b.bmp");
     EXPECT_EQ(w.FileListBox1.ItemIndex(), 1);
+    f.WaitForPreview();
     EXPECT_FALSE(w.Image1.Picture().Empty());
     EXPECT_FALSE(f.Application().TaskbarButtonVisible());
     EXPECT_TRUE(f.toolkit.messageBoxes.empty());
@@ -513,19 +519,25 @@ TEST(DrawnLater, AFolderGoneBeforeTheDrawingIsReportedThenAndTheTaskbarButtonSta
 
 } // namespace
 
-// A picture of more than ReadLaterAbovePixels: judged at once, its pixels
-// read once the window has been drawn (the next turn of the event loop).
-class LargePreview : public ::testing::Test {
+// The preview's pixels are read on a thread of their own: the file is
+// judged at once, and its picture put in place from the event loop.
+class PreviewInBackground : public ::testing::Test {
 protected:
     void SetUp() override
     {
         f.images.Write("a.bmp", MakeBitmap());
         f.images.Write("big.bmp", Large());
-        f.images.Write("broken.bmp", Large());
+        test::WriteSparseBitmap(f.images.Path() / "broken.bmp");
         f.Wallpaper("a.bmp");
         window = &f.Start();
+        f.WaitForPreview();
         small = window->Image1.Picture().Graphic();
         ASSERT_NE(small, nullptr);
+        smallColour = ui::QtImageOf(small)->pixel(133, 100);
+        changed = window->Image1.Picture().Changed.Connect([this] {
+            const QImage* image = ui::QtImageOf(window->Image1.Picture().Graphic());
+            shown.push_back(image ? image->pixel(133, 100) : 0u);
+        });
     }
 
     static std::string Large()
@@ -536,40 +548,70 @@ protected:
     OptionsFixture f;
     app::TWallturnOptions* window = nullptr;
     const controls::ToolkitPicture* small = nullptr;
+    QRgb smallColour = 0;
+    // The middle pixel of every picture put in place.
+    std::vector<QRgb> shown;
+    controls::Signal<>::Connection changed;
 };
 
-TEST_F(LargePreview, IsShownOnceTheEventLoopTurns)
+TEST_F(PreviewInBackground, IsShownOnceReadFromTheEventLoop)
 {
     window->FileListBox1.UserSelect(1); // big.bmp
-    EXPECT_EQ(window->Image1.Picture().Graphic(), small) << "read before the window was drawn";
-    f.toolkit.Advance(1);
-    const QImage* shown = ui::QtImageOf(window->Image1.Picture().Graphic());
-    ASSERT_NE(shown, nullptr);
-    EXPECT_EQ(shown->size(), QSize(267, 200));
-    EXPECT_EQ(shown->pixel(133, 100), 0xFF336699u);
+    EXPECT_TRUE(window->Image1.Picture().Reading());
+    EXPECT_EQ(window->Image1.Picture().Graphic(), small) << "put in place outside the event loop";
+    f.WaitForPreview();
+    const QImage* image = ui::QtImageOf(window->Image1.Picture().Graphic());
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->size(), QSize(267, 200));
+    EXPECT_EQ(shown, std::vector<QRgb>{0xFF336699u});
     EXPECT_TRUE(f.toolkit.messageBoxes.empty());
     EXPECT_EQ(f.toolkit.RunningTimers(), 1) << "only the one-minute timer runs on";
 }
 
-TEST_F(LargePreview, ALaterChoiceOvertakesIt)
+// The later choice is the one shown, each time; the earlier one's picture
+// never is, also when it was a large one still being read.
+TEST_F(PreviewInBackground, ALaterChoiceSupersedesIt)
 {
-    window->FileListBox1.UserSelect(1); // big.bmp
-    window->FileListBox1.UserSelect(0); // a.bmp, read at once
-    const controls::ToolkitPicture* chosen = window->Image1.Picture().Graphic();
-    EXPECT_NE(chosen, small);
-    f.toolkit.Advance(1);
-    EXPECT_EQ(window->Image1.Picture().Graphic(), chosen);
+    for (const int first : {1, 2}) { // big.bmp, then broken.bmp (400 MB, never cut here)
+        SCOPED_TRACE(window->FileListBox1.Item(first));
+        shown.clear();
+        window->FileListBox1.UserSelect(first);
+        window->FileListBox1.UserSelect(0); // a.bmp
+        f.WaitForPreview();
+        EXPECT_EQ(shown, std::vector<QRgb>{smallColour});
+        EXPECT_FALSE(window->Image1.Picture().Reading());
+        EXPECT_TRUE(f.toolkit.messageBoxes.empty());
+    }
 }
 
-// Cut short between the judging and the reading: reported as the preview
-// reports a broken picture, and the picture is kept.
-TEST_F(LargePreview, BrokenInItsPixelsIsReportedAndThePictureKept)
+// Cut short between the judging and the reading (while its 400 MB are
+// read): reported as the preview reports a broken picture, naming it, and
+// the picture is kept.
+TEST_F(PreviewInBackground, BrokenInItsPixelsIsReportedAndThePictureKept)
 {
     window->FileListBox1.UserSelect(2); // broken.bmp
     std::filesystem::resize_file(f.images.Path() / "broken.bmp", 4096);
-    f.toolkit.Advance(1);
+    f.WaitForPreview();
     ASSERT_EQ(f.toolkit.messageBoxes.size(), 1u);
     EXPECT_EQ(f.toolkit.messageBoxes[0].caption, "Error");
     EXPECT_EQ(f.toolkit.messageBoxes[0].text, "Unable to load broken.bmp due to Bitmap image is not valid");
     EXPECT_EQ(window->Image1.Picture().Graphic(), small);
+    EXPECT_TRUE(shown.empty());
+}
+
+// The program ends while the preview is read: the end does not wait for the
+// reading, which stops, and nothing of it reaches the window that is gone.
+TEST_F(PreviewInBackground, TheProgramMayEndWhileAPictureIsRead)
+{
+    window->FileListBox1.UserSelect(2); // broken.bmp, 400 MB
+    ASSERT_TRUE(window->Image1.Picture().Reading());
+    changed = {};
+    // Under way (reading it all takes a good part of a second).
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const auto before = std::chrono::steady_clock::now();
+    f.program.reset();
+    const auto took = std::chrono::steady_clock::now() - before;
+    EXPECT_LT(took, std::chrono::milliseconds(250)) << "the end waited for the reading";
+    f.toolkit.WaitAndRunPosted(std::chrono::milliseconds(100));
+    EXPECT_TRUE(f.toolkit.messageBoxes.empty());
 }

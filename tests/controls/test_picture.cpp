@@ -26,7 +26,9 @@
 #include "controls/picture.h"
 #include "core/errors.h"
 #include "support/bitmap_files.h"
+#include "support/scripted_toolkit.h"
 #include "support/shared_corpus.h"
+#include "support/sparse_bitmap.h"
 #include "support/temp_dir.h"
 #include "ui/qt/qt_picture_decoder.h"
 
@@ -443,6 +445,222 @@ TEST_F(ImageTest, WithoutAPictureNothingIsDrawn)
     Load(6, 4);
     image.Picture().LoadFromFile(dir.Write("empty.bmp", "").string());
     EXPECT_TRUE(SameBounds(image.PictureRect(), {}));
+}
+
+// ---- reading in the background ------------------------------------------------
+
+// The picture as the window holds it: its pixels read on a thread of their
+// own and put in place when the test runs what that thread handed back, as
+// the event loop would.
+class PictureInBackground : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // The preview's size: the large picture is never held whole.
+        picture.TargetSize = PreviewSize;
+        picture.ReadInBackground(toolkit, [this](const std::function<void()>& place) {
+            try {
+                place();
+            } catch (const core::EInvalidGraphic& e) {
+                lateFailures.push_back(e.Message());
+            }
+        });
+        changed = picture.Changed.Connect([this] { ++changes; });
+    }
+
+    void WaitForPicture()
+    {
+        while (picture.Reading()) {
+            if (!toolkit.WaitAndRunPosted(std::chrono::seconds(20))) {
+                ADD_FAILURE() << "the reading never ended";
+                return;
+            }
+        }
+    }
+    // A small picture in place, to lose.
+    const controls::ToolkitPicture* LoadOldPicture()
+    {
+        picture.LoadFromFile(dir.Write("old.bmp", MakeBitmap({.width = 3, .height = 2})).string());
+        WaitForPicture();
+        changes = 0;
+        return picture.Graphic();
+    }
+    std::string Big() const
+    {
+        const std::filesystem::path path = dir.Path() / "big.bmp";
+        if (!std::filesystem::exists(path)) test::WriteSparseBitmap(path);
+        return path.string();
+    }
+
+    static std::optional<controls::PictureSize> PreviewSize() { return controls::PictureSize{267, 200}; }
+
+    test::ScriptedToolkit toolkit; // outlives the picture
+    test::TempDir dir;
+    ui::QtPictureDecoder decoder;
+    controls::TPicture picture{decoder, "/"};
+    int changes = 0;
+    std::vector<std::string> lateFailures;
+    controls::Signal<>::Connection changed;
+};
+
+TEST_F(PictureInBackground, IsPutInPlaceOnlyByTheEventLoopWithTheSamePixels)
+{
+    const std::string path = dir.Write("pic.bmp", MakeBitmap()).string();
+    picture.LoadFromFile(path);
+    EXPECT_TRUE(picture.Reading());
+    EXPECT_TRUE(picture.Empty());
+    EXPECT_EQ(changes, 0);
+    WaitForPicture();
+    EXPECT_EQ(changes, 1);
+
+    controls::TPicture atOnce(decoder, "/");
+    atOnce.TargetSize = PreviewSize;
+    atOnce.LoadFromFile(path);
+    const QImage* read = ui::QtImageOf(picture.Graphic());
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(*read, *ui::QtImageOf(atOnce.Graphic()));
+    EXPECT_TRUE(lateFailures.empty());
+}
+
+class PictureInBackgroundFailure : public PictureInBackground, public ::testing::WithParamInterface<FailureCase> {};
+
+// Whatever the name, the file or its headers say against it still comes
+// from the load itself, before any reading.
+TEST_P(PictureInBackgroundFailure, FailsAtTheLoadAndKeepsTheOldPicture)
+{
+    const controls::ToolkitPicture* old = LoadOldPicture();
+    const std::string path = GetParam().fixture(dir);
+    const std::string message = GetParam().kind == Failure::FileOpen ? GetParam().message + path : GetParam().message;
+    ExpectFailure([&] { picture.LoadFromFile(path); }, GetParam().kind, message);
+    EXPECT_FALSE(picture.Reading());
+    EXPECT_EQ(picture.Graphic(), old);
+    EXPECT_EQ(changes, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, PictureInBackgroundFailure, ::testing::ValuesIn(FailureCases),
+                         [](const auto& row) { return std::string(row.param.label); });
+
+// Cut short while its 400 MB are read: the step that would put it in place
+// fails instead, and the old picture stays.
+TEST_F(PictureInBackground, AFileCutWhileReadFailsWhenItsPictureWouldBePlaced)
+{
+    const controls::ToolkitPicture* old = LoadOldPicture();
+    picture.LoadFromFile(Big());
+    std::filesystem::resize_file(Big(), 4096);
+    WaitForPicture();
+    EXPECT_EQ(lateFailures, std::vector<std::string>{NotValid});
+    EXPECT_EQ(picture.Graphic(), old);
+    EXPECT_EQ(changes, 0);
+}
+
+struct LaterLoad {
+    const char* label;
+    std::string content; // empty: an empty file; not a bitmap: refused at once
+    int changes;         // what the later load changes
+};
+
+class Superseding : public PictureInBackground, public ::testing::WithParamInterface<LaterLoad> {};
+
+// Any later load supersedes the large picture still being read, whatever
+// comes of it; the large one is never shown, and the reading thread is
+// free for the next picture at once.
+TEST_P(Superseding, ALaterLoadDropsTheReadingUnderWay)
+{
+    LoadOldPicture();
+    picture.LoadFromFile(Big());
+    // Under way (reading it all takes a good part of a second).
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const std::string later = dir.Write("later.bmp", GetParam().content).string();
+    const auto superseded = std::chrono::steady_clock::now();
+    try {
+        picture.LoadFromFile(later);
+    } catch (const core::Exception&) {
+    }
+    WaitForPicture();
+    EXPECT_EQ(changes, GetParam().changes);
+
+    // Anything of the large picture would be handed back before the next
+    // one is: the reading thread hands back in order.
+    const controls::ToolkitPicture* before = picture.Graphic();
+    changes = 0;
+    picture.LoadFromFile(dir.Write("next.bmp", MakeBitmap()).string());
+    WaitForPicture();
+    EXPECT_EQ(changes, 1);
+    EXPECT_NE(picture.Graphic(), before);
+    // The 400 MB take a good part of a second to read.
+    EXPECT_LT(std::chrono::steady_clock::now() - superseded, std::chrono::milliseconds(250))
+        << "the pictures after it waited for the large one's reading";
+    EXPECT_TRUE(lateFailures.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Loads, Superseding,
+                         ::testing::Values(LaterLoad{"a_picture", MakeBitmap(), 1}, LaterLoad{"an_empty_file", "", 1},
+                                           LaterLoad{"a_refused_file", "This is not a bitmap at all.", 0}),
+                         [](const auto& row) { return std::string(row.param.label); });
+
+// The toolkit's image is made where the toolkit's objects belong.
+class ThreadRecordingDecoder final : public controls::PictureDecoder {
+public:
+    std::unique_ptr<controls::ToolkitPicture> FromPixels(picture::Pixels pixels) override
+    {
+        threads.push_back(std::this_thread::get_id());
+        return qt.FromPixels(std::move(pixels));
+    }
+    ui::QtPictureDecoder qt;
+    std::vector<std::thread::id> threads;
+};
+
+TEST(PictureInBackgroundThreads, TheToolkitsImageIsMadeOnTheGuiThread)
+{
+    test::ScriptedToolkit toolkit;
+    test::TempDir dir;
+    ThreadRecordingDecoder decoder;
+    controls::TPicture picture(decoder, "/");
+    picture.ReadInBackground(toolkit, [](const std::function<void()>& place) { place(); });
+    picture.LoadFromFile(dir.Write("a.bmp", MakeBitmap()).string());
+    while (picture.Reading()) ASSERT_TRUE(toolkit.WaitAndRunPosted(std::chrono::seconds(20)));
+    EXPECT_EQ(decoder.threads, std::vector<std::thread::id>{std::this_thread::get_id()});
+}
+
+TEST(PictureInBackgroundThreads, OutOfMemoryComesFromThePlacingStep)
+{
+    test::ScriptedToolkit toolkit;
+    test::TempDir dir;
+    RecordingDecoder decoder;
+    controls::TPicture picture(decoder, "/");
+    int places = 0;
+    picture.ReadInBackground(toolkit, [&](const std::function<void()>& place) {
+        ++places;
+        place();
+    });
+    picture.LoadFromFile(dir.Write("a.bmp", MakeBitmap()).string());
+    EXPECT_THROW(while (picture.Reading()) toolkit.WaitAndRunPosted(std::chrono::seconds(20)), std::bad_alloc);
+    EXPECT_EQ(places, 1);
+    EXPECT_EQ(decoder.calls, 1);
+    EXPECT_TRUE(picture.Empty());
+}
+
+// The picture goes while its 400 MB are read: it does not wait for the
+// reading, which stops, and what was handed back runs to no effect.
+TEST(PictureInBackgroundThreads, GoingWhileReadingStopsTheReading)
+{
+    test::ScriptedToolkit toolkit;
+    test::TempDir dir;
+    ui::QtPictureDecoder decoder;
+    const std::filesystem::path big = dir.Path() / "big.bmp";
+    test::WriteSparseBitmap(big);
+    int places = 0;
+    auto picture = std::make_unique<controls::TPicture>(decoder, "/");
+    picture->TargetSize = [] { return std::optional(controls::PictureSize{267, 200}); };
+    picture->ReadInBackground(toolkit, [&](const std::function<void()>&) { ++places; });
+    picture->LoadFromFile(big.string());
+    // Under way (reading it all takes a good part of a second).
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const auto before = std::chrono::steady_clock::now();
+    picture.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(250));
+    toolkit.WaitAndRunPosted(std::chrono::milliseconds(100));
+    EXPECT_EQ(places, 0);
 }
 
 // The public bitmap test corpus (see its SOURCE.md).

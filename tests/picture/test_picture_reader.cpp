@@ -19,6 +19,7 @@
 #include "support/alpha_bitmaps.h"
 #include "support/bitmap_files.h"
 #include "support/memory_file.h"
+#include "support/sparse_bitmap.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -539,5 +540,56 @@ TEST(Files, LargerThanTheLimitIsNotAPicture)
     std::filesystem::resize_file(path, MaxFileBytes);
     EXPECT_EQ(Read(path.string(), "/", nullptr).verdict, Verdict::Picture);
 }
+
+// ---- a reading stopped from outside ------------------------------------------
+
+// Several pieces of the reader's reading each: 32-bit rows (2000 x 2000, in
+// a sparse file) and run lengths (runs of 16 pixels over 2000 x 8000).
+std::filesystem::path StoppableFile(const wallturn::test::TempDir& dir, bool runLengths)
+{
+    if (!runLengths) {
+        const std::filesystem::path path = dir.Path() / "rows.bmp";
+        wallturn::test::WriteSparseBitmap(path, 2000, 2000);
+        return path;
+    }
+    std::string row;
+    for (int x = 0; x < 2000; x += 16) row += std::string("\x10\x01", 2);
+    row += std::string("\x00\x00", 2);
+    std::string runs;
+    for (int y = 0; y < 8000; ++y) runs += row;
+    return dir.Write("runs.bmp", Build(Rle8(2000, 8000, runs)));
+}
+
+struct StopCase {
+    const char* label;
+    bool runLengths;
+};
+
+class Stopping : public ::testing::TestWithParam<StopCase> {};
+
+// Asked before each piece: unstopped, it is asked once a piece and the
+// picture is read through; told to stop, the reading ends at once.
+TEST_P(Stopping, EndsTheReadingAtTheNextPiece)
+{
+    wallturn::test::TempDir dir;
+    const std::string path = StoppableFile(dir, GetParam().runLengths).string();
+    const auto toPreview = [](Size) { return std::optional(WholeAt({267, 200})); };
+
+    int asked = 0;
+    PictureFile whole = PictureFile::Open(path, "/");
+    ASSERT_EQ(whole.Judged(), Verdict::Picture);
+    EXPECT_EQ(whole.Read(toPreview, [&] { return ++asked, false; }).verdict, Verdict::Picture);
+    const int pieces = asked;
+    EXPECT_GT(pieces, 4) << "too small a file to stop in its middle";
+
+    asked = 0;
+    PictureFile stopped = PictureFile::Open(path, "/");
+    stopped.Read(toPreview, [&] { return ++asked > 2; });
+    EXPECT_LE(asked, 5) << "went on reading after it was told to stop";
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, Stopping,
+                         ::testing::Values(StopCase{"rows", false}, StopCase{"run_lengths", true}),
+                         [](const auto& row) { return std::string(row.param.label); });
 
 } // namespace

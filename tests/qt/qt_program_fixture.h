@@ -92,14 +92,21 @@ public:
     std::vector<controls::OpenDialogRequest>& dialogRequests = toolkit.dialogRequests;
 
     // Start-up as the program entry runs it; the options window is shown
-    // and active afterwards.
+    // and active afterwards, and its preview read.
     ui::QtProgram& Start()
     {
         program = std::make_unique<ui::QtProgram>(
             toolkit, "Wallturn", app::ProgramServices{*profiles, *directories, desktop, clock, decoder, "/"});
         program->Show();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&program->OptionsWindow()));
+        EXPECT_TRUE(WaitForPreview());
         return *program;
+    }
+    // Lets the event loop run until the preview's picture, read in the
+    // background, is in place (or refused); false when that takes 20 s.
+    bool WaitForPreview()
+    {
+        return QTest::qWaitFor([this] { return !Options().Image1.Picture().Reading(); }, 20000);
     }
     app::TWallturnOptions& Options() { return program->Options(); }
     ui::QtFormWindow& Window() { return program->OptionsWindow(); }

@@ -69,7 +69,12 @@ protected:
     {
         return list->viewport()->rect().intersects(list->visualRect(list->model()->index(row, 0)));
     }
-    QColor PreviewColour() { return f.WidgetOf(f.Options().Image1)->grab().toImage().pixelColor(133, 100); }
+    // What the preview shows in its middle, once its picture is read.
+    QColor PreviewColour()
+    {
+        EXPECT_TRUE(f.WaitForPreview());
+        return f.WidgetOf(f.Options().Image1)->grab().toImage().pixelColor(133, 100);
+    }
 
     test::QtProgramFixture f;
     QListView* list = nullptr;

@@ -48,8 +48,12 @@ protected:
     QLineEdit* PathBox() { return f.As<QLineEdit>(o().Edit1); }
     QLineEdit* SpinBox() { return f.As<QLineEdit>(o().SpinEdit1); }
     ui::SpinEditView& SpinView() { return *dynamic_cast<ui::SpinEditView*>(f.Window().ViewOf(o().SpinEdit1)); }
-    // What the preview shows in its middle.
-    QColor PreviewColour() { return f.WidgetOf(o().Image1)->grab().toImage().pixelColor(133, 100); }
+    // What the preview shows in its middle, once its picture is read.
+    QColor PreviewColour()
+    {
+        EXPECT_TRUE(f.WaitForPreview());
+        return f.WidgetOf(o().Image1)->grab().toImage().pixelColor(133, 100);
+    }
     // Clicks into the path box and replaces its text by typing.
     void TypeIntoPathBox(const std::string& text)
     {

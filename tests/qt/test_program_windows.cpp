@@ -110,6 +110,7 @@ TEST_F(Windows, TheWindowIsDrawnBeforeTheListIsReadAndTheListRightAfter)
     EXPECT_EQ(list->model()->rowCount(), 2);
     EXPECT_EQ(f.Options().FPosition, 1);
     EXPECT_EQ(f.Options().FileListBox1.ItemIndex(), 0);
+    EXPECT_TRUE(f.WaitForPreview());
     EXPECT_FALSE(f.Options().Image1.Picture().Empty());
     EXPECT_FALSE(f.program->Application().TaskbarButtonVisible());
     // The rows are drawn at the next turn of the event loop.

@@ -1,6 +1,6 @@
 // The Qt toolkit behind the controls: the message box as it is built and as
 // it runs (modal, with timers going on), the open dialog with its filter,
-// initial name and typed names, and timers.
+// initial name and typed names, timers, and calls posted from other threads.
 #include <gtest/gtest.h>
 
 #include <QDialogButtonBox>
@@ -15,7 +15,10 @@
 #include <QTreeView>
 #include <QHeaderView>
 
+#include <memory>
 #include <set>
+#include <thread>
+#include <vector>
 
 #include "support/temp_dir.h"
 #include "ui/qt/qt_toolkit.h"
@@ -317,6 +320,65 @@ TEST(Timer, AFailingHandlerDoesNotEscapeIntoTheEventLoop)
     });
     timer->Start(5);
     EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= 2; }, 2000));
+}
+
+// ---- calls posted to the GUI thread ------------------------------------------
+
+TEST(PostedCall, FromAnotherThreadRunsOnTheGuiThreadInOrder)
+{
+    ui::QtToolkit toolkit;
+    std::vector<int> ran;
+    std::vector<std::thread::id> threads;
+    std::thread poster([&] {
+        for (int i = 0; i < 100; ++i)
+            toolkit.PostToGuiThread([&ran, &threads, i] {
+                ran.push_back(i);
+                threads.push_back(std::this_thread::get_id());
+            });
+    });
+    poster.join();
+    EXPECT_TRUE(ran.empty()) << "ran before the event loop turned";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ran.size() == 100; }, 5000));
+    for (int i = 0; i < 100; ++i) EXPECT_EQ(ran[static_cast<std::size_t>(i)], i);
+    EXPECT_EQ(std::set<std::thread::id>(threads.begin(), threads.end()),
+              std::set<std::thread::id>{std::this_thread::get_id()});
+}
+
+TEST(PostedCall, RunsWhileAModalBoxIsOpen)
+{
+    ui::QtToolkit toolkit;
+    bool ran = false;
+    bool ranWhileOpen = false;
+    WhenBoxOpens([&](QMessageBox& box) {
+        std::thread([&toolkit, &ran] { toolkit.PostToGuiThread([&ran] { ran = true; }); }).join();
+        ranWhileOpen = QTest::qWaitFor([&] { return ran; }, 2000);
+        box.done(0);
+    });
+    toolkit.ShowMessageBox({"Wallturn", "Stream read error.", MessageIcon::Error});
+    EXPECT_TRUE(ranWhileOpen);
+}
+
+TEST(PostedCall, AFailingCallDoesNotEscapeIntoTheEventLoop)
+{
+    ui::QtToolkit toolkit;
+    bool after = false;
+    toolkit.PostToGuiThread([] { throw std::runtime_error("posted call failed"); });
+    toolkit.PostToGuiThread([&] { after = true; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return after; }, 2000));
+}
+
+// Nothing a posted call holds outlives the toolkit, and it never runs.
+TEST(PostedCall, CallsStillWaitingWhenTheToolkitGoesAreDroppedUnrun)
+{
+    const auto held = std::make_shared<int>(0);
+    bool ran = false;
+    {
+        ui::QtToolkit toolkit;
+        std::thread([&toolkit, &ran, held] { toolkit.PostToGuiThread([&ran, held] { ran = true; }); }).join();
+    }
+    QTest::qWait(20);
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(held.use_count(), 1);
 }
 
 TEST(Beep, IsCounted)

@@ -66,6 +66,42 @@ std::unique_ptr<controls::TimerHandle> ScriptedToolkit::CreateTimer(std::functio
     return std::make_unique<Timer>(*this, std::move(onFire));
 }
 
+void ScriptedToolkit::PostToGuiThread(std::function<void()> call)
+{
+    {
+        const std::lock_guard lock(postedMutex_);
+        posted_.push_back(std::move(call));
+    }
+    postedArrived_.notify_all();
+}
+
+int ScriptedToolkit::RunPosted()
+{
+    std::deque<std::function<void()>> calls;
+    {
+        const std::lock_guard lock(postedMutex_);
+        calls.swap(posted_);
+    }
+    for (const std::function<void()>& call : calls) call();
+    return static_cast<int>(calls.size());
+}
+
+bool ScriptedToolkit::WaitAndRunPosted(std::chrono::milliseconds timeout)
+{
+    {
+        std::unique_lock lock(postedMutex_);
+        if (!postedArrived_.wait_for(lock, timeout, [this] { return !posted_.empty(); })) return false;
+    }
+    RunPosted();
+    return true;
+}
+
+std::size_t ScriptedToolkit::PostedCount() const
+{
+    const std::lock_guard lock(postedMutex_);
+    return posted_.size();
+}
+
 void ScriptedToolkit::Advance(int ms)
 {
     const long long target = now_ + ms;

@@ -1,10 +1,14 @@
 #pragma once
 // A toolkit for headless tests of the control layer: it records beeps and
-// message boxes, answers the open dialog from a script, and runs timers on a
-// clock that moves only when the test advances it.
+// message boxes, answers the open dialog from a script, runs timers on a
+// clock that moves only when the test advances it, and runs the calls posted
+// to the GUI thread when the test asks for them.
+#include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,6 +28,8 @@ public:
     void ShowMessageBox(const controls::MessageBoxRequest& request) override;
     std::optional<std::string> RunOpenDialog(const controls::OpenDialogRequest& request) override;
     std::unique_ptr<controls::TimerHandle> CreateTimer(std::function<void()> onFire) override;
+    // From any thread; the calls wait until the test runs them.
+    void PostToGuiThread(std::function<void()> call) override;
 
     int beeps = 0;
     std::vector<controls::MessageBoxRequest> messageBoxes;
@@ -45,10 +51,22 @@ public:
     int RunningTimers() const;
     int OnlyRunningInterval() const;
 
+    // Runs the calls posted so far, in order, as the event loop would; how
+    // many ran.
+    int RunPosted();
+    // Waits up to `timeout` for a posted call, then runs what was posted;
+    // false when nothing came.
+    bool WaitAndRunPosted(std::chrono::milliseconds timeout);
+    // The calls posted and not yet run.
+    std::size_t PostedCount() const;
+
 private:
     class Timer;
     long long now_ = 0;
     std::vector<Timer*> timers_;
+    mutable std::mutex postedMutex_;
+    std::condition_variable postedArrived_;
+    std::deque<std::function<void()>> posted_;
 };
 
 } // namespace wallturn::test

@@ -151,6 +151,7 @@ TEST_F(Win32ProgramTest, TheWindowIsDrawnBeforeTheListIsReadAndTheListRightAfter
     EXPECT_EQ(SendMessageA(Window(Options().FileListBox1), LB_GETCOUNT, 0, 0), 2);
     EXPECT_EQ(SendMessageA(Window(Options().FileListBox1), LB_GETCURSEL, 0, 0), 1);
     EXPECT_EQ(Options().FPosition, 2);
+    EXPECT_TRUE(WaitForPreview());
     EXPECT_FALSE(Options().Image1.Picture().Empty());
     EXPECT_FALSE(IsWindowVisible(program->ApplicationWindow().Handle()));
     ASSERT_FALSE(listRowsAtPaints.empty());

@@ -1,5 +1,5 @@
-// The Win32 toolkit: the settings of its boxes and dialog, and its timers
-// on the thread's message loop.
+// The Win32 toolkit: the settings of its boxes and dialog, its timers on
+// the thread's message loop, and the calls other threads post to it.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -7,8 +7,11 @@
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <set>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "ui/win32/win32_toolkit.h"
 
@@ -73,6 +76,51 @@ TEST(Win32Toolkit, FailingTimerHandlerDoesNotEndTheLoop)
     timer->Start(10);
     RunMessagesUntil([&] { return fired >= 2; });
     EXPECT_GE(fired, 2);
+}
+
+TEST(Win32Toolkit, CallsPostedFromAnotherThreadRunOnTheGuiThreadInOrder)
+{
+    Win32Toolkit toolkit;
+    std::vector<int> ran;
+    std::set<DWORD> threads;
+    std::thread poster([&] {
+        for (int i = 0; i < 100; ++i)
+            toolkit.PostToGuiThread([&ran, &threads, i] {
+                ran.push_back(i);
+                threads.insert(GetCurrentThreadId());
+            });
+    });
+    poster.join();
+    EXPECT_TRUE(ran.empty()) << "ran before the message loop turned";
+    RunMessagesUntil([&] { return ran.size() >= 100; });
+    ASSERT_EQ(ran.size(), 100u);
+    for (int i = 0; i < 100; ++i) EXPECT_EQ(ran[static_cast<std::size_t>(i)], i);
+    EXPECT_EQ(threads, std::set<DWORD>{GetCurrentThreadId()});
+}
+
+TEST(Win32Toolkit, AFailingPostedCallDoesNotStopTheOthers)
+{
+    Win32Toolkit toolkit;
+    bool after = false;
+    toolkit.PostToGuiThread([] { throw std::runtime_error("posted call failed"); });
+    toolkit.PostToGuiThread([&] { after = true; });
+    RunMessagesUntil([&] { return after; });
+    EXPECT_TRUE(after);
+}
+
+// Nothing a posted call holds outlives the toolkit, and it never runs.
+TEST(Win32Toolkit, CallsStillWaitingWhenItGoesAreDroppedUnrun)
+{
+    const auto held = std::make_shared<int>(0);
+    bool ran = false;
+    {
+        Win32Toolkit toolkit;
+        std::thread([&toolkit, &ran, held] { toolkit.PostToGuiThread([&ran, held] { ran = true; }); }).join();
+    }
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(held.use_count(), 1);
 }
 
 // The open dialog's place: centred across the screen with a third of the

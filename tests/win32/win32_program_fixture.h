@@ -43,6 +43,8 @@ protected:
         Pump();
     }
 
+    // Start-up as the program entry runs it, up to the preview's picture
+    // read and in place.
     void Start()
     {
         program = std::make_unique<ui::Win32Program>(
@@ -50,6 +52,21 @@ protected:
             app::ProgramServices{*profiles, *directories, desktop, clock, pictures, platform::PathDelimiters()});
         program->Show();
         Pump();
+        EXPECT_TRUE(WaitForPreview());
+    }
+
+    // Delivers messages, as the message loop would, until the preview's
+    // picture, read in the background, is in place (or refused); false when
+    // that takes 20 s.
+    bool WaitForPreview() const
+    {
+        const ULONGLONG deadline = GetTickCount64() + 20000;
+        while (Options().Image1.Picture().Reading()) {
+            if (GetTickCount64() > deadline) return false;
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+            Pump();
+        }
+        return true;
     }
 
     // Delivers what is waiting in the thread's queue, as the message loop would.

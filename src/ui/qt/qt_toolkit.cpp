@@ -190,4 +190,21 @@ std::unique_ptr<controls::TimerHandle> QtToolkit::CreateTimer(std::function<void
     return std::make_unique<QtTimerHandle>(std::move(onFire));
 }
 
+void QtToolkit::PostToGuiThread(std::function<void()> call)
+{
+    QMetaObject::invokeMethod(
+        &postedCalls_,
+        [call = std::move(call)] {
+            // As for a timer: no exception may unwind through Qt's event loop.
+            try {
+                call();
+            } catch (const std::exception& e) {
+                qWarning("Unhandled failure in a posted call: %s", e.what());
+            } catch (...) {
+                qWarning("Unhandled failure in a posted call");
+            }
+        },
+        Qt::QueuedConnection);
+}
+
 } // namespace wallturn::ui

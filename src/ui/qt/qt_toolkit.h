@@ -1,11 +1,14 @@
 #pragma once
 // The control layer's toolkit on Qt: the beep, modal message boxes, the open
-// dialog and timers. Message boxes and the dialog run nested event loops, so
-// timer ticks and tray clicks go on while they are open.
+// dialog, timers and calls posted to the GUI thread. Message boxes and the
+// dialog run nested event loops, so timer ticks, tray clicks and posted calls
+// go on while they are open.
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+
+#include <QObject>
 
 #include "controls/toolkit.h"
 
@@ -22,6 +25,7 @@ public:
     void ShowMessageBox(const controls::MessageBoxRequest& request) override;
     std::optional<std::string> RunOpenDialog(const controls::OpenDialogRequest& request) override;
     std::unique_ptr<controls::TimerHandle> CreateTimer(std::function<void()> onFire) override;
+    void PostToGuiThread(std::function<void()> call) override;
 
     int BeepCount() const { return beeps_; }
 
@@ -44,6 +48,9 @@ private:
     static int RunInFront(QDialog& dialog);
 
     int beeps_ = 0;
+    // Posted calls are queued to it, on the thread that made the toolkit
+    // (the GUI thread); those still queued go with it.
+    QObject postedCalls_;
 };
 
 } // namespace wallturn::ui

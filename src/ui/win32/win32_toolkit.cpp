@@ -10,6 +10,8 @@ namespace wallturn::ui {
 namespace {
 
 constexpr const char* TimerWindowClass = "WallturnTimers";
+// Tells the timers' window that calls have been posted.
+constexpr UINT PostedCallsMessage = WM_APP + 1;
 // The system's limit for the path the dialog returns, as the program asks for it.
 constexpr std::size_t DialogPathChars = 260;
 
@@ -133,7 +135,38 @@ LRESULT CALLBACK Win32Toolkit::TimerWindowProc(HWND window, UINT message, WPARAM
         }
         return 0;
     }
+    if (message == PostedCallsMessage) {
+        auto* toolkit = reinterpret_cast<Win32Toolkit*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+        if (toolkit != nullptr) toolkit->RunPostedCalls();
+        return 0;
+    }
     return DefWindowProcA(window, message, wParam, lParam);
+}
+
+void Win32Toolkit::PostToGuiThread(std::function<void()> call)
+{
+    const std::lock_guard lock(postedMutex_);
+    posted_.push_back(std::move(call));
+    // One message runs every call queued by then, so one is enough on its
+    // way. Should posting fail (a full queue), the next call tries again.
+    if (!postedMessageQueued_) postedMessageQueued_ = PostMessageA(timerWindow_, PostedCallsMessage, 0, 0) != 0;
+}
+
+void Win32Toolkit::RunPostedCalls()
+{
+    std::deque<std::function<void()>> calls;
+    {
+        const std::lock_guard lock(postedMutex_);
+        calls.swap(posted_);
+        postedMessageQueued_ = false;
+    }
+    for (const std::function<void()>& call : calls) {
+        // No exception may unwind into the system's dispatcher.
+        try {
+            call();
+        } catch (...) {
+        }
+    }
 }
 
 void Win32Toolkit::Beep()

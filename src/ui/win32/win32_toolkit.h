@@ -1,13 +1,16 @@
 #pragma once
 // The control layer's toolkit on Win32: MessageBeep, MessageBoxA, the
-// common open dialog and SetTimer. The boxes and the dialog run the
-// system's own modal loops, which go on dispatching the timers' and the
-// tray icon's messages.
+// common open dialog, SetTimer and calls posted to the GUI thread (through
+// PostMessage). The boxes and the dialog run the system's own modal loops,
+// which go on dispatching the timers', the posted calls' and the tray
+// icon's messages.
 #include <windows.h>
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -26,6 +29,7 @@ public:
     void ShowMessageBox(const controls::MessageBoxRequest& request) override;
     std::optional<std::string> RunOpenDialog(const controls::OpenDialogRequest& request) override;
     std::unique_ptr<controls::TimerHandle> CreateTimer(std::function<void()> onFire) override;
+    void PostToGuiThread(std::function<void()> call) override;
 
     // The window that owns the open dialog (the application window).
     void SetDialogOwner(HWND owner) { dialogOwner_ = owner; }
@@ -45,12 +49,22 @@ public:
 private:
     friend class Win32TimerHandle;
     static LRESULT CALLBACK TimerWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    // Runs the calls posted so far (on the GUI thread).
+    void RunPostedCalls();
 
+    // The hidden window of the timers and of the posted calls; made on the
+    // GUI thread, so that its messages are that thread's.
     HWND timerWindow_ = nullptr;
     HWND dialogOwner_ = nullptr;
     UINT_PTR nextTimerId_ = 1;
     std::map<UINT_PTR, std::function<void()>> timers_;
     int beeps_ = 0;
+
+    // Shared with the threads that post: the calls not yet run, and whether
+    // a message to run them is on its way.
+    std::mutex postedMutex_;
+    std::deque<std::function<void()>> posted_;
+    bool postedMessageQueued_ = false;
 };
 
 } // namespace wallturn::ui
