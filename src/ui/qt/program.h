@@ -16,8 +16,9 @@
 namespace wallturn::ui {
 
 // Application-wide settings of the program, once the QApplication exists:
-// the one style the fixed layout was drawn for, the program icon, and no end
-// of the program when its last window is hidden (OK and Cancel hide it).
+// the one style the fixed layout was drawn for, the menu bar in the window,
+// the program icon, and no end of the program when its last window is
+// hidden (OK and Cancel hide it).
 void PrepareApplication();
 
 class QtProgram final : private app::ProgramWindows {
