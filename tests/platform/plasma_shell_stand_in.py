@@ -5,8 +5,10 @@ org.kde.plasmashell, serves org.kde.PlasmaShell.evaluateScript on
 first argument (each script followed by a NUL byte), and its process id to
 that name with ".pid". A second argument changes its answer: "refuse:TEXT"
 fails every script with TEXT as the real shell does (locked widgets, a
-kiosk policy), "silent" takes the call and never answers. Prints the bus
-address once it is ready and ends when its standard input closes."""
+kiosk policy), "silent" takes the call and never answers, and
+"answer-bytes:N" and "refuse-bytes:N" answer or fail with a text of N bytes,
+as a shell gone wrong might. Prints the bus address once it is ready and
+ends when its standard input closes."""
 import os
 import sys
 
@@ -37,6 +39,10 @@ class PlasmaShell(dbus.service.Object):
             fail(Refusal(self._mode[len("refuse:"):]))
         elif self._mode == "silent":
             self._unanswered.append(answer)
+        elif self._mode.startswith("answer-bytes:"):
+            answer("x" * int(self._mode[len("answer-bytes:"):]))
+        elif self._mode.startswith("refuse-bytes:"):
+            fail(Refusal("x" * int(self._mode[len("refuse-bytes:"):])))
         else:
             answer("")
 
