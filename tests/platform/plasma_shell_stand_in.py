@@ -14,8 +14,8 @@ import sys
 
 import dbus
 import dbus.service
-from dbus.mainloop.glib import DBusGMainLoop
-from gi.repository import GLib
+
+from stand_in_bus import serve
 
 
 class Refusal(dbus.exceptions.DBusException):
@@ -48,17 +48,13 @@ class PlasmaShell(dbus.service.Object):
 
 
 def main():
-    DBusGMainLoop(set_as_default=True)
-    bus = dbus.SessionBus()
-    name = dbus.service.BusName("org.kde.plasmashell", bus)
-    shell = PlasmaShell(bus, sys.argv[1], sys.argv[2] if len(sys.argv) > 2 else "answer")
-    with open(sys.argv[1] + ".pid", "w") as out:
-        out.write(str(os.getpid()))
-    loop = GLib.MainLoop()
-    GLib.io_add_watch(sys.stdin.fileno(), GLib.IO_IN | GLib.IO_HUP | GLib.IO_ERR, lambda *_: loop.quit())
-    print(os.environ["DBUS_SESSION_BUS_ADDRESS"], flush=True)
-    loop.run()
-    del name, shell
+    def make(bus):
+        name = dbus.service.BusName("org.kde.plasmashell", bus)
+        shell = PlasmaShell(bus, sys.argv[1], sys.argv[2] if len(sys.argv) > 2 else "answer")
+        with open(sys.argv[1] + ".pid", "w") as out:
+            out.write(str(os.getpid()))
+        return name, shell
+    serve(make)
 
 
 if __name__ == "__main__":

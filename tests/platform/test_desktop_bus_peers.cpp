@@ -136,7 +136,21 @@ struct FakeBusRow {
 
 void PrintTo(const FakeBusRow& row, std::ostream* out) { *out << row.name; }
 
-class FakeBusTest : public DesktopFixture, public testing::WithParamInterface<FakeBusRow> {};
+class PeerTest : public DesktopFixture {
+protected:
+    // One change, its peak of memory within the bound; what it said.
+    std::string ChangeWithinPeakBound()
+    {
+        const std::string picture = Picture("sea.bmp");
+        StandardErrorCapture errors;
+        const PeakGrowth peak;
+        Apply(picture, true);
+        ExpectPeakWithinBound(peak);
+        return errors.Text();
+    }
+};
+
+class FakeBusTest : public PeerTest, public testing::WithParamInterface<FakeBusRow> {};
 
 TEST_P(FakeBusTest, IsToldInOneLineWithinTheBudgetAndCostsNoMemory)
 {
@@ -144,12 +158,8 @@ TEST_P(FakeBusTest, IsToldInOneLineWithinTheBudgetAndCostsNoMemory)
     ASSERT_FALSE(bus.Address().empty());
     environment.Set("DBUS_SESSION_BUS_ADDRESS", bus.Address());
     environment.Set("XDG_CURRENT_DESKTOP", "KDE");
-    const std::string picture = Picture("sea.bmp");
-    StandardErrorCapture errors;
-    const PeakGrowth peak;
-    Apply(picture, true);
-    ExpectPeakWithinBound(peak);
-    EXPECT_EQ(errors.Text(), "wallturn: D-Bus session bus: " + GetParam().said + "; the wallpaper was not changed\n");
+    EXPECT_EQ(ChangeWithinPeakBound(),
+              "wallturn: D-Bus session bus: " + GetParam().said + "; the wallpaper was not changed\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -162,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<FakeBusRow>& row) { return std::string(row.param.name); });
 
 // A private session bus with a stand-in peer run by dbus-run-session.
-class StandInTest : public DesktopFixture {
+class StandInTest : public PeerTest {
 protected:
     bool StartStandIn(const std::string& script, std::vector<std::string> arguments, const char* desktop)
     {
@@ -203,12 +213,7 @@ TEST_P(PlasmaAnswerTest, TooLongIsRefusedBeforeItIsRead)
 {
     if (!StartStandIn("plasma_shell_stand_in.py", {(temp.Path() / "scripts").string(), GetParam().mode}, "KDE"))
         return;
-    const std::string picture = Picture("sea.bmp");
-    StandardErrorCapture errors;
-    const PeakGrowth peak;
-    Apply(picture, true);
-    ExpectPeakWithinBound(peak);
-    EXPECT_EQ(errors.Text(), PlasmaLabel + GetParam().line + NotChanged);
+    EXPECT_EQ(ChangeWithinPeakBound(), PlasmaLabel + GetParam().line + NotChanged);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -279,12 +284,7 @@ TEST_P(XfconfAnswerTest, AChannelBeyondAnyDesktopIsRefusedWholeAndQuickly)
     if (!StartStandIn("xfconf_stand_in.py",
                       {std::to_string(GetParam().pictures), std::to_string(GetParam().others), record.string()}, "XFCE"))
         return;
-    const std::string picture = Picture("sea.bmp");
-    StandardErrorCapture errors;
-    const PeakGrowth peak;
-    Apply(picture, true);
-    ExpectPeakWithinBound(peak);
-    EXPECT_EQ(errors.Text(), GetParam().line.empty() ? "" : XfconfLabel + GetParam().line + NotChanged);
+    EXPECT_EQ(ChangeWithinPeakBound(), GetParam().line.empty() ? "" : XfconfLabel + GetParam().line + NotChanged);
     std::ifstream made(record);
     std::size_t settings = 0;
     for (std::string line; std::getline(made, line);) ++settings;

@@ -7,13 +7,12 @@ workspace0/last-image) and OTHERS further ones. Every SetProperty call is
 answered and appended as a line to the file named by the third argument.
 Prints the bus address once it is ready and ends when its standard input
 closes."""
-import os
 import sys
 
 import dbus
 import dbus.service
-from dbus.mainloop.glib import DBusGMainLoop
-from gi.repository import GLib
+
+from stand_in_bus import serve
 
 
 class Xfconf(dbus.service.Object):
@@ -37,15 +36,10 @@ class Xfconf(dbus.service.Object):
 
 
 def main():
-    DBusGMainLoop(set_as_default=True)
-    bus = dbus.SessionBus()
-    xfconf = Xfconf(bus, int(sys.argv[1]), int(sys.argv[2]), sys.argv[3])
-    name = dbus.service.BusName("org.xfce.Xfconf", bus)
-    loop = GLib.MainLoop()
-    GLib.io_add_watch(sys.stdin.fileno(), GLib.IO_IN | GLib.IO_HUP | GLib.IO_ERR, lambda *_: loop.quit())
-    print(os.environ["DBUS_SESSION_BUS_ADDRESS"], flush=True)
-    loop.run()
-    del name, xfconf
+    def make(bus):
+        xfconf = Xfconf(bus, int(sys.argv[1]), int(sys.argv[2]), sys.argv[3])
+        return dbus.service.BusName("org.xfce.Xfconf", bus), xfconf
+    serve(make)
 
 
 if __name__ == "__main__":
