@@ -293,7 +293,9 @@ TEST_P(XfconfAnswerTest, AChannelBeyondAnyDesktopIsRefusedWholeAndQuickly)
 
 INSTANTIATE_TEST_SUITE_P(
     Channels, XfconfAnswerTest,
-    testing::Values(XfconfRow{"TwoHundredThousandProperties", 1, 200000,
+    testing::Values(XfconfRow{"TwoHundredThousandPictures", 200000, 0,
+                              "answered with a message of 15.3 MiB, more than the 1.0 MiB taken from a desktop", 0},
+                    XfconfRow{"TwoHundredThousandProperties", 1, 200000,
                               "answered with a message of 10.7 MiB, more than the 1.0 MiB taken from a desktop", 0},
                     XfconfRow{"MorePicturesThanAnyDesktop", 513, 0,
                               "the xfce4-desktop channel holds 513 pictures, more than the 512 of any desktop's "
