@@ -69,6 +69,7 @@ enum class FakeBusKind {
     Silent,      // says nothing, ever
     EndlessLine, // sends one authentication line that never ends
     NotDBus,     // answers as another protocol's server would
+    FullQueue,   // takes no connection at all: its queue is full
 };
 
 class FakeBus {
@@ -81,9 +82,15 @@ public:
         if (text.size() >= sizeof address.sun_path) return;
         text.copy(address.sun_path, text.size());
         listening_ = platform::posix::Descriptor(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        const bool full = kind == FakeBusKind::FullQueue;
         if (::bind(listening_.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0
-            || ::listen(listening_.Get(), 8) != 0)
+            || ::listen(listening_.Get(), full ? 0 : 8) != 0)
             return;
+        // With room for one waiting connection, one that is never taken fills it.
+        if (full) {
+            waiting_ = platform::posix::Descriptor(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+            if (::connect(waiting_.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) return;
+        }
         address_ = "unix:path=" + text;
         thread_ = std::thread([this] { Serve(); });
     }
@@ -104,6 +111,10 @@ private:
         const std::string chunk(64 * 1024, 'A');
         platform::posix::Descriptor client;
         while (!stopping_) {
+            if (kind_ == FakeBusKind::FullQueue) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                continue;
+            }
             pollfd entries[] = {{listening_.Get(), POLLIN, 0}, {client.Get(), POLLOUT, 0}};
             const bool talking = client.Valid() && kind_ == FakeBusKind::EndlessLine;
             if (::poll(entries, talking ? 2 : 1, 50) <= 0) continue;
@@ -123,6 +134,7 @@ private:
 
     FakeBusKind kind_;
     platform::posix::Descriptor listening_;
+    platform::posix::Descriptor waiting_;
     std::string address_;
     std::atomic<bool> stopping_ = false;
     std::thread thread_;
@@ -131,7 +143,7 @@ private:
 struct FakeBusRow {
     const char* name;
     FakeBusKind kind;
-    std::string said; // what the line says of the bus
+    std::string said; // what the line says of the bus, after its socket's path
 };
 
 void PrintTo(const FakeBusRow& row, std::ostream* out) { *out << row.name; }
@@ -154,12 +166,14 @@ class FakeBusTest : public PeerTest, public testing::WithParamInterface<FakeBusR
 
 TEST_P(FakeBusTest, IsToldInOneLineWithinTheBudgetAndCostsNoMemory)
 {
-    const FakeBus bus(temp.Path() / "bus", GetParam().kind);
+    const std::filesystem::path socket = temp.Path() / "bus";
+    const FakeBus bus(socket, GetParam().kind);
     ASSERT_FALSE(bus.Address().empty());
     environment.Set("DBUS_SESSION_BUS_ADDRESS", bus.Address());
     environment.Set("XDG_CURRENT_DESKTOP", "KDE");
-    EXPECT_EQ(ChangeWithinPeakBound(),
-              "wallturn: D-Bus session bus: " + GetParam().said + "; the wallpaper was not changed\n");
+    std::string said = GetParam().said;
+    if (said.starts_with(": ")) said = socket.string() + said;
+    EXPECT_EQ(ChangeWithinPeakBound(), "wallturn: D-Bus session bus: " + said + "; the wallpaper was not changed\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -168,7 +182,8 @@ INSTANTIATE_TEST_SUITE_P(
                     FakeBusRow{"EndlessLine", FakeBusKind::EndlessLine,
                                "the bus's authentication line runs past 1024 bytes, which is no answer of a bus"},
                     FakeBusRow{"NotDBus", FakeBusKind::NotDBus,
-                               "the authentication was answered with \"SSH-2.0-OpenSSH_9.2p1\""}),
+                               "the authentication was answered with \"SSH-2.0-OpenSSH_9.2p1\""},
+                    FakeBusRow{"FullQueue", FakeBusKind::FullQueue, ": the bus takes no more connections"}),
     [](const testing::TestParamInfo<FakeBusRow>& row) { return std::string(row.param.name); });
 
 // A private session bus with a stand-in peer run by dbus-run-session.

@@ -173,7 +173,10 @@ BusSocket Authenticate(posix::Descriptor socket, Clock::time_point deadline, int
 Step FinishConnect(int fd, int connected, Clock::time_point deadline, int wake, const std::string& where)
 {
     if (connected == 0) return {};
-    if (errno != EINPROGRESS && errno != EAGAIN) return Stop(Outcome::Unreachable, SystemError(where, errno));
+    // A Unix socket whose queue of connections is full says so at once;
+    // a program that connects blocking would wait until the bus takes it.
+    if (errno == EAGAIN) return Stop(Outcome::Unreachable, where + ": the bus takes no more connections");
+    if (errno != EINPROGRESS) return Stop(Outcome::Unreachable, SystemError(where, errno));
     if (Step step = Waited(AwaitReady(fd, POLLOUT, deadline, wake), "the connection to " + where); !step.ok)
         return step;
     int error = 0;
