@@ -26,8 +26,8 @@ public:
     // Creates both windows and runs start-up (app::Program). The boxes and
     // the open dialog belong to the options window while it is shown.
     // `sessionBusAddress` is where the tray icon meets the panels that show
-    // StatusNotifierItems; empty for none (then only an XEmbed tray can hold
-    // the icon).
+    // StatusNotifierItems, a bus that answered at start; empty for none
+    // (then only an XEmbed tray can hold the icon).
     QtProgram(QtToolkit& toolkit, std::string title, const app::ProgramServices& services,
               std::string sessionBusAddress = {});
     ~QtProgram() override;
