@@ -44,6 +44,7 @@ declare -A test_programs=(
   [wtype]=wtype               # keys on sway
   [trayer]=trayer             # an XEmbed tray started after the program, on Linux and under Wine
   [setpriv]=util-linux        # runs sway as "nobody" when the tests run as root
+  [strace]=strace             # which programs a start of the program runs (none)
   [desktop-file-validate]=desktop-file-utils
   [clang++]=clang             # the fuzz targets
   [valgrind]=valgrind         # the soak

@@ -22,11 +22,8 @@ import program_icon
 from bitmap import write_bitmap
 from options_layout import (ABOUT_MENU, BROWSE_BUTTON, CANCEL_BUTTON, CLIENT_HEIGHT, CLIENT_WIDTH, EXIT_BUTTON,
                             IN_ORDER, OK_BUTTON, PREVIEW, SPIN_BOX, TILE_CHECK_BOX)
-from x_session import (SCREEN_HEIGHT, SCREEN_WIDTH, XSession, missing_tools, parse_test_arguments, stop,
-                       wait_until)
+from x_session import SCREEN_HEIGHT, SCREEN_WIDTH, needs, run_tests, stop, wait_until
 
-# Under CI=true every tool is installed, so a missing one fails the test.
-SKIPPED = 1 if os.environ.get("CI") == "true" else 77
 HERE = os.path.dirname(os.path.abspath(__file__))
 ARGS = None
 SESSION = None
@@ -235,17 +232,6 @@ class OneInstance(WallturnTest):
                    "the options window to come to the front and be active")
 
 
-def in_ci():
-    return os.environ.get("CI") == "true"
-
-
-def needs(tool):
-    """Skips without the tool, but fails in CI, where every tool is installed."""
-    if shutil.which(tool) is None:
-        message = "%s is not installed (scripts/deps.sh test installs it)" % tool
-        if in_ci():
-            raise AssertionError(message)
-        raise unittest.SkipTest(message)
 
 
 def window_property(window, atom):
@@ -254,29 +240,6 @@ def window_property(window, atom):
 
 class TrayStartedLater(WallturnTest):
     """An XEmbed tray (trayer) that starts after the program, as at login."""
-
-    def start_tray(self):
-        tray = subprocess.Popen(["trayer", "--edge", "bottom", "--align", "right", "--widthtype", "pixel",
-                                 "--width", "120", "--height", "26", "--SetDockType", "true"],
-                                env=self.environment(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.addCleanup(self.stop, tray)
-        panel = wait_until(lambda: [int(w) for w in SESSION.run(
-            "xdotool", "search", "--onlyvisible", "--class", "trayer", check=False).split()], 10,
-            "trayer's panel to show")[0]
-        return tray, panel
-
-    def docked_icon(self, panel, process):
-        """The icon's window inside the panel, mapped, as (id, x, y, width, height) on the screen."""
-        for window in SESSION.run("xdotool", "search", "--pid", str(process.pid), check=False).split():
-            tree = SESSION.run("xwininfo", "-id", window, "-tree", check=False)
-            parent = tree.partition("Parent window id: ")[2].split()[:1]
-            if not parent or not SESSION.is_viewable(int(window)):
-                continue
-            # The tray puts the icon into a window of its own inside the panel.
-            grandparent = SESSION.run("xwininfo", "-id", parent[0], "-tree", check=False)
-            if int(grandparent.partition("Parent window id: ")[2].split()[0], 16) == panel:
-                return (int(window),) + SESSION.geometry(int(window))
-        return None
 
     def test_the_icon_is_docked_within_2_s_of_a_tray_appearing_and_acts_at_the_release(self):
         needs("trayer")
@@ -288,8 +251,9 @@ class TrayStartedLater(WallturnTest):
 
         for showing in ("first", "restarted"):
             with self.subTest(tray=showing):
-                tray, panel = self.start_tray()
-                icon = wait_until(lambda: self.docked_icon(panel, process), 2.0,
+                tray, panel = SESSION.start_trayer(self.environment())
+                self.addCleanup(self.stop, tray)
+                icon = wait_until(lambda: SESSION.docked_icon(panel, process.pid), 2.0,
                                   "the icon in the %s tray" % showing)
                 _, x, y, width, height = icon
                 self.assertGreaterEqual(min(width, height), 16, "the tray gives the icon its size")
@@ -442,23 +406,7 @@ class Closing(WallturnTest):
 
 
 def main():
-    global ARGS, SESSION
-    ARGS, rest = parse_test_arguments(__doc__)
-    missing = missing_tools()
-    if missing:
-        print("SKIPPED: the end-to-end test needs %s (scripts/deps.sh test installs them)" % ", ".join(missing))
-        return SKIPPED
-    os.makedirs(ARGS.artifacts, exist_ok=True)
-    session_dir = tempfile.mkdtemp(prefix="wallturn-e2e-x-")
-    try:
-        SESSION = XSession(session_dir, os.path.join(HERE, "openbox-rc.xml"))
-        try:
-            program = unittest.main(argv=[sys.argv[0]] + rest, exit=False, verbosity=2)
-        finally:
-            SESSION.close()
-    finally:
-        shutil.rmtree(session_dir, ignore_errors=True)
-    return 0 if program.result.wasSuccessful() else 1
+    return run_tests(__doc__, os.path.join(HERE, "openbox-rc.xml"), globals())
 
 
 if __name__ == "__main__":

@@ -1,5 +1,6 @@
-"""A private X session for the end-to-end test: Xvfb on a free display, a window
-manager, and the xdotool and xprop calls the test drives it with.
+"""A private X session for the end-to-end tests: Xvfb on a free display, a window
+manager, the xdotool and xprop calls a test drives it with, an XEmbed tray,
+and the running of a test file's tests on such a session.
 
 Every wait polls with a deadline; nothing sleeps for a fixed long time.
 """
@@ -7,7 +8,10 @@ import argparse
 import os
 import shutil
 import subprocess
+import sys
+import tempfile
 import time
+import unittest
 
 import x_screen
 
@@ -26,6 +30,44 @@ def parse_test_arguments(doc):
 
 def missing_tools():
     return [tool for tool in REQUIRED_TOOLS if shutil.which(tool) is None]
+
+
+def in_ci():
+    return os.environ.get("CI") == "true"
+
+
+def needs(tool):
+    """Skips without the tool, but fails in CI, where every tool is installed."""
+    if shutil.which(tool) is None:
+        message = "%s is not installed (scripts/deps.sh test installs it)" % tool
+        if in_ci():
+            raise AssertionError(message)
+        raise unittest.SkipTest(message)
+
+
+def run_tests(doc, window_manager_config, namespace):
+    """Runs the unittest tests of the calling file, given as `--wallturn PROGRAM
+    --artifacts DIR` and unittest's own arguments, on one private X session,
+    which the tests find as SESSION and the arguments as ARGS in `namespace`
+    (the file's globals()). Returns the exit code: 77 (skipped) when an X tool
+    is missing, a failure under CI=true."""
+    arguments, rest = parse_test_arguments(doc)
+    missing = missing_tools()
+    if missing:
+        print("SKIPPED: the end-to-end test needs %s (scripts/deps.sh test installs them)" % ", ".join(missing))
+        return 1 if in_ci() else 77
+    os.makedirs(arguments.artifacts, exist_ok=True)
+    session_dir = tempfile.mkdtemp(prefix="wallturn-e2e-x-")
+    try:
+        session = XSession(session_dir, window_manager_config)
+        try:
+            namespace["ARGS"], namespace["SESSION"] = arguments, session
+            program = unittest.main(argv=[sys.argv[0]] + rest, exit=False, verbosity=2)
+        finally:
+            session.close()
+    finally:
+        shutil.rmtree(session_dir, ignore_errors=True)
+    return 0 if program.result.wasSuccessful() else 1
 
 
 def wait_until(predicate, timeout, what, interval=0.02):
@@ -167,6 +209,34 @@ class XSession:
 
     def type(self, text):
         self.run("xdotool", "type", "--delay", "20", text)
+
+    def start_trayer(self, env):
+        """An XEmbed tray (trayer) at the bottom right: (its process, its panel window)."""
+        tray = subprocess.Popen(["trayer", "--edge", "bottom", "--align", "right", "--widthtype", "pixel",
+                                 "--width", "120", "--height", "26", "--SetDockType", "true"],
+                                env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            panel = wait_until(lambda: [int(w) for w in self.run(
+                "xdotool", "search", "--onlyvisible", "--class", "trayer", check=False).split()], 10,
+                "trayer's panel to show")[0]
+        except BaseException:
+            stop(tray)
+            raise
+        return tray, panel
+
+    def docked_icon(self, panel, pid):
+        """The icon window of process `pid` inside the tray's panel, mapped, as (id, x, y, width,
+        height) on the screen; None while there is none."""
+        for window in self.run("xdotool", "search", "--pid", str(pid), check=False).split():
+            tree = self.run("xwininfo", "-id", window, "-tree", check=False)
+            parent = tree.partition("Parent window id: ")[2].split()[:1]
+            if not parent or not self.is_viewable(int(window)):
+                continue
+            # The tray puts the icon into a window of its own inside the panel.
+            grandparent = self.run("xwininfo", "-id", parent[0], "-tree", check=False)
+            if int(grandparent.partition("Parent window id: ")[2].split()[0], 16) == panel:
+                return (int(window),) + self.geometry(int(window))
+        return None
 
     def screenshot(self, window=None):
         """The screen as the user sees it, or the part of it where the client

@@ -5,15 +5,17 @@ org.kde.plasmashell, serves org.kde.PlasmaShell.evaluateScript on
 first argument (each script followed by a NUL byte), and its process id to
 that name with ".pid". A second argument changes its answer: "refuse:TEXT"
 fails every script with TEXT as the real shell does (locked widgets, a
-kiosk policy), "silent" takes the call and never answers. Prints the bus
-address once it is ready and ends when its standard input closes."""
+kiosk policy), "silent" takes the call and never answers, and
+"answer-bytes:N" and "refuse-bytes:N" answer or fail with a text of N bytes,
+as a shell gone wrong might. Prints the bus address once it is ready and
+ends when its standard input closes."""
 import os
 import sys
 
 import dbus
 import dbus.service
-from dbus.mainloop.glib import DBusGMainLoop
-from gi.repository import GLib
+
+from stand_in_bus import serve
 
 
 class Refusal(dbus.exceptions.DBusException):
@@ -37,22 +39,22 @@ class PlasmaShell(dbus.service.Object):
             fail(Refusal(self._mode[len("refuse:"):]))
         elif self._mode == "silent":
             self._unanswered.append(answer)
+        elif self._mode.startswith("answer-bytes:"):
+            answer("x" * int(self._mode[len("answer-bytes:"):]))
+        elif self._mode.startswith("refuse-bytes:"):
+            fail(Refusal("x" * int(self._mode[len("refuse-bytes:"):])))
         else:
             answer("")
 
 
 def main():
-    DBusGMainLoop(set_as_default=True)
-    bus = dbus.SessionBus()
-    name = dbus.service.BusName("org.kde.plasmashell", bus)
-    shell = PlasmaShell(bus, sys.argv[1], sys.argv[2] if len(sys.argv) > 2 else "answer")
-    with open(sys.argv[1] + ".pid", "w") as out:
-        out.write(str(os.getpid()))
-    loop = GLib.MainLoop()
-    GLib.io_add_watch(sys.stdin.fileno(), GLib.IO_IN | GLib.IO_HUP | GLib.IO_ERR, lambda *_: loop.quit())
-    print(os.environ["DBUS_SESSION_BUS_ADDRESS"], flush=True)
-    loop.run()
-    del name, shell
+    def make(bus):
+        name = dbus.service.BusName("org.kde.plasmashell", bus)
+        shell = PlasmaShell(bus, sys.argv[1], sys.argv[2] if len(sys.argv) > 2 else "answer")
+        with open(sys.argv[1] + ".pid", "w") as out:
+            out.write(str(os.getpid()))
+        return name, shell
+    serve(make)
 
 
 if __name__ == "__main__":

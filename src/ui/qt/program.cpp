@@ -10,6 +10,10 @@ namespace wallturn::ui {
 
 void PrepareApplication()
 {
+    // The menu bar stays in the window on every desktop, where its fixed
+    // layout has it: exported to a desktop's global menu, Qt would first
+    // ask the session bus, on this thread, whether such a menu runs.
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
     QApplication::setStyle(new ProgramStyle);
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(ProgramIcon());

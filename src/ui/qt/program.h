@@ -16,8 +16,9 @@
 namespace wallturn::ui {
 
 // Application-wide settings of the program, once the QApplication exists:
-// the one style the fixed layout was drawn for, the program icon, and no end
-// of the program when its last window is hidden (OK and Cancel hide it).
+// the one style the fixed layout was drawn for, the menu bar in the window,
+// the program icon, and no end of the program when its last window is
+// hidden (OK and Cancel hide it).
 void PrepareApplication();
 
 class QtProgram final : private app::ProgramWindows {
@@ -25,8 +26,8 @@ public:
     // Creates both windows and runs start-up (app::Program). The boxes and
     // the open dialog belong to the options window while it is shown.
     // `sessionBusAddress` is where the tray icon meets the panels that show
-    // StatusNotifierItems; empty for none (then only an XEmbed tray can hold
-    // the icon).
+    // StatusNotifierItems, a bus that answered at start; empty for none
+    // (then only an XEmbed tray can hold the icon).
     QtProgram(QtToolkit& toolkit, std::string title, const app::ProgramServices& services,
               std::string sessionBusAddress = {});
     ~QtProgram() override;

@@ -12,6 +12,8 @@
 #include <QDBusVirtualObject>
 #include <QtEndian>
 
+#include "platform/common/report_line.h"
+
 namespace {
 
 // The icon as the item's properties carry it: ARGB pixels, 32 bits each in
@@ -73,6 +75,13 @@ const QString kWatcherPath = QStringLiteral("/StatusNotifierWatcher");
 const QString kItemInterface = QStringLiteral("org.kde.StatusNotifierItem");
 const QString kItemPath = QStringLiteral("/StatusNotifierItem");
 const QString kPropertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
+const QString kBusService = QStringLiteral("org.freedesktop.DBus");
+const QString kBusPath = QStringLiteral("/org/freedesktop/DBus");
+const QString kConnectionName = QStringLiteral("wallturn-tray");
+// RequestName's flag and answer, as the bus defines them.
+constexpr uint kDoNotQueue = 4;
+constexpr uint kPrimaryOwner = 1;
+constexpr uint kAlreadyOwner = 4;
 
 QList<ItemPixmap> PixmapsOf(const QImage& icon)
 {
@@ -209,10 +218,10 @@ private:
     }
 };
 
-StatusNotifierItem::StatusNotifierItem(const QDBusConnection& bus)
-    : bus_(bus),
+StatusNotifierItem::StatusNotifierItem(const std::string& busAddress)
+    : bus_(QStringLiteral("wallturn-no-bus")),
       serviceName_(QStringLiteral("org.kde.StatusNotifierItem-%1-1").arg(QCoreApplication::applicationPid())),
-      object_(std::make_unique<StatusNotifierObject>())
+      object_(std::make_unique<StatusNotifierObject>()), context_(std::make_unique<QObject>())
 {
     qDBusRegisterMetaType<ItemPixmap>();
     qDBusRegisterMetaType<QList<ItemPixmap>>();
@@ -220,31 +229,59 @@ StatusNotifierItem::StatusNotifierItem(const QDBusConnection& bus)
     object_->activated = [this](QSystemTrayIcon::ActivationReason reason) {
         if (Activated) Activated(reason);
     };
-    if (!Available()) return;
-    watcher_ = std::make_unique<QDBusServiceWatcher>(kWatcherService, bus_,
-                                                     QDBusServiceWatcher::WatchForOwnerChange);
-    // A panel that comes to a watcher already there: the watcher says so,
-    // and the answer is asked for again (a timer's slot takes the signal,
-    // there being no slot of this class's own).
-    panelCame_.setSingleShot(true);
-    panelCame_.setInterval(0);
-    QObject::connect(&panelCame_, &QTimer::timeout, watcher_.get(), [this] {
-        if (accepted_ && !registered_) AskForPanel(offers_);
+    if (busAddress.empty()) return;
+    // Qt connects and says hello to the bus before it returns: not on the
+    // GUI thread. The destructor waits for this thread, so the context is
+    // there when the connection is handed over; a connection that comes
+    // after the context went is dropped with the posted call.
+    QObject* context = context_.get();
+    const QString address = QString::fromStdString(busAddress);
+    connecting_ = std::thread([this, context, address] {
+        const QDBusConnection bus = QDBusConnection::connectToBus(address, kConnectionName);
+        QMetaObject::invokeMethod(context, [this, bus] { Connected(bus); }, Qt::QueuedConnection);
     });
-    bus_.connect(kWatcherService, kWatcherPath, kWatcherService, QStringLiteral("StatusNotifierHostRegistered"),
-                 &panelCame_, SLOT(start()));
-    // A new watcher knows nothing of the items the last one held.
-    QObject::connect(watcher_.get(), &QDBusServiceWatcher::serviceOwnerChanged, watcher_.get(),
-                     [this](const QString&, const QString&, const QString& newOwner) {
-                         accepted_ = false;
-                         SetState(false, false);
-                         if (!newOwner.isEmpty() && shown_) Offer();
-                     });
 }
 
 StatusNotifierItem::~StatusNotifierItem()
 {
     Withdraw();
+    const bool connecting = connecting_.joinable();
+    if (connecting) connecting_.join();
+    watcher_.reset();
+    context_.reset();
+    // The watcher sees the connection go, and with it the item's name.
+    if (connecting) QDBusConnection::disconnectFromBus(kConnectionName);
+}
+
+void StatusNotifierItem::Connected(const QDBusConnection& bus)
+{
+    if (!bus.isConnected()) {
+        qWarning("wallturn: the tray icon cannot reach the session bus: %s",
+                 platform::ReportLine(bus.lastError().message().toStdString()).c_str());
+        return;
+    }
+    bus_ = bus;
+    watcher_ = std::make_unique<QDBusServiceWatcher>(kWatcherService, bus_, QDBusServiceWatcher::WatchForOwnerChange);
+    // A panel that comes to a watcher already there: the watcher says so,
+    // and the answer is asked for again (a timer's slot takes the signal,
+    // there being no slot of this class's own). The signal is taken from
+    // any sender: naming the watcher would have Qt look up its owner first,
+    // waiting for the bus.
+    panelCame_.setSingleShot(true);
+    panelCame_.setInterval(0);
+    QObject::connect(&panelCame_, &QTimer::timeout, context_.get(), [this] {
+        if (accepted_ && !registered_) AskForPanel(offers_);
+    });
+    bus_.connect(QString(), kWatcherPath, kWatcherService, QStringLiteral("StatusNotifierHostRegistered"), &panelCame_,
+                 SLOT(start()));
+    // A new watcher knows nothing of the items the last one held.
+    QObject::connect(watcher_.get(), &QDBusServiceWatcher::serviceOwnerChanged, context_.get(),
+                     [this](const QString&, const QString&, const QString& newOwner) {
+                         accepted_ = false;
+                         SetState(false, false);
+                         if (!newOwner.isEmpty() && shown_) Offer();
+                     });
+    if (shown_) Offer();
 }
 
 bool StatusNotifierItem::Available() const
@@ -254,8 +291,9 @@ bool StatusNotifierItem::Available() const
 
 void StatusNotifierItem::SetShown(bool shown)
 {
-    if (shown == shown_ || !Available()) return;
+    if (shown == shown_) return;
     shown_ = shown;
+    if (!Available()) return;
     if (shown) Offer();
     else Withdraw();
 }
@@ -268,51 +306,89 @@ void StatusNotifierItem::SetAppearance(const QImage& icon, const QString& title,
     object_->icon = icon;
     object_->title = title;
     object_->toolTip = toolTip;
-    if (!onBus_) return;
+    if (!named_) return;
     if (newIcon) Emit("NewIcon");
     if (newTitle) Emit("NewTitle");
     if (newTip) Emit("NewToolTip");
 }
 
+void StatusNotifierItem::CallBus(const QString& service, const QString& path, const QString& interface,
+                                 const QString& method, const QList<QVariant>& arguments,
+                                 std::function<void(QDBusPendingCallWatcher&)> answered)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(service, path, interface, method);
+    call.setArguments(arguments);
+    auto* answer = new QDBusPendingCallWatcher(bus_.asyncCall(call), context_.get());
+    QObject::connect(answer, &QDBusPendingCallWatcher::finished, context_.get(),
+                     [answered = std::move(answered)](QDBusPendingCallWatcher* reply) {
+                         reply->deleteLater();
+                         answered(*reply);
+                     });
+}
+
 void StatusNotifierItem::Offer()
 {
-    if (!onBus_) {
-        // The name is the item's address for the panel; the object answers there.
-        onBus_ = bus_.registerVirtualObject(kItemPath, object_.get(),
-                                            QDBusConnection::VirtualObjectRegisterOption::SingleNode)
-            && bus_.registerService(serviceName_);
-        if (!onBus_) {
-            bus_.unregisterObject(kItemPath);
-            qWarning("wallturn: the tray icon could not be put on the session bus: %s",
-                     qPrintable(bus_.lastError().message()));
-            return;
-        }
-    }
-    const QDBusReply<bool> watcherThere = bus_.interface()->isServiceRegistered(kWatcherService);
-    if (!watcherThere.isValid() || !watcherThere.value()) {
-        SetState(false, false);
+    const int offer = ++offers_;
+    accepted_ = false;
+    if (named_) {
+        RegisterWithWatcher(offer);
         return;
     }
-    accepted_ = false;
+    // The name is the item's address for the panel; the object answers there.
+    if (!objectRegistered_)
+        objectRegistered_ = bus_.registerVirtualObject(kItemPath, object_.get(),
+                                                       QDBusConnection::VirtualObjectRegisterOption::SingleNode);
+    if (!objectRegistered_) {
+        qWarning("wallturn: the tray icon could not be put on the session bus: %s",
+                 platform::ReportLine(bus_.lastError().message().toStdString()).c_str());
+        return;
+    }
     SetState(false, true);
-    QDBusMessage call = QDBusMessage::createMethodCall(kWatcherService, kWatcherPath, kWatcherService,
-                                                       QStringLiteral("RegisterStatusNotifierItem"));
-    call << serviceName_;
-    const int offer = ++offers_;
-    auto* answer = new QDBusPendingCallWatcher(bus_.asyncCall(call), watcher_.get());
-    QObject::connect(answer, &QDBusPendingCallWatcher::finished, watcher_.get(),
-                     [this, offer](QDBusPendingCallWatcher* reply) {
-                         reply->deleteLater();
-                         if (offer != offers_) return;
-                         if (reply->isError()) {
-                             qWarning("wallturn: the panel's watcher refused the tray icon: %s",
-                                      qPrintable(reply->error().message()));
-                             SetState(false, false);
-                             return;
-                         }
-                         accepted_ = true;
-                         AskForPanel(offer);
-                     });
+    CallBus(kBusService, kBusPath, kBusService, QStringLiteral("RequestName"),
+            {serviceName_, QVariant::fromValue(kDoNotQueue)}, [this, offer](QDBusPendingCallWatcher& reply) {
+                const QDBusReply<uint> owner = reply;
+                if (!owner.isValid() || (owner.value() != kPrimaryOwner && owner.value() != kAlreadyOwner)) {
+                    qWarning("wallturn: the tray icon could not be put on the session bus: %s",
+                             platform::ReportLine(owner.isValid() ? "its name is taken"
+                                                                  : owner.error().message().toStdString())
+                                 .c_str());
+                    if (offer == offers_) SetState(false, false);
+                    return;
+                }
+                named_ = true;
+                // Withdrawn while the name was asked for: given back at once.
+                if (offer != offers_ || !shown_) {
+                    if (!shown_) Withdraw();
+                    return;
+                }
+                RegisterWithWatcher(offer);
+            });
+}
+
+void StatusNotifierItem::RegisterWithWatcher(int offer)
+{
+    SetState(false, true);
+    CallBus(kBusService, kBusPath, kBusService, QStringLiteral("NameHasOwner"), {kWatcherService},
+            [this, offer](QDBusPendingCallWatcher& reply) {
+                if (offer != offers_) return;
+                const QDBusReply<bool> watcherThere = reply;
+                if (!watcherThere.isValid() || !watcherThere.value()) {
+                    SetState(false, false);
+                    return;
+                }
+                CallBus(kWatcherService, kWatcherPath, kWatcherService, QStringLiteral("RegisterStatusNotifierItem"),
+                        {serviceName_}, [this, offer](QDBusPendingCallWatcher& registered) {
+                            if (offer != offers_) return;
+                            if (registered.isError()) {
+                                qWarning("wallturn: the panel's watcher refused the tray icon: %s",
+                                         platform::ReportLine(registered.error().message().toStdString()).c_str());
+                                SetState(false, false);
+                                return;
+                            }
+                            accepted_ = true;
+                            AskForPanel(offer);
+                        });
+            });
 }
 
 void StatusNotifierItem::AskForPanel(int offer)
@@ -320,29 +396,31 @@ void StatusNotifierItem::AskForPanel(int offer)
     // A watcher may run with no panel to show its items (a desktop's daemon
     // left over in another desktop's session); the icon is shown only where
     // a panel is there to show it.
-    QDBusMessage call = QDBusMessage::createMethodCall(kWatcherService, kWatcherPath, kPropertiesInterface,
-                                                       QStringLiteral("Get"));
-    call << kWatcherService << QStringLiteral("IsStatusNotifierHostRegistered");
-    auto* answer = new QDBusPendingCallWatcher(bus_.asyncCall(call), watcher_.get());
-    QObject::connect(answer, &QDBusPendingCallWatcher::finished, watcher_.get(),
-                     [this, offer](QDBusPendingCallWatcher* reply) {
-                         reply->deleteLater();
-                         if (offer != offers_) return;
-                         const QDBusReply<QDBusVariant> panel = *reply;
-                         // A watcher that cannot say is taken at its word that it shows items.
-                         SetState(!panel.isValid() || panel.value().variant().toBool(), false);
-                     });
+    CallBus(kWatcherService, kWatcherPath, kPropertiesInterface, QStringLiteral("Get"),
+            {kWatcherService, QStringLiteral("IsStatusNotifierHostRegistered")},
+            [this, offer](QDBusPendingCallWatcher& reply) {
+                if (offer != offers_) return;
+                const QDBusReply<QDBusVariant> panel = reply;
+                // A watcher that cannot say is taken at its word that it shows items.
+                SetState(!panel.isValid() || panel.value().variant().toBool(), false);
+            });
 }
 
 void StatusNotifierItem::Withdraw()
 {
     ++offers_;
     accepted_ = false;
-    if (onBus_) {
+    if (named_) {
         // The watcher sees the name go and drops the item.
-        bus_.unregisterService(serviceName_);
+        QDBusMessage release = QDBusMessage::createMethodCall(kBusService, kBusPath, kBusService,
+                                                              QStringLiteral("ReleaseName"));
+        release << serviceName_;
+        bus_.send(release);
+        named_ = false;
+    }
+    if (objectRegistered_) {
         bus_.unregisterObject(kItemPath);
-        onBus_ = false;
+        objectRegistered_ = false;
     }
     SetState(false, false);
 }

@@ -4,17 +4,26 @@
 // X11 and on Wayland alike. The item is offered to every watcher that
 // appears on the bus, so a panel started after the program (the usual order
 // at login) or restarted shows the icon too.
+//
+// Nothing here waits for the bus on the GUI thread: the connection is made
+// on a thread of its own, and every call to the bus is asynchronous. Until
+// the connection is there (and where there is none), the item is simply not
+// registered, which leaves the icon to an XEmbed tray.
 #include <functional>
 #include <memory>
+#include <string>
+#include <thread>
 
 #include "controls/signal.h"
 
 #include <QDBusConnection>
 #include <QImage>
+#include <QObject>
 #include <QString>
 #include <QSystemTrayIcon>
 #include <QTimer>
 
+class QDBusPendingCallWatcher;
 class QDBusServiceWatcher;
 
 namespace wallturn::ui {
@@ -23,12 +32,16 @@ class StatusNotifierObject;
 
 class StatusNotifierItem {
 public:
-    explicit StatusNotifierItem(const QDBusConnection& bus);
+    // `busAddress`: the session bus, one that answered at start; empty for
+    // none.
+    explicit StatusNotifierItem(const std::string& busAddress);
+    // May wait for the connection under way: a bus that answered at start
+    // answers a connection too.
     ~StatusNotifierItem();
     StatusNotifierItem(const StatusNotifierItem&) = delete;
     StatusNotifierItem& operator=(const StatusNotifierItem&) = delete;
 
-    // Whether there is a session bus at all.
+    // Whether the item is connected to a session bus.
     bool Available() const;
     void SetShown(bool shown);
     void SetAppearance(const QImage& icon, const QString& title, const QString& toolTip);
@@ -44,18 +57,27 @@ public:
     controls::Signal<> StateChanged;
 
 private:
+    void Connected(const QDBusConnection& bus);
     void Offer();
+    void RegisterWithWatcher(int offer);
     void AskForPanel(int offer);
     void Withdraw();
     void SetState(bool registered, bool pending);
     void Emit(const char* signal) const;
+    // Calls the bus asynchronously; `answered` gets the reply on this thread.
+    void CallBus(const QString& service, const QString& path, const QString& interface, const QString& method,
+                 const QList<QVariant>& arguments, std::function<void(QDBusPendingCallWatcher&)> answered);
 
     QDBusConnection bus_;
     QString serviceName_;
     std::unique_ptr<StatusNotifierObject> object_;
+    // What the bus's answers and signals are delivered to; goes with the item.
+    std::unique_ptr<QObject> context_;
     std::unique_ptr<QDBusServiceWatcher> watcher_;
+    std::thread connecting_;
     bool shown_ = false;
-    bool onBus_ = false;
+    bool objectRegistered_ = false;
+    bool named_ = false;    // owns serviceName_ on the bus
     bool accepted_ = false; // by the watcher, whether or not it has a panel
     bool registered_ = false;
     bool pending_ = false;

@@ -5,21 +5,9 @@
 
 namespace wallturn::ui {
 
-namespace {
-
-// The bus at the address the program was given. Not Qt's own session bus,
-// which would start a bus of its own (autolaunch) where the session has none.
-QDBusConnection BusAt(const std::string& address)
-{
-    if (address.empty()) return QDBusConnection(QStringLiteral("wallturn-no-bus"));
-    return QDBusConnection::connectToBus(QString::fromStdString(address), QStringLiteral("wallturn-tray"));
-}
-
-} // namespace
-
 QtTrayIconView::QtTrayIconView(controls::TTrayIcon& model, controls::TApplication& application,
                                const std::string& sessionBusAddress)
-    : model_(model), application_(application), item_(BusAt(sessionBusAddress))
+    : model_(model), application_(application), item_(sessionBusAddress)
 {
     const auto report = [this](QSystemTrayIcon::ActivationReason reason) { Activated(reason); };
     item_.Activated = report;

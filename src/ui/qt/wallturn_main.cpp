@@ -3,14 +3,11 @@
 #include <memory>
 #include <string>
 
-// Before Qt's headers: GIO's name a member "signals", which Qt defines away.
-#include "platform/posix/desktop/session.h"
-#include "platform/posix/desktop/session_bus.h"
-
 #include <QApplication>
 
 #include "controls/application.h"
 #include "platform/platform.h"
+#include "platform/posix/desktop/session_bus_check.h"
 #include "ui/qt/display_check.h"
 #include "ui/qt/font_warm_up.h"
 #include "ui/qt/program.h"
@@ -22,6 +19,8 @@ using namespace wallturn;
 
 int main(int argc, char* argv[])
 {
+    // First, while no other thread runs: it may set the environment.
+    const std::string sessionBus = platform::desktop::CheckSessionBusAtStart();
     // Under way while the display is connected and the program is built.
     const ui::FontconfigWarmUp fontconfig;
     // The windows are laid out in pixels and are not scaled.
@@ -57,8 +56,8 @@ int main(int argc, char* argv[])
     const std::string_view delimiters = platform::PathDelimiters();
     ui::QtProgram program(toolkit, controls::ApplicationTitle(executable, std::string(delimiters)),
                           app::ProgramServices{*profiles, *directories, *wallpaper, *clock, pictures, delimiters},
-                          // The bus the desktops are reached on, by the same rule.
-                          platform::desktop::SessionBusAddress(platform::desktop::ReadSessionEnvironment()));
+                          // The bus the desktops are reached on, if it answered.
+                          sessionBus);
     instance.ShowRequested = [&program] { program.BringBack(); };
 
     program.Show();

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/common/profile_keys.h"
+#include "platform/common/report_line.h"
 #include "platform/platform.h"
 #include "platform/posix/desktop/backend.h"
 #include "platform/posix/desktop/change_budget.h"
@@ -151,7 +152,7 @@ void DesktopWallpaperSetter::Report(const std::string& line)
     // every change.
     if (line == lastReport_) return;
     lastReport_ = line;
-    std::fprintf(stderr, "wallturn: %s\n", line.c_str());
+    std::fprintf(stderr, "wallturn: %s\n", ReportLine(line).c_str());
     std::fflush(stderr);
 }
 

@@ -1,10 +1,11 @@
 #include "platform/posix/desktop/session_bus.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
+#include <cstdio>
 #include <string_view>
 
+#include "platform/posix/desktop/bounded_message_stream.h"
+#include "platform/posix/desktop/bus_socket.h"
 #include "platform/posix/desktop/desktop_error.h"
 
 namespace wallturn::platform::desktop {
@@ -12,37 +13,14 @@ namespace {
 
 constexpr char BusLabel[] = "D-Bus session bus";
 
-bool ConnectsWithoutHelper(std::string_view entry)
+std::string Mebibytes(std::uint64_t bytes)
 {
-    return entry.starts_with("unix:") || entry.starts_with("tcp:") || entry.starts_with("nonce-tcp:");
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f MiB", static_cast<double>(bytes) / (1024.0 * 1024.0));
+    return text;
 }
 
 } // namespace
-
-std::string SessionBusAddress(const SessionEnvironment& session)
-{
-    std::string kept;
-    std::string_view entries = session.busAddress;
-    while (!entries.empty()) {
-        const std::size_t semicolon = entries.find(';');
-        const std::string_view entry = entries.substr(0, semicolon);
-        if (ConnectsWithoutHelper(entry)) {
-            if (!kept.empty()) kept += ';';
-            kept += entry;
-        }
-        entries = semicolon == std::string_view::npos ? std::string_view{} : entries.substr(semicolon + 1);
-    }
-    if (!kept.empty() || !session.busAddress.empty()) return kept;
-
-    if (session.runtimeDirectory.empty() || session.runtimeDirectory.front() != '/') return {};
-    const std::string socket = session.runtimeDirectory + "/bus";
-    struct stat info {};
-    if (::stat(socket.c_str(), &info) != 0 || !S_ISSOCK(info.st_mode)) return {};
-    gchar* escaped = g_dbus_address_escape_value(socket.c_str());
-    std::string address = std::string("unix:path=") + escaped;
-    g_free(escaped);
-    return address;
-}
 
 std::string DescribeGioError(const GError* error, const ChangeBudget& budget)
 {
@@ -68,25 +46,51 @@ SessionBusConnection::SessionBusConnection(const SessionEnvironment& session, Ch
     : budget_(budget)
 {
     const std::string address = SessionBusAddress(session);
+    const std::string_view variable = SessionBusVariable(session.busAddress);
     if (address.empty())
-        throw DesktopError(BusLabel, session.busAddress.empty()
+        throw DesktopError(BusLabel, variable.empty()
                                          ? "none in this session (DBUS_SESSION_BUS_ADDRESS is not set)"
-                                         : "its address names no transport to connect to: " + session.busAddress);
+                                         : "its address names no transport to connect to: " + std::string(variable));
+    // Connected and authenticated by the program itself, so that the
+    // authentication is bounded in time and in length; GDBus takes over
+    // from the first message.
+    BusSocket bus = OpenBusSocket(address, ChangeBudget::Clock::now() + budget_.Remaining(), budget_.WakeDescriptor());
+    if (bus.outcome == BusSocket::Outcome::NoAnswer || budget_.Spent()) throw DesktopError(BusLabel, budget_.NoAnswer());
+    if (bus.outcome != BusSocket::Outcome::Ready) throw DesktopError(BusLabel, bus.problem);
     GError* error = nullptr;
-    GDBusConnection* connection = g_dbus_connection_new_for_address_sync(
-        address.c_str(),
-        static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT
-                                          | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-        nullptr, budget_.Cancellable(), &error);
+    GSocket* socket = g_socket_new_from_fd(bus.socket.Get(), &error);
+    if (!socket) {
+        const GErrorHandle owned(error);
+        throw DesktopError(BusLabel, DescribeGioError(error, budget_));
+    }
+    bus.socket.Release();
+    const GObjectHandle<GSocketConnection> transport(g_socket_connection_factory_create_connection(socket));
+    g_object_unref(socket);
+    GIOStream* streams = G_IO_STREAM(transport.get());
+    input_.reset(NewBoundedMessageStream(g_io_stream_get_input_stream(streams), MaxBusMessage));
+    const GObjectHandle<GOutputStream> output(NewPassingOutputStream(g_io_stream_get_output_stream(streams)));
+    const GObjectHandle<GIOStream> stream(g_simple_io_stream_new(input_.get(), output.get()));
+    // Both streams are the socket connection's, which closes the socket
+    // when it goes: it goes with them.
+    g_object_set_data_full(G_OBJECT(stream.get()), "wallturn-transport", g_object_ref(transport.get()), g_object_unref);
+    GDBusConnection* connection = g_dbus_connection_new_sync(stream.get(), nullptr,
+                                                             G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION,
+                                                             nullptr, budget_.Cancellable(), &error);
     const GErrorHandle owned(error);
-    if (!connection) throw DesktopError(BusLabel, DescribeGioError(error, budget_));
+    if (!connection) throw DesktopError(BusLabel, Describe(error));
     connection_.reset(connection);
 }
 
-SessionBusConnection::~SessionBusConnection()
+// Not closed first: a close waits until the bus has taken everything still
+// to be sent, and the last reference ends the connection without waiting.
+SessionBusConnection::~SessionBusConnection() = default;
+
+std::string SessionBusConnection::Describe(const GError* error) const
 {
-    // Not waited for: a bus that stopped reading must not hold the change.
-    if (connection_) g_dbus_connection_close(connection_.get(), nullptr, nullptr, nullptr);
+    if (const std::uint64_t refused = RefusedMessageSize(input_.get()); refused != 0)
+        return "answered with a message of " + Mebibytes(refused) + ", more than the " + Mebibytes(MaxBusMessage)
+            + " taken from a desktop";
+    return DescribeGioError(error, budget_);
 }
 
 GVariantHandle SessionBusConnection::Call(const MethodCall& call, GVariant* parameters, const char* replyType,
@@ -107,7 +111,7 @@ GVariantHandle SessionBusConnection::Call(const MethodCall& call, GVariant* para
         g_free(name);
         if (nothing) return nullptr;
     }
-    throw DesktopError(call.label, DescribeGioError(error, budget_));
+    throw DesktopError(call.label, Describe(error));
 }
 
 void SessionBusConnection::Ping(const char* label, const char* destination, const char* object)

@@ -1,22 +1,18 @@
 #pragma once
 // A connection of one wallpaper change to the session's D-Bus, for desktops
 // reached by method calls (XFCE's settings daemon, Plasma's shell). Every
-// step is bounded by the change's budget, and every failure is thrown as a
-// DesktopError that carries the bus's or the service's own words.
+// step is bounded by the change's budget, every answer in size (see
+// bounded_message_stream.h), and every failure is thrown as a DesktopError
+// that carries the bus's or the service's own words.
 #include <initializer_list>
 #include <string>
 
 #include "platform/posix/desktop/change_budget.h"
 #include "platform/posix/desktop/gio_handles.h"
 #include "platform/posix/desktop/session.h"
+#include "platform/posix/desktop/session_bus_address.h"
 
 namespace wallturn::platform::desktop {
-
-// The address to connect to: DBUS_SESSION_BUS_ADDRESS, else the socket
-// "bus" in the runtime folder. Only transports that connect (unix, tcp) are
-// kept: "autolaunch:" and its kind would start a program found on PATH.
-// Empty when the session names none.
-std::string SessionBusAddress(const SessionEnvironment& session);
 
 struct MethodCall {
     const char* label;       // the interface as the user is told of it
@@ -45,7 +41,11 @@ public:
     void Ping(const char* label, const char* destination, const char* object);
 
 private:
+    // Why a call failed, in words for the user.
+    std::string Describe(const GError* error) const;
+
     ChangeBudget& budget_;
+    GObjectHandle<GInputStream> input_; // what the connection reads, in bounded messages
     GObjectHandle<GDBusConnection> connection_;
 };
 

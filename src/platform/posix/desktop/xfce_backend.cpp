@@ -17,6 +17,10 @@ namespace {
 constexpr char Label[] = "xfconf (D-Bus org.xfce.Xfconf)";
 constexpr char Channel[] = "xfce4-desktop";
 constexpr std::string_view ImageSuffix = "/last-image";
+// The most pictures a change sets, two calls each: every workspace (xfwm4
+// has at most 32) of every monitor the desktop ever saw, with room to spare,
+// and well within a change's budget.
+constexpr std::size_t MaxPictures = 512;
 
 MethodCall Xfconf(const char* method) { return {Label, "org.xfce.Xfconf", "/org/xfce/Xfconf", "org.xfce.Xfconf", method}; }
 
@@ -35,11 +39,17 @@ std::vector<std::string> PictureProperties(SessionBusConnection& bus)
     g_variant_get(reply.get(), "(a{sv})", &entries);
     const gchar* name = nullptr;
     GVariant* value = nullptr;
+    std::size_t pictures = 0;
     while (g_variant_iter_loop(entries, "{&sv}", &name, &value)) {
         const std::string_view property(name);
-        if (property.starts_with("/backdrop/") && property.ends_with(ImageSuffix)) properties.emplace_back(property);
+        if (!property.starts_with("/backdrop/") || !property.ends_with(ImageSuffix)) continue;
+        if (++pictures <= MaxPictures) properties.emplace_back(property);
     }
     g_variant_iter_free(entries);
+    if (pictures > MaxPictures)
+        throw DesktopError(Label, "the " + std::string(Channel) + " channel holds " + std::to_string(pictures)
+                                      + " pictures, more than the " + std::to_string(MaxPictures)
+                                      + " of any desktop's monitors and workspaces");
     return properties;
 }
 

@@ -1,0 +1,282 @@
+#!/usr/bin/env python3
+"""End-to-end test of wallturn and the session bus: the real program on a
+private X server with a window manager, in a session whose bus takes
+connections and never answers, in a session without any bus, and in one
+whose bus offers a global menu and a panel for icons.
+
+    test_session_bus.py --wallturn PROGRAM --artifacts DIR
+
+Exits 77 (skipped) when a tool it needs is not installed; under CI=true that
+is a failure (exit code 1).
+"""
+import os
+import re
+import shutil
+import socket
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+
+from bitmap import write_bitmap
+from options_layout import CLIENT_HEIGHT, CLIENT_WIDTH, EXIT_BUTTON, OK_BUTTON
+from x_session import needs, run_tests, stop, wait_until
+HERE = os.path.dirname(os.path.abspath(__file__))
+PYTHON = "/usr/bin/python3"
+ARGS = None
+SESSION = None
+
+
+class SilentBus:
+    """A socket where the bus should be that takes every connection and never says a word."""
+
+    def __init__(self, path):
+        self._server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self._server.bind(path)
+        self._server.listen(16)
+        self._clients = []
+        self.address = "unix:path=" + path
+        threading.Thread(target=self._take, daemon=True).start()
+
+    def _take(self):
+        while True:
+            try:
+                client, _ = self._server.accept()
+            except OSError:
+                return
+            self._clients.append(client)
+
+    def close(self):
+        self._server.shutdown(socket.SHUT_RDWR)
+        self._server.close()
+        for client in self._clients:
+            client.close()
+
+
+class SessionBusTest(unittest.TestCase):
+    def setUp(self):
+        self.work = tempfile.mkdtemp(prefix="wallturn-e2e-bus-")
+        self.addCleanup(shutil.rmtree, self.work, ignore_errors=True)
+        self.images = os.path.join(self.work, "pictures")
+        settings = os.path.join(self.work, "config", "wallturn")
+        for folder in (self.images, settings, "home", "tmp", "run"):
+            os.makedirs(os.path.join(self.work, folder), mode=0o700, exist_ok=True)
+        write_bitmap(os.path.join(self.images, "sea.bmp"), 8, 6, lambda x, y: (30, 60, 200))
+        with open(os.path.join(settings, "WIN.INI"), "w", encoding="utf-8") as ini:
+            ini.write("[Desktop]\nTileWallpaper=1\nwallpaper=%s/sea.bmp\n" % self.images)
+        self.logs = []
+
+    def environment(self, **extra):
+        """The session's environment for the program; a value of None leaves the variable out."""
+        env = SESSION.environment({
+            "HOME": os.path.join(self.work, "home"),
+            "XDG_CONFIG_HOME": os.path.join(self.work, "config"),
+            "XDG_RUNTIME_DIR": os.path.join(self.work, "run"),
+            "TMPDIR": os.path.join(self.work, "tmp"),
+            "QT_QPA_PLATFORM": "xcb",
+        })
+        env.update(extra)
+        return {name: value for name, value in env.items() if value is not None}
+
+    def start(self, env, wrapper=()):
+        log_path = os.path.join(ARGS.artifacts, "%s-%d.log" % (self._testMethodName, len(self.logs)))
+        log = open(log_path, "wb")
+        self.addCleanup(log.close)
+        process = subprocess.Popen(list(wrapper) + [ARGS.wallturn], env=env, stdout=log, stderr=log)
+        self.addCleanup(stop, process)
+        self.logs.append(log_path)
+        return process
+
+    def log(self, index=-1):
+        with open(self.logs[index], encoding="utf-8", errors="replace") as text:
+            return text.read()
+
+    def options_window(self, process, pid=None, timeout=15):
+        """The options window once it shows, and the height of its menu bar."""
+        def shown():
+            for window in SESSION.visible_windows(pid or process.pid, "^Wallturn$"):
+                try:
+                    _, _, width, height = SESSION.geometry(window)
+                except AssertionError:
+                    continue
+                if width == CLIENT_WIDTH and height >= CLIENT_HEIGHT:
+                    return window, height - CLIENT_HEIGHT
+            self.assertIsNone(process.poll(), "wallturn ended before showing its window")
+            return None
+        return wait_until(shown, timeout, "the options window to show")
+
+    def click(self, window, menu_height, place):
+        SESSION.click(window, place[0], place[1] + menu_height)
+
+    def end_with_exit(self, process, window, menu_height):
+        SESSION.focus(window)
+        self.click(window, menu_height, EXIT_BUTTON)
+        try:
+            self.assertEqual(process.wait(10), 0, "the exit code")
+        except subprocess.TimeoutExpired:
+            self.fail("wallturn did not end within 10 s of Exit")
+
+    def wait_root_picture(self):
+        wait_until(lambda: "pixmap id #" in SESSION.xprop_root("_XROOTPMAP_ID"), 10,
+                   "the picture on the X11 root window")
+
+
+class SilentBusSession(SessionBusTest):
+    """DBUS_SESSION_BUS_ADDRESS names a socket that accepts and never answers."""
+
+    def test_the_window_shows_at_once_the_icon_docks_in_a_tray_and_a_change_tells_of_the_bus(self):
+        needs("trayer")
+        # How long a start takes here, with a bus that refuses at once.
+        started = time.monotonic()
+        process = self.start(self.environment(DBUS_SESSION_BUS_ADDRESS="unix:path=" + os.path.join(self.work, "none")))
+        window, menu_height = self.options_window(process)
+        without_bus = time.monotonic() - started
+        self.end_with_exit(process, window, menu_height)
+
+        bus = SilentBus(os.path.join(self.work, "silent-bus"))
+        self.addCleanup(bus.close)
+        started = time.monotonic()
+        process = self.start(self.environment(DBUS_SESSION_BUS_ADDRESS=bus.address, XDG_CURRENT_DESKTOP="XFCE"))
+        window, menu_height = self.options_window(process)
+        silent = time.monotonic() - started
+        print("the window showed %.2f s after the start with a silent bus, %.2f s without a bus"
+              % (silent, without_bus))
+        self.assertLess(silent - without_bus, 2.0, "a silent bus held the window back")
+
+        # The icon goes to an XEmbed tray, as where no panel of the other kind is.
+        tray, panel = SESSION.start_trayer(self.environment())
+        self.addCleanup(stop, tray)
+        wait_until(lambda: SESSION.docked_icon(panel, process.pid), 2.0, "the icon in trayer")
+
+        # XFCE's settings are on the bus: the change says that it does not
+        # answer, and the picture goes to the root window.
+        SESSION.focus(window)
+        self.click(window, menu_height, OK_BUTTON)
+        self.wait_root_picture()
+        line = ("wallturn: D-Bus session bus: no answer within 3 s; the picture was put on the X11 root window "
+                "instead\n")
+        wait_until(lambda: line in self.log(), 10, "the line about the bus")
+
+        # Back and out: nothing waits for the bus at the end either.
+        second = self.start(self.environment(DBUS_SESSION_BUS_ADDRESS=bus.address))
+        self.assertEqual(second.wait(10), 0, "a second start ends with exit code 0")
+        window, menu_height = self.options_window(process)
+        self.end_with_exit(process, window, menu_height)
+
+
+class SessionWithoutBus(SessionBusTest):
+    """An X11 session with no session bus at all: nothing names one, and the runtime folder holds none."""
+
+    def test_a_start_and_an_ok_run_no_program_and_leave_no_bus(self):
+        needs("strace")
+        env = self.environment(DBUS_SESSION_BUS_ADDRESS=None)
+        trace = os.path.join(self.work, "execve.trace")
+        process = self.start(env, wrapper=("strace", "-f", "-qq", "-e", "trace=execve", "-o", trace))
+        window, menu_height = self.options_window(process, pid=wait_until(
+            lambda: self.program_pid(process.pid), 10, "the program under strace"))
+        SESSION.focus(window)
+        self.click(window, menu_height, OK_BUTTON)
+        self.wait_root_picture()
+        # The second start brings the window back, for its Exit button.
+        self.assertEqual(self.start(env).wait(10), 0, "a second start ends with exit code 0")
+        program = self.program_pid(process.pid)
+        window, menu_height = self.options_window(process, pid=program)
+        SESSION.focus(window)
+        self.click(window, menu_height, EXIT_BUTTON)
+        wait_until(lambda: not os.path.exists("/proc/%d" % program), 10, "wallturn to end after Exit")
+        # strace follows whatever the program started, to its end.
+        try:
+            process.wait(5)
+        except subprocess.TimeoutExpired:
+            pass
+
+        with open(trace, encoding="utf-8", errors="replace") as calls:
+            programs = re.findall(r'execve\("([^"]*)"', calls.read())
+        self.assertEqual(programs, [ARGS.wallturn], "the programs run from the start to the end")
+        self.assertEqual(self.buses_on_display(), [], "a bus left running for the display")
+
+    @staticmethod
+    def program_pid(strace_pid):
+        """The program strace runs: its only child."""
+        try:
+            with open("/proc/%d/task/%d/children" % (strace_pid, strace_pid)) as children:
+                found = children.read().split()
+        except OSError:
+            return None
+        return int(found[0]) if found else None
+
+    @staticmethod
+    def buses_on_display():
+        """Every dbus-daemon or dbus-launch that was started for this test's display."""
+        found = []
+        for pid in filter(str.isdigit, os.listdir("/proc")):
+            try:
+                with open("/proc/%s/comm" % pid) as comm:
+                    name = comm.read().strip()
+                if name not in ("dbus-daemon", "dbus-launch"):
+                    continue
+                with open("/proc/%s/environ" % pid, "rb") as environ:
+                    variables = environ.read().split(b"\0")
+            except OSError:
+                continue
+            if ("DISPLAY=" + SESSION.display).encode() in variables:
+                found.append("%s %s" % (pid, name))
+        return found
+
+
+class GlobalMenuDesktop(SessionBusTest):
+    """A bus that answers, with a global menu's registrar and a panel's watcher on it."""
+
+    def start_bus(self):
+        daemon = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+                                  stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        self.addCleanup(stop, daemon)
+        self.addCleanup(daemon.stdout.close)
+        address = daemon.stdout.readline().strip()
+        self.assertTrue(address, "dbus-daemon gave no address")
+        self.record = os.path.join(self.work, "registrations")
+        services = subprocess.Popen([PYTHON, os.path.join(HERE, "desktop_services_stand_in.py"), self.record],
+                                    env=dict(os.environ, DBUS_SESSION_BUS_ADDRESS=address), stdin=subprocess.PIPE,
+                                    stdout=subprocess.PIPE, text=True)
+        self.addCleanup(stop, services)
+        self.addCleanup(services.stdout.close)
+        self.addCleanup(services.stdin.close)
+        self.assertEqual(services.stdout.readline().strip(), "ready", "the registrar and the watcher are on the bus")
+        return address
+
+    def registrations(self):
+        if not os.path.exists(self.record):
+            return []
+        with open(self.record, encoding="utf-8") as lines:
+            return lines.read().splitlines()
+
+    def test_the_menu_bar_stays_in_the_window_and_the_gui_thread_never_waits_for_the_bus(self):
+        needs("dbus-daemon")
+        address = self.start_bus()
+        # Qt then reports every call that makes the GUI thread wait for the bus.
+        process = self.start(self.environment(DBUS_SESSION_BUS_ADDRESS=address,
+                                              Q_DBUS_BLOCKING_CALL_MAIN_THREAD_WARNING_MS="0"))
+        window, menu_height = self.options_window(process)
+        self.assertGreater(menu_height, 0, "the menu bar is in the window, above the client area")
+        wait_until(lambda: [line for line in self.registrations() if line.startswith("item ")], 2.0,
+                   "the tray icon to register with the panel's watcher")
+        self.assertEqual([line for line in self.registrations() if line.startswith("window ")], [],
+                         "no menu was handed to the global menu")
+        self.end_with_exit(process, window, menu_height)
+
+        waits = re.findall(r'blocking call took .* member "([^"]*)"', self.log())
+        # Qt's accessibility bridge asks once, as the first window is built,
+        # whether the accessibility bus runs: its own, on a bus that has just
+        # answered. Nothing else waits.
+        self.assertLessEqual(len(waits), 1, "calls the GUI thread waited for: %s" % waits)
+        self.assertTrue(all(member == "NameHasOwner" for member in waits), waits)
+
+
+def main():
+    return run_tests(__doc__, os.path.join(HERE, "openbox-rc.xml"), globals())
+
+
+if __name__ == "__main__":
+    sys.exit(main())
