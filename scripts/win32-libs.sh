@@ -143,7 +143,9 @@ webp_options=()
 for tool in ANIM_UTILS CWEBP DWEBP GIF2WEBP IMG2WEBP VWEBP WEBPINFO WEBPMUX EXTRAS; do
   webp_options+=(-DWEBP_BUILD_$tool=OFF)
 done
-configure "$webp" "$work/webp-build" "${webp_options[@]}"
+# The program decodes on one thread: without libwebp's own, it imports no
+# thread calls.
+configure "$webp" "$work/webp-build" "${webp_options[@]}" -DWEBP_USE_THREAD=OFF
 build "$work/webp-build" webpdecoder webpdemux
 cp "$work/webp-build/libwebpdecoder.a" "$work/webp-build/libwebpdemux.a" "$staging/lib/"
 mkdir -p "$staging/include/webp"
