@@ -65,7 +65,8 @@ int ReadStream(spng_ctx*, void* user, void* into, std::size_t length)
     auto* bytes = static_cast<unsigned char*>(into);
     const std::size_t got = stream.bytes.Read({bytes, length});
     for (std::uint64_t i = stream.cutAt; i < stream.cutAt + 4 && stream.cutAt != UINT64_MAX; ++i)
-        if (i >= stream.position && i < stream.position + got) bytes[i - stream.position] = stream.told[i - stream.cutAt];
+        if (i >= stream.position && i < stream.position + got)
+            bytes[static_cast<std::size_t>(i - stream.position)] = stream.told[static_cast<std::size_t>(i - stream.cutAt)];
     stream.position += got;
     if (got == length) return 0;
     stream.ended = true;
