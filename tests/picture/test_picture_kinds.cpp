@@ -125,7 +125,7 @@ TEST(Corpus, EveryFileEqualsWhatItsReferenceDecodes)
         EXPECT_GE(entry.reference == "pillow" ? pillow : magick, 0) << "sizes differ";
         EXPECT_LE(entry.reference == "pillow" ? pillow : magick, entry.tolerance);
         // Where the two references part, for the record.
-        if (pillow != magick) std::cout << entry.name << ": Pillow " << pillow << ", ImageMagick " << magick << "\n";
+        if (pillow != 0 || magick != 0) std::cout << entry.name << ": Pillow " << pillow << ", ImageMagick " << magick << "\n";
         // Read through without pixels, as before a desktop change: the same verdict.
         EXPECT_EQ(Read((Corpus / entry.name).string(), Delimiters, nullptr, AllKinds).verdict, Verdict::Picture);
     }
