@@ -100,6 +100,8 @@ def main():
     # decoding.
     run(MAGICK, "-size", "800x608", "-seed", "5", "plasma:fractal", "-blur", "0x1", path("photo.ppm"))
     run(MAGICK, path("photo.ppm"), path("photo.png"))
+    # and the same photo at sides that are no whole number of 8 x 8 blocks.
+    run(MAGICK, path("photo.ppm"), "-crop", "797x603+0+0", "+repage", path("photo_odd.ppm"))
 
     # ---- JPEG ----
     run("cjpeg", "-quality", "90", "-outfile", path("cjpeg_420.jpg"), path("base.ppm"))
@@ -116,6 +118,9 @@ def main():
     run("cjpeg", "-quality", "92", "-outfile", path("cjpeg_photo.jpg"), path("photo.ppm"))
     run("cjpeg", "-quality", "92", "-progressive", "-sample", "1x1", "-outfile", path("cjpeg_photo_progressive.jpg"),
         path("photo.ppm"))
+    run("cjpeg", "-quality", "92", "-outfile", path("cjpeg_photo_odd.jpg"), path("photo_odd.ppm"))
+    with Image.open(path("photo.ppm")) as photo_image:
+        photo_image.save(path("pillow_photo_orientation_6.jpg"), quality=92, exif=exif(6))
     run(MAGICK, path("base.png"), "-quality", "90", "-sampling-factor", "2x1", path("magick_422.jpg"))
     run(MAGICK, path("base.png"), "-quality", "90", "-colorspace", "CMYK", path("magick_cmyk.jpg"))
     base.save(path("pillow_444.jpg"), quality=90, subsampling=0)
@@ -124,7 +129,7 @@ def main():
     base.convert("CMYK").save(path("pillow_cmyk.jpg"), quality=90)
     for name in ("cjpeg_420", "cjpeg_444", "cjpeg_progressive", "cjpeg_arithmetic", "cjpeg_arithmetic_progressive",
                  "cjpeg_grey", "cjpeg_rgb", "cjpeg_restarts", "cjpeg_large", "cjpeg_large_progressive", "cjpeg_photo",
-                 "cjpeg_photo_progressive", "magick_422",
+                 "cjpeg_photo_progressive", "cjpeg_photo_odd", "pillow_photo_orientation_6", "magick_422",
                  "magick_cmyk", "pillow_444", "pillow_progressive", "pillow_grey", "pillow_cmyk"):
         add(name + ".jpg", "pillow", 2)
     if WRITE_YCCK:
@@ -209,20 +214,16 @@ def main():
 
 
 def make_bombs():
-    # A progressive JPEG whose header claims 10000 x 10000 pixels, in 4 KB.
-    with open(path("cjpeg_large_progressive.jpg"), "rb") as source:
-        data = bytearray(source.read())
-    sof = data.index(b"\xff\xc2")
-    struct.pack_into(">HH", data, sof + 5, 10000, 10000)
-    with open(path("bombs/progressive_10000.jpg"), "wb") as out:
-        out.write(data[:4096])
-    # The same, baseline: read at the preview's size, black where its data ends.
-    with open(path("cjpeg_large.jpg"), "rb") as source:
-        data = bytearray(source.read())
-    sof = data.index(b"\xff\xc0")
-    struct.pack_into(">HH", data, sof + 5, 10000, 10000)
-    with open(path("bombs/baseline_10000.jpg"), "wb") as out:
-        out.write(data[:4096])
+    # A progressive JPEG whose header claims 10000 x 10000 pixels, in 4 KB;
+    # and the same baseline: read at the preview's size, black where its
+    # data ends.
+    for source, frame, name in (("cjpeg_large_progressive.jpg", b"\xff\xc2", "progressive_10000.jpg"),
+                                ("cjpeg_large.jpg", b"\xff\xc0", "baseline_10000.jpg")):
+        with open(path(source), "rb") as original:
+            data = bytearray(original.read())
+        struct.pack_into(">HH", data, data.index(frame) + 5, 10000, 10000)
+        with open(path("bombs/" + name), "wb") as out:
+            out.write(data[:4096])
     # 20000 x 20000 grey pixels, all zero: 400 MB of pixels in a small file.
     def chunk(kind, body):
         return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))

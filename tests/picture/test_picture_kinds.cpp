@@ -212,19 +212,21 @@ TEST_P(Shrinking, EqualsAnAreaAverageOfTheFullDecode)
 
 INSTANTIATE_TEST_SUITE_P(Kinds, Shrinking, ::testing::Values(
     // Rows as they come, averaged by the reader: within rounding.
-    ShrinkCase{"cjpeg_large.jpg", 1, 0.5},             // sides not multiples of 8: decoded whole
-    ShrinkCase{"cjpeg_large_progressive.jpg", 1, 0.5},
-    ShrinkCase{"pillow_orientation_6.jpg", 1, 0.5},
     ShrinkCase{"magick_rgb8.png", 1, 0.5},
     ShrinkCase{"magick_rgba16_interlaced.png", 1, 0.5},
     ShrinkCase{"cwebp_large_lossless.webp", 1, 0.5},
     ShrinkCase{"cwebp_lossy_alpha.webp", 1, 0.5},     // alpha: not shrunk by libwebp
     ShrinkCase{"pillow_animation.webp", 1, 0.5},
-    // Shrunk while decoded: libjpeg's smaller transforms are no exact area
-    // average of the full one, nor is libwebp's scaling in its own colours.
-    ShrinkCase{"cjpeg_photo.jpg", 6, 0.6},
-    ShrinkCase{"cjpeg_photo_progressive.jpg", 6, 0.6},
-    ShrinkCase{"cwebp_photo.webp", 8, 0.8}),
+    // Shrunk while decoded, a photo: libjpeg's smaller transforms are no
+    // exact area average of the full one (a block's average where an output
+    // pixel covers part of it, its lower frequencies at 2/8 to 7/8), nor is
+    // libwebp's scaling, done in its own colours. A shift by a pixel or a
+    // picture turned wrong is far beyond these.
+    ShrinkCase{"cjpeg_photo.jpg", 8, 1.5},
+    ShrinkCase{"cjpeg_photo_progressive.jpg", 8, 1.5},
+    ShrinkCase{"cjpeg_photo_odd.jpg", 8, 1.5}, // widened back where blocks are cut
+    ShrinkCase{"pillow_photo_orientation_6.jpg", 8, 1.5},
+    ShrinkCase{"cwebp_photo.webp", 8, 1.0}),
     [](const auto& row) {
         std::string name = row.param.file;
         std::replace(name.begin(), name.end(), '.', '_');

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <csetjmp>
+#include <utility>
 #include <cstdio> // jpeglib.h needs FILE
 #include <vector>
 
@@ -160,20 +161,26 @@ public:
     RowPlan Plan(const Request& request) override
     {
         const Request stored = Stored(request, orientation_);
-        // The smallest scale M/8 whose rows still cover the size asked for,
-        // among those at which each block of 8 x 8 pixels becomes M x M
-        // whole ones: elsewhere the last row and column would stand for less
-        // of the picture than the others, and the area average would drift.
+        // The smallest scale M/8 whose rows still cover the size asked for.
+        // Where a side is no whole number of blocks at M/8, the last scaled
+        // row or column stands for less of the picture than the others: that
+        // side is stretched back to the picture's own, each scaled pixel (or
+        // row) over the 8/M it stands for (so only M = 1, 2 or 4 then), and
+        // the area average sees each where it is.
         eighths_ = 8;
         for (int m = 1; m < 8; ++m) {
             const Size scaled = ScaledBy(m);
-            const bool whole = stored_.width * m % 8 == 0 && stored_.height * m % 8 == 0;
-            if (whole && scaled.width >= stored.scaledTo.width && scaled.height >= stored.scaledTo.height) {
+            const bool whole = WholeBlocks(stored_.width, m) && WholeBlocks(stored_.height, m);
+            if ((whole || 8 % m == 0) && scaled.width >= stored.scaledTo.width && scaled.height >= stored.scaledTo.height) {
                 eighths_ = m;
                 break;
             }
         }
-        return {ScaledBy(eighths_), stored, orientation_};
+        const Size scaled = ScaledBy(eighths_);
+        across_ = WholeBlocks(stored_.width, eighths_) ? 1 : 8 / eighths_;
+        down_ = WholeBlocks(stored_.height, eighths_) ? 1 : 8 / eighths_;
+        return {{across_ == 1 ? scaled.width : stored_.width, down_ == 1 ? scaled.height : stored_.height}, stored,
+                orientation_};
     }
 
     bool Decode(RowSink& sink) override
@@ -188,37 +195,26 @@ public:
         if (!Guarded(session, [&info] { jpeg_start_decompress(&info); })) return false;
         if (multiScan_ && !ReadAllScans()) return false;
 
-        const int width = static_cast<int>(info.output_width);
         const int height = static_cast<int>(info.output_height);
-        const int components = info.output_components;
-        row_.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(components));
-        argb_.resize(static_cast<std::size_t>(width));
-        // Adobe's CMYK is stored inverted (255 is no ink), which is what
-        // most CMYK files are; the plain form holds the inks themselves.
-        const bool inverted = info.saw_Adobe_marker != 0;
+        row_.resize(static_cast<std::size_t>(info.output_width) * static_cast<std::size_t>(info.output_components));
+        argb_.resize(static_cast<std::size_t>(info.output_width));
+        if (across_ > 1) wide_.resize(static_cast<std::size_t>(stored_.width));
         int y = 0;
         while (y < height) {
-            if (!sink.Wants(y)) {
+            if (!Wanted(sink, y)) {
                 int run = 1;
-                while (y + run < height && !sink.Wants(y + run)) ++run;
-                if (!Skip(run)) return session.ended && RestBlack(sink, y, height);
+                while (y + run < height && !Wanted(sink, y + run)) ++run;
+                if (!Skip(run)) return session.ended && RestBlack(sink, y);
                 y += run;
                 continue;
             }
             JSAMPROW rows[1] = {row_.data()};
             if (!Guarded(session, [&info, &rows] { jpeg_read_scanlines(&info, rows, 1); }))
-                return session.ended && RestBlack(sink, y, height);
-            if (y >= ShownRows()) {
-                sink.ConstantRow(y, Black);
-            } else if (components == 3) {
-                sink.RowBgr(y, row_.data(), argb_.data(), width);
-            } else if (components == 1) {
-                for (int x = 0; x < width; ++x) argb_[static_cast<std::size_t>(x)] = Black | 0x010101u * row_[static_cast<std::size_t>(x)];
-                sink.Row(y, argb_.data());
-            } else {
-                ConvertCmyk(inverted, width);
-                sink.Row(y, argb_.data());
-            }
+                return session.ended && RestBlack(sink, y);
+            if (y >= ShownRows())
+                BlackRow(sink, y);
+            else
+                Hand(sink, y);
             ++y;
         }
         jpeg_abort_decompress(&info);
@@ -226,6 +222,58 @@ public:
     }
 
 private:
+    // Whether a side is a whole number of blocks at M/8.
+    static bool WholeBlocks(int side, int eighths) { return side * eighths % 8 == 0; }
+
+    // The sink's rows that scaled row `y` stands for.
+    std::pair<int, int> RowsOf(int y) const { return {y * down_, std::min((y + 1) * down_, Rows())}; }
+    int Rows() const { return down_ == 1 ? static_cast<int>(session_->info.output_height) : stored_.height; }
+
+    bool Wanted(const RowSink& sink, int y) const
+    {
+        const auto [first, end] = RowsOf(y);
+        for (int row = first; row < end; ++row)
+            if (sink.Wants(row)) return true;
+        return false;
+    }
+
+    void BlackRow(RowSink& sink, int y)
+    {
+        const auto [first, end] = RowsOf(y);
+        for (int row = first; row < end; ++row) sink.ConstantRow(row, Black);
+    }
+
+    // Hands scaled row `y`, just read into row_, to the sink.
+    void Hand(RowSink& sink, int y)
+    {
+        const jpeg_decompress_struct& info = session_->info;
+        const int width = static_cast<int>(info.output_width);
+        const auto [first, end] = RowsOf(y);
+        if (info.output_components == 3 && across_ == 1) {
+            for (int row = first; row < end; ++row)
+                if (sink.Wants(row)) sink.RowBgr(row, row_.data(), argb_.data(), width);
+            return;
+        }
+        const unsigned char* in = row_.data();
+        if (info.output_components == 3) {
+            for (int x = 0; x < width; ++x, in += 3)
+                argb_[static_cast<std::size_t>(x)] = Black | static_cast<std::uint32_t>(in[2]) << 16 | static_cast<std::uint32_t>(in[1]) << 8 | in[0];
+        } else if (info.output_components == 1) {
+            for (int x = 0; x < width; ++x) argb_[static_cast<std::size_t>(x)] = Black | 0x010101u * in[x];
+        } else {
+            // Adobe's CMYK is stored inverted (255 is no ink), which is what
+            // most CMYK files are; the plain form holds the inks themselves.
+            ConvertCmyk(info.saw_Adobe_marker != 0, width);
+        }
+        const std::uint32_t* out = argb_.data();
+        if (across_ > 1) {
+            for (int x = 0; x < stored_.width; ++x) wide_[static_cast<std::size_t>(x)] = argb_[static_cast<std::size_t>(x / across_)];
+            out = wide_.data();
+        }
+        for (int row = first; row < end; ++row)
+            if (sink.Wants(row)) sink.Row(row, out);
+    }
+
     Size ScaledBy(int eighths) const
     {
         const auto scaled = [eighths](int side) { return static_cast<int>((std::int64_t{side} * eighths + 7) / 8); };
@@ -240,9 +288,9 @@ private:
         return Guarded(*session_, [&info, count] { jpeg_skip_scanlines(&info, static_cast<JDIMENSION>(count)); });
     }
 
-    bool RestBlack(RowSink& sink, int from, int height)
+    bool RestBlack(RowSink& sink, int from)
     {
-        for (int y = from; y < height; ++y) sink.ConstantRow(y, Black);
+        for (int y = from; y < static_cast<int>(session_->info.output_height); ++y) BlackRow(sink, y);
         jpeg_abort_decompress(&session_->info);
         return true;
     }
@@ -317,9 +365,13 @@ private:
     Size stored_;
     bool multiScan_ = false;
     int eighths_ = 1; // unplanned: only the verdict is wanted, at the least cost
+    // Each scaled pixel and row stands for this many of the sink's.
+    int across_ = 1;
+    int down_ = 1;
     std::array<int, MAX_COMPONENTS> firstScan_{};
     std::vector<unsigned char> row_;
     std::vector<std::uint32_t> argb_;
+    std::vector<std::uint32_t> wide_;
 };
 
 } // namespace
