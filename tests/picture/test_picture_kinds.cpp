@@ -233,14 +233,19 @@ INSTANTIATE_TEST_SUITE_P(Kinds, Shrinking, ::testing::Values(
         return name;
     });
 
-// Only a part kept, of a picture turned upright: that part of the whole.
-TEST(Orientation, KeptPartOfATurnedPictureEqualsThatPartOfTheWhole)
+// Only a part kept (the root window's screen), at the picture's own size
+// or shrunk, turned upright or not: that part of the whole.
+TEST(KeptPart, EqualsThatPartOfTheWhole)
 {
     for (const char* name : {"pillow_orientation_5.jpg", "pillow_orientation_6.jpg", "pillow_orientation_7.jpg",
-                             "pillow_orientation_8.jpg", "pillow_orientation_3.png"}) {
+                             "pillow_orientation_8.jpg", "cjpeg_420.jpg", "pillow_orientation_3.png",
+                             "magick_rgba8_interlaced.png", "cwebp_lossy.webp", "cwebp_lossy_alpha.webp",
+                             "cwebp_lossless.webp", "webpmux_orientation_6.webp", "pillow_animation.webp"}) {
         SCOPED_TRACE(name);
         const std::filesystem::path file = Corpus / name;
-        for (const Size size : {Size{61, 97}, Size{30, 20}}) {
+        const Size own = ReadAt(file).size;
+        for (const Size size : {own, Size{30, 20}}) {
+            SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
             const Reading whole = ReadAt(file, size);
             ASSERT_EQ(whole.verdict, Verdict::Picture);
             const Rect part{3, 2, size.width - 9, size.height - 4};

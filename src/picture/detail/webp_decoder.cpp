@@ -59,14 +59,22 @@ struct DemuxDelete {
     void operator()(WebPDemuxer* demux) const { WebPDemuxDelete(demux); }
 };
 
-// A bitstream decoded into `into` (width x height words, libwebp scaling it
-// when that differs from its own size); returns how many rows it reached,
-// or -1 when it is no picture. A bitstream cut short reaches fewer rows.
-int DecodeInto(const std::uint8_t* data, std::size_t size, std::vector<std::uint32_t>& into, Size to, Size own)
+// A bitstream decoded into `into` (width x height words): of its own size
+// `own`, the part `crop` (all of it when empty), scaled by libwebp to `to`
+// when that differs. Returns how many rows it reached, or -1 when it is no
+// picture; a bitstream cut short reaches fewer rows.
+int DecodeInto(const std::uint8_t* data, std::size_t size, std::vector<std::uint32_t>& into, Size to, Size own,
+               Rect crop = {})
 {
     WebPDecoderConfig config;
     if (!WebPInitDecoderConfig(&config)) return -1;
-    if (to != own) {
+    if (crop.width > 0) {
+        config.options.use_cropping = 1;
+        config.options.crop_left = crop.x;
+        config.options.crop_top = crop.y;
+        config.options.crop_width = crop.width;
+        config.options.crop_height = crop.height;
+    } else if (to != own) {
         config.options.use_scaling = 1;
         config.options.scaled_width = to.width;
         config.options.scaled_height = to.height;
@@ -106,6 +114,22 @@ public:
     RowPlan Plan(const Request& request) override
     {
         const Request stored = Stored(request, orientation_);
+        crop_ = {};
+        // At its own size, libwebp writes only the part asked for (the root
+        // window's screen) and stops after its last row: with a margin, as
+        // the colours at the edge of what it writes are drawn from the pixels
+        // beside them, which it leaves out (its chroma is at half size).
+        if (!animated_ && stored.scaledTo == stored_) {
+            constexpr int Margin = 4;
+            const Rect& keep = stored.keep;
+            const int left = std::max(0, keep.x - Margin) & ~1;
+            const int top = std::max(0, keep.y - Margin) & ~1;
+            const int right = std::min(stored_.width, keep.x + keep.width + Margin);
+            const int bottom = std::min(stored_.height, keep.y + keep.height + Margin);
+            crop_ = {left, top, right - left, bottom - top};
+            rows_ = {crop_.width, crop_.height};
+            return {rows_, {rows_, {keep.x - left, keep.y - top, keep.width, keep.height}}, orientation_};
+        }
         // libwebp shrinks as it decodes where it can shrink alike: not with
         // alpha, which its scaling mixes into the colours, nor an animation,
         // whose frame lies somewhere on its canvas.
@@ -126,7 +150,7 @@ private:
     bool DecodeStill(const std::vector<std::uint8_t>& data, RowSink& sink)
     {
         std::vector<std::uint32_t> pixels;
-        const int reached = DecodeInto(data.data(), data.size(), pixels, rows_, stored_);
+        const int reached = DecodeInto(data.data(), data.size(), pixels, rows_, stored_, crop_);
         if (reached < 0) return false;
         for (int y = 0; y < rows_.height; ++y) {
             if (y >= reached)
@@ -187,6 +211,7 @@ private:
     bool animated_;
     Orientation orientation_;
     Size rows_;
+    Rect crop_; // of the stored picture, when only a part of it is decoded
 };
 
 } // namespace
