@@ -14,8 +14,6 @@
 // The pictures are written once into bench-pictures/ beside this program.
 #include <benchmark/benchmark.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -261,24 +259,25 @@ long PeakKib()
     return -1;
 }
 
-// In a fresh process: one read, and the peak's growth in KiB.
-long PeakGrowthKib(void (*load)(const std::string&), const std::string& path)
+// The floors and the reader by name, for a fresh process of this program.
+using Load = void (*)(const std::string&);
+const std::map<std::string, Load>& Loads()
 {
-    int pipe_ends[2];
-    if (pipe(pipe_ends) != 0) return -1;
-    const pid_t child = fork();
-    if (child == 0) {
-        const long before = PeakKib();
-        load(path);
-        const long growth = PeakKib() - before;
-        if (write(pipe_ends[1], &growth, sizeof growth) != sizeof growth) _exit(1);
-        _exit(0);
-    }
+    static const std::map<std::string, Load> loads = {
+        {"jpeg", JpegFloor}, {"png", PngFloor}, {"webp", WebPFloor}, {"reader", Preview}};
+    return loads;
+}
+
+// A fresh process of this program (`--peak LOAD FILE`) reads one picture
+// once and prints the growth of its peak resident size in KiB.
+long PeakGrowthKib(const char* load, const std::string& path)
+{
+    const std::string command = "'" + fs::read_symlink("/proc/self/exe").string() + "' --peak " + load + " '" + path + "'";
+    std::FILE* child = popen(command.c_str(), "r");
+    if (!child) return -1;
     long growth = -1;
-    if (read(pipe_ends[0], &growth, sizeof growth) != sizeof growth) growth = -1;
-    close(pipe_ends[0]);
-    close(pipe_ends[1]);
-    waitpid(child, nullptr, 0);
+    if (std::fscanf(child, "%ld", &growth) != 1) growth = -1;
+    pclose(child);
     return growth;
 }
 
@@ -297,21 +296,21 @@ public:
         struct Case {
             const char* label;
             const char* file;
-            void (*floor)(const std::string&);
+            const char* floor;
             bool bounded; // held within the budget rather than 8 MB
         };
-        const Case cases[] = {{"Jpeg", "photo.jpg", JpegFloor, false},
-                              {"ProgressiveJpeg", "progressive.jpg", JpegFloor, true},
-                              {"Png", "photo.png", PngFloor, false},
-                              {"WebP", "photo.webp", WebPFloor, false},
-                              {"LosslessWebP", "lossless.webp", WebPFloor, true}};
+        const Case cases[] = {{"Jpeg", "photo.jpg", "jpeg", false},
+                              {"ProgressiveJpeg", "progressive.jpg", "jpeg", true},
+                              {"Png", "photo.png", "png", false},
+                              {"WebP", "photo.webp", "webp", false},
+                              {"LosslessWebP", "lossless.webp", "webp", true}};
         std::printf("\n%-16s %9s %9s %7s %12s %12s %s\n", "picture", "floor ms", "ours ms", "ratio", "floor peak", "our peak",
                     "goal");
         for (const Case& c : cases) {
             const double floor = medians_[std::string("BM_Floor_") + c.label];
             const double ours = medians_[std::string("BM_Preview_") + c.label];
             const long floorPeak = PeakGrowthKib(c.floor, File(c.file));
-            const long ourPeak = PeakGrowthKib(Preview, File(c.file));
+            const long ourPeak = PeakGrowthKib("reader", File(c.file));
             std::printf("%-16s %9.1f %9.1f %7.2f %9.1f MB %9.1f MB  ratio <= 1.20, peak <= %s\n", c.label, floor, ours,
                         ours / floor, static_cast<double>(floorPeak) / 1024.0, static_cast<double>(ourPeak) / 1024.0,
                         c.bounded ? (std::to_string(picture::MaxDecoderBytes >> 20) + " MB (budget)").c_str() : "8 MB");
@@ -326,6 +325,14 @@ private:
 
 int main(int argc, char** argv)
 {
+    if (argc == 4 && std::string(argv[1]) == "--peak") {
+        const auto load = Loads().find(argv[2]);
+        if (load == Loads().end()) return 2;
+        const long before = PeakKib();
+        load->second(argv[3]);
+        std::printf("%ld\n", PeakKib() - before);
+        return 0;
+    }
     benchmark::Initialize(&argc, argv);
     MakePictures();
     Ratios reporter;
