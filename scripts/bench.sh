@@ -9,7 +9,7 @@ scripts/deps.sh test
 build=build-bench
 # Tests stay on: the X11 root benchmark shares the tests' private X server.
 cmake --preset bench >/dev/null
-benchmarks=(bench_fill_image_list bench_preview bench_x11_root)
+benchmarks=(bench_fill_image_list bench_preview bench_picture_kinds bench_x11_root)
 cmake --build --preset bench -j"$(nproc)" --target "${benchmarks[@]}" wallturn minimal_qt_window window_shown_probe
 for b in "${benchmarks[@]}"; do
   echo "== $b"

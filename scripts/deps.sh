@@ -19,6 +19,7 @@ build_packages=(
   fonts-dejavu-core                      # the windows' font
   qt6-wayland                            # Qt's Wayland platform: the program on a Wayland desktop
   libglib2.0-dev                         # GIO: GSettings and D-Bus, through which the desktops are reached
+  libjpeg62-turbo-dev libspng-dev libwebp-dev   # the picture reader's JPEG, PNG and WebP
 )
 
 # Every program outside the project that a test runs, with the package that
@@ -29,7 +30,8 @@ declare -A test_programs=(
   [openbox]=openbox           # a real window manager
   [xdotool]=xdotool           # real key and mouse events
   [xprop]=x11-utils [xwininfo]=x11-utils
-  [convert]=imagemagick
+  [convert]=imagemagick       # and a writer and reference decoder of the picture corpus
+  [cjpeg]=libjpeg-turbo-progs [cwebp]=webp [webpmux]=webp   # the picture corpus's other writers
   [gsettings]=libglib2.0-bin [gdbus]=libglib2.0-bin   # GNOME, Cinnamon, MATE, KDE
   [xfconf-query]=xfconf                               # XFCE (and its daemon, xfconfd)
   [dbus-run-session]=dbus [dbus-launch]=dbus-x11      # private session buses
@@ -49,6 +51,8 @@ declare -A test_programs=(
   [clang++]=clang             # the fuzz targets
   [valgrind]=valgrind         # the soak
   [i686-w64-mingw32-g++-posix]=g++-mingw-w64-i686
+  [nasm]=nasm                 # libjpeg-turbo's SIMD code, built for the Windows program
+  [dpkg-source]=dpkg-dev      # unpacks the picture libraries' Debian sources for the Windows program
   [wine]=wine [wineserver]=wine
   [makensis]=nsis             # the Windows installer (CPack's NSIS generator)
   [localedef]=libc-bin
@@ -68,6 +72,7 @@ test_packages=(
   wine32:i386 fonts-wine       # 32-bit Wine for the 32-bit program
   locales                      # the locale sources, for the locales below
   libfaketime                  # bench/startup_large.py speeds up the program's clock to time its tick
+  python3-pil                  # Pillow: a writer and reference decoder of the picture corpus
 )
 # Locales the tests sort and read numbers in, generated when missing.
 test_locales=(en_US.UTF-8 de_DE.UTF-8)

@@ -22,7 +22,7 @@ else
 fi
 [[ "${limit[0]#*=}" =~ ^[0-9]+$ ]] || usage
 
-all_targets=(fuzz_profile_file fuzz_int_text fuzz_path_split fuzz_picture)
+all_targets=(fuzz_profile_file fuzz_int_text fuzz_path_split fuzz_picture fuzz_jpeg fuzz_png fuzz_webp)
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=("${all_targets[@]}")
 
@@ -33,6 +33,18 @@ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=
 cmake --build build-fuzz -j"$(nproc)" --target "${targets[@]}"
 
 shared="${WALLTURN_SHARED_DIR:-$PWD/../shared}"
+# The JPEG, PNG and WebP decoders start from the picture tests' corpus, made
+# here as the tests make it (without the one file a program of theirs
+# writes); its files of up to 64 KB, so that each input stays quick.
+kinds=build-fuzz/kinds_corpus
+pillow_python=/usr/bin/python3
+[ -x "$pillow_python" ] || pillow_python=python3
+"$pillow_python" tests/picture/make_kinds_corpus.py "$kinds" >/dev/null
+for kind in jpeg:jpg png:png webp:webp; do
+  seeds_of=build-fuzz/seeds/fuzz_${kind%%:*}
+  rm -rf "$seeds_of" && mkdir -p "$seeds_of"
+  find "$kinds" -name "*.${kind#*:}" -size -64k -exec cp {} "$seeds_of/" \;
+done
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export QT_QPA_PLATFORM=offscreen
@@ -44,7 +56,9 @@ for t in "${targets[@]}"; do
   work=build-fuzz/corpus/$t
   findings=build-fuzz/findings/$t
   mkdir -p "$work" "$findings"
-  seeds=(fuzz/corpus/"$t")
+  seeds=()
+  [ -d fuzz/corpus/"$t" ] && seeds+=(fuzz/corpus/"$t")
+  [ -d build-fuzz/seeds/"$t" ] && seeds+=(build-fuzz/seeds/"$t")
   if [ "$t" = fuzz_picture ] && [ -d "$shared/testdata/bmpsuite" ]; then
     seeds+=("$shared/testdata/bmpsuite")
   fi

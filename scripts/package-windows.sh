@@ -15,7 +15,8 @@ for tool in i686-w64-mingw32-g++-posix makensis python3; do
 done
 
 build=build-mingw-release
-cmake --preset mingw-release >/dev/null
+libraries=$(scripts/win32-libs.sh | tail -n 1)
+cmake --preset mingw-release -DWALLTURN_WIN32_LIBS="$libraries" >/dev/null
 cmake --build --preset mingw-release -j"$(nproc)"
 exe="$build/src/ui/win32/wallturn.exe"
 python3 tests/win32/check_imports.py --objdump i686-w64-mingw32-objdump --exe "$exe" \

@@ -30,9 +30,12 @@ done
 [ -f /usr/src/googletest/CMakeLists.txt ] || skip "the GoogleTest sources are not installed (Debian package googletest)"
 
 started=$(date +%s)
+# The picture libraries, built once per machine and toolchain and cached.
+libraries=$(scripts/win32-libs.sh | tail -n 1)
+libraries_made=$(date +%s)
 # The preset "mingw" of CMakePresets.json.
 build=build-mingw
-cmake --preset mingw >/dev/null
+cmake --preset mingw -DWALLTURN_WIN32_LIBS="$libraries" >/dev/null
 cmake --build --preset mingw -j"$(nproc)"
 built=$(date +%s)
 
@@ -73,6 +76,7 @@ booted=$(date +%s)
 status=0
 ctest --preset mingw -j"$(nproc)" "$@" || status=1
 finished=$(date +%s)
-echo "test-windows: build $((built - started)) s, fresh Wine prefix $((booted - built)) s," \
+echo "test-windows: picture libraries $((libraries_made - started)) s, build $((built - libraries_made)) s," \
+     "fresh Wine prefix $((booted - built)) s," \
      "tests $((finished - booted)) s, total $((finished - started)) s"
 exit $status

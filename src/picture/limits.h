@@ -18,4 +18,16 @@ inline constexpr std::int64_t MaxPixels = 100'000'000;
 // the full size of any picture accepted.
 inline constexpr std::int64_t MaxOutputPixels = MaxPixels;
 
+// The most a decoder may hold beside its output, judged from the headers
+// before any pixel is decoded and whatever size is asked for, so that the
+// preview and a desktop change always agree. What counts: the coefficients
+// of a JPEG stored in several scans (progressive), the whole picture of an
+// interlaced PNG and of a WebP without lossy rows to stream (lossless, or
+// with alpha), the file itself where a library needs all of it at once
+// (WebP). A 24-megapixel progressive photo in full colour (137 MiB of
+// coefficients) fits; the 4 KB progressive JPEG that claims 10000 x 10000
+// pixels (190 MiB even in grey) does not. The libraries' own limits are set
+// from it too, behind this check.
+inline constexpr std::uint64_t MaxDecoderBytes = 160u * 1024u * 1024u;
+
 } // namespace wallturn::picture

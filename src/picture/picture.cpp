@@ -1,12 +1,16 @@
 #include "picture/picture.h"
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <memory>
 #include <span>
 
 #include "picture/detail/bitmap_decoder.h"
+#include "picture/detail/jpeg_decoder.h"
+#include "picture/detail/png_decoder.h"
 #include "picture/detail/resampler.h"
+#include "picture/detail/webp_decoder.h"
 #include "picture/file_source.h"
 #include "picture/limits.h"
 
@@ -80,13 +84,57 @@ std::string LowerExtension(std::string_view path, std::string_view delimiters)
     return extension;
 }
 
+std::optional<Kind> KindOfExtension(std::string_view extension)
+{
+    if (extension == "bmp") return Kind::Bitmap;
+    if (extension == "jpg" || extension == "jpeg" || extension == "jpe" || extension == "jfif") return Kind::Jpeg;
+    if (extension == "png") return Kind::Png;
+    if (extension == "webp") return Kind::WebP;
+    return std::nullopt;
+}
+
 namespace {
 
+// The kind the first bytes of a file say it is, whatever its name: a
+// bitmap for anything not of the other kinds, for its decoder to judge.
+Kind KindOfContent(ByteSource& file)
+{
+    std::array<unsigned char, 12> head{};
+    const std::size_t got = file.ReadAt(0, head);
+    const auto starts = [&](std::size_t at, std::string_view with) {
+        return got >= at + with.size()
+            && std::equal(with.begin(), with.end(), head.begin() + static_cast<std::ptrdiff_t>(at),
+                          [](char a, unsigned char b) { return static_cast<unsigned char>(a) == b; });
+    };
+    if (starts(0, "\xFF\xD8\xFF")) return Kind::Jpeg;
+    if (starts(0, "\x89PNG\r\n\x1A\n")) return Kind::Png;
+    if (starts(0, "RIFF") && starts(8, "WEBP")) return Kind::WebP;
+    return Kind::Bitmap;
+}
+
+// Opens the file with the decoder its content asks for, when that kind is
+// shown. Anything else is judged as a bitmap where bitmaps are shown, so
+// that what is no picture is refused for the same reasons as before.
+detail::OpenedFormat OpenFormat(ByteSource& file, Kinds shown)
+{
+    const Kind kind = KindOfContent(file);
+    if (shown.Has(kind)) {
+        switch (kind) {
+        case Kind::Bitmap: break;
+        case Kind::Jpeg: return detail::OpenJpeg(file);
+        case Kind::Png: return detail::OpenPng(file);
+        case Kind::WebP: return detail::OpenWebP(file);
+        }
+    }
+    if (shown.Has(Kind::Bitmap)) return detail::OpenBitmap(file);
+    return {nullptr, Verdict::NotAPicture};
+}
+
 // Judges the headers of `file` (its size is known) and readies its decoding.
-Verdict Judge(ByteSource& file, Reading& reading, std::unique_ptr<detail::FormatDecoder>& decoder)
+Verdict Judge(ByteSource& file, Kinds shown, Reading& reading, std::unique_ptr<detail::FormatDecoder>& decoder)
 {
     if (file.Size() == 0) return Verdict::Empty;
-    detail::OpenedFormat format = detail::OpenBitmap(file);
+    detail::OpenedFormat format = OpenFormat(file, shown);
     if (!format.decoder) return format.refusal;
     decoder = std::move(format.decoder);
     reading.size = {decoder->Width(), decoder->Height()};
@@ -99,9 +147,10 @@ void Decode(detail::FormatDecoder& decoder, Reading& reading, const Sizing& sizi
     reading.verdict = Verdict::NotAPicture;
     const std::optional<Request> request = Sane(sizing ? sizing(reading.size) : std::nullopt);
     if (request) {
-        detail::Resampler resampler(reading.size, *request);
+        const detail::RowPlan plan = decoder.Plan(*request);
+        detail::Resampler resampler(plan.rows, plan.request);
         if (!decoder.Decode(resampler)) return;
-        reading.pixels = resampler.Take();
+        reading.pixels = detail::Upright(resampler.Take(), plan.orientation);
     } else {
         DiscardingSink discard;
         if (!decoder.Decode(discard)) return;
@@ -111,11 +160,11 @@ void Decode(detail::FormatDecoder& decoder, Reading& reading, const Sizing& sizi
 
 } // namespace
 
-Reading Read(ByteSource& file, const Sizing& sizing)
+Reading Read(ByteSource& file, const Sizing& sizing, Kinds shown)
 {
     Reading reading;
     std::unique_ptr<detail::FormatDecoder> decoder;
-    reading.verdict = Judge(file, reading, decoder);
+    reading.verdict = Judge(file, shown, reading, decoder);
     if (reading.verdict == Verdict::Picture) Decode(*decoder, reading, sizing);
     return reading;
 }
@@ -125,13 +174,14 @@ PictureFile::PictureFile(PictureFile&&) noexcept = default;
 PictureFile& PictureFile::operator=(PictureFile&&) noexcept = default;
 PictureFile::~PictureFile() = default;
 
-PictureFile PictureFile::Open(const std::string& path, std::string_view delimiters)
+PictureFile PictureFile::Open(const std::string& path, std::string_view delimiters, Kinds shown)
 {
     PictureFile opened;
     Reading& reading = opened.reading_;
-    // Only bitmaps are shown; the name says so before the file is opened.
+    // The name says whether it is of a kind shown before the file is opened.
     reading.extension = LowerExtension(path, delimiters);
-    if (reading.extension != "bmp") {
+    const std::optional<Kind> named = KindOfExtension(reading.extension);
+    if (!named || !shown.Has(*named)) {
         reading.verdict = Verdict::UnknownExtension;
         return opened;
     }
@@ -143,7 +193,7 @@ PictureFile PictureFile::Open(const std::string& path, std::string_view delimite
     case OpenFailure::TooLarge: reading.verdict = Verdict::NotAPicture; return opened;
     }
     opened.file_ = std::make_unique<detail::StoppableSource>(std::move(file.file));
-    reading.verdict = Judge(*opened.file_, reading, opened.decoder_);
+    reading.verdict = Judge(*opened.file_, shown, reading, opened.decoder_);
     return opened;
 }
 
@@ -165,9 +215,9 @@ Reading PictureFile::Read(const Sizing& sizing, const std::function<bool()>& sto
     return std::move(reading_);
 }
 
-Reading Read(const std::string& path, std::string_view delimiters, const Sizing& sizing)
+Reading Read(const std::string& path, std::string_view delimiters, const Sizing& sizing, Kinds shown)
 {
-    return PictureFile::Open(path, delimiters).Read(sizing);
+    return PictureFile::Open(path, delimiters, shown).Read(sizing);
 }
 
 } // namespace wallturn::picture

@@ -52,11 +52,43 @@ struct Request {
 // All of the picture at `size`.
 Request WholeAt(Size size);
 
+// The kinds of picture file the reader knows.
+enum class Kind : unsigned {
+    Bitmap = 1u << 0,
+    Jpeg = 1u << 1,
+    Png = 1u << 2,
+    WebP = 1u << 3,
+};
+
+// The kinds a caller shows. A file is read only when its name names one of
+// them (its extension) and its content is one of them; the content alone
+// chooses the decoder, so a ".bmp" that holds a JPEG is a picture exactly
+// when JPEG is among them.
+class Kinds {
+public:
+    constexpr Kinds() = default;
+    constexpr Kinds(Kind kind) : bits_(static_cast<unsigned>(kind)) {} // a set of one
+    constexpr bool Has(Kind kind) const { return (bits_ & static_cast<unsigned>(kind)) != 0; }
+    friend constexpr Kinds operator|(Kinds a, Kinds b) { return Kinds(a.bits_ | b.bits_); }
+    friend constexpr bool operator==(Kinds, Kinds) = default;
+
+private:
+    constexpr explicit Kinds(unsigned bits) : bits_(bits) {}
+    unsigned bits_ = 0;
+};
+constexpr Kinds operator|(Kind a, Kind b) { return Kinds(a) | Kinds(b); }
+// What the program shows unless told otherwise: bitmaps.
+inline constexpr Kinds BitmapsOnly = Kind::Bitmap;
+inline constexpr Kinds AllKinds = Kind::Bitmap | Kind::Jpeg | Kind::Png | Kind::WebP;
+
+// The kind a lower-cased extension names, if any ("jpg", "png", ...).
+std::optional<Kind> KindOfExtension(std::string_view extension);
+
 // Why a file is or is not a picture.
 enum class Verdict {
     Picture,
     Empty,            // 0 bytes: nothing to show, nothing wrong
-    UnknownExtension, // not a kind of file the program shows
+    UnknownExtension, // the name is not of a kind of file the caller shows
     CannotOpen,       // missing, not allowed, or not a regular file
     TooShort,         // ends inside the file header
     NotAPicture,      // anything else a picture file may not be
@@ -84,7 +116,7 @@ class StoppableSource;
 class PictureFile {
 public:
     // Opens `path` as Read does and judges what is there before the pixels.
-    static PictureFile Open(const std::string& path, std::string_view delimiters);
+    static PictureFile Open(const std::string& path, std::string_view delimiters, Kinds shown = BitmapsOnly);
     PictureFile(PictureFile&&) noexcept;
     PictureFile& operator=(PictureFile&&) noexcept;
     ~PictureFile();
@@ -111,10 +143,11 @@ private:
 // The verdict. Opens `path` without blocking, refuses anything but a regular
 // file before reading a byte, reads the picture through and writes what
 // `sizing` asks. `delimiters` are the characters that end a directory part
-// of a path; a "." before one of them starts no extension.
-Reading Read(const std::string& path, std::string_view delimiters, const Sizing& sizing);
+// of a path; a "." before one of them starts no extension. Only the kinds
+// `shown` are read.
+Reading Read(const std::string& path, std::string_view delimiters, const Sizing& sizing, Kinds shown = BitmapsOnly);
 // The same for a file already opened (its name already checked).
-Reading Read(ByteSource& file, const Sizing& sizing);
+Reading Read(ByteSource& file, const Sizing& sizing, Kinds shown = BitmapsOnly);
 
 // The lower-cased extension of `path`: what follows its last ".", unless a
 // delimiter comes after that.
