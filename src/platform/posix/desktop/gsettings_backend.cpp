@@ -118,7 +118,7 @@ public:
         for (const auto& [key, value] : values) {
             if (StoredString(settings.get(), key) != value)
                 throw DesktopError(dconf ? DconfLabel : Label,
-                                   std::string(schema_.id) + " " + key + " was not stored");
+                                   std::string(schema_.id) + " was not stored");
         }
     }
 
