@@ -146,15 +146,22 @@ TEST_F(SwayTest, CentresWhenTheTilingKeyIsMissing)
 // still asked and shows the picture.
 TEST_F(SwayTest, TheCheckOfALargePictureTakesNoneOfTheDesktopsTime)
 {
+    // 400 MB of 32-bit pixels whose 10-bit channels the reader widens.
     const std::filesystem::path path = temp.Path() / "pictures" / "large.bmp";
-    WriteSparseBitmap(path, 10000, 10000);
-    const auto start = std::chrono::steady_clock::now();
-    ASSERT_TRUE(platform::desktop::CheckPicture(path.string()).picture) << "the reader refuses the picture";
-    const auto check = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-    // Well below what the check took, and still ample for a compositor
-    // that answers at once.
-    const std::chrono::milliseconds budget = std::max(check * 3 / 5, std::chrono::milliseconds(150));
-    std::printf("the check took %lld ms; the desktop is given %lld ms\n", static_cast<long long>(check.count()),
+    WriteSparseBitmap(path, 10000, 10000, {0x3FF00000, 0x000FFC00, 0x000003FF});
+    // The shortest of a few checks: the first fills the page cache, and the
+    // setter's own check finds it filled.
+    std::chrono::milliseconds check = std::chrono::hours(1);
+    for (int round = 0; round < 3; ++round) {
+        const auto start = std::chrono::steady_clock::now();
+        ASSERT_TRUE(platform::desktop::CheckPicture(path.string()).picture) << "the reader refuses the picture";
+        check = std::min(check, std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now()
+                                                                                        - start));
+    }
+    // Half of what the check takes, and still ample for a compositor that
+    // answers at once.
+    const std::chrono::milliseconds budget = std::max(check / 2, std::chrono::milliseconds(80));
+    std::printf("the check takes %lld ms; the desktop is given %lld ms\n", static_cast<long long>(check.count()),
                 static_cast<long long>(budget.count()));
     setter = std::make_unique<platform::desktop::DesktopWallpaperSetter>(profiles, budget);
 

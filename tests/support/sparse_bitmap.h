@@ -12,9 +12,16 @@
 
 namespace wallturn::test {
 
+struct ColourMasks {
+    std::uint32_t red = 0x00FF0000;
+    std::uint32_t green = 0x0000FF00;
+    std::uint32_t blue = 0x000000FF;
+};
+
 // 32 bits a pixel with colour masks; 10000 x 10000 makes the 400 MB file of
-// the largest picture the reader takes.
-inline void WriteSparseBitmap(const std::filesystem::path& path, int width, int height)
+// the largest picture the reader takes. Channels of other widths than 8 bits
+// take the reader longer.
+inline void WriteSparseBitmap(const std::filesystem::path& path, int width, int height, ColourMasks masks = {})
 {
     BitmapLayout layout;
     layout.width = width;
@@ -26,6 +33,9 @@ inline void WriteSparseBitmap(const std::filesystem::path& path, int width, int 
     const std::uint64_t size =
         headers.size() + static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) * 4;
     detail::PutU32(headers, 2, static_cast<std::uint32_t>(size));
+    detail::PutU32(headers, 14 + 40, masks.red);
+    detail::PutU32(headers, 14 + 44, masks.green);
+    detail::PutU32(headers, 14 + 48, masks.blue);
     std::filesystem::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary | std::ios::trunc) << headers;
     std::filesystem::resize_file(path, size);
