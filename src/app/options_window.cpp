@@ -37,7 +37,8 @@ TWallturnOptions::TWallturnOptions(controls::TApplication& application, const Op
       Timer1(application.GetToolkit()),
       MainMenu1("MainMenu1", ""),
       services_(services),
-      previewReader_(application.GetToolkit())
+      previewReader_(application.GetToolkit()),
+      wallpaperTip_(application.GetToolkit(), services.rotation.wallpaper, TrayIcon1)
 {
     SetCaption("Wallturn");
     ClientWidth = 500;
@@ -157,8 +158,8 @@ TWallturnOptions::TWallturnOptions(controls::TApplication& application, const Op
     // both before the creation handler runs.
     Timer1.SetInterval(60000);
     Timer1.SetEnabled(true);
+    // The tip is the wallpaper tip's.
     TrayIcon1.SetIcon("wallturn");
-    TrayIcon1.SetHint("Wallturn");
     TrayIcon1.SetVisible(true);
 }
 

@@ -39,11 +39,72 @@ private:
     std::function<void()> onFire_;
 };
 
+class ScriptedToolkit::WakeUp final : public controls::WakeHandle {
+public:
+    WakeUp(ScriptedToolkit& owner, std::function<void()> onWake) : owner_(&owner), onWake_(std::move(onWake))
+    {
+        const std::lock_guard lock(owner_->wakeMutex_);
+        owner_->wakes_.push_back(this);
+    }
+    ~WakeUp() override
+    {
+        if (!owner_) return;
+        const std::lock_guard lock(owner_->wakeMutex_);
+        std::erase(owner_->wakes_, this);
+    }
+    WakeUp(const WakeUp&) = delete;
+    WakeUp& operator=(const WakeUp&) = delete;
+
+    void Wake() override
+    {
+        if (!owner_) return;
+        const std::lock_guard lock(owner_->wakeMutex_);
+        pending = true;
+        owner_->woken_.notify_all();
+    }
+    std::function<void()> OnWake() const { return onWake_; }
+    void Orphan() { owner_ = nullptr; }
+
+    bool pending = false; // under the owner's wake mutex
+
+private:
+    ScriptedToolkit* owner_;
+    std::function<void()> onWake_;
+};
+
 ScriptedToolkit::ScriptedToolkit() = default;
 
 ScriptedToolkit::~ScriptedToolkit()
 {
     for (Timer* timer : timers_) timer->Orphan();
+    const std::lock_guard lock(wakeMutex_);
+    for (WakeUp* wake : wakes_) wake->Orphan();
+}
+
+std::unique_ptr<controls::WakeHandle> ScriptedToolkit::CreateWake(std::function<void()> onWake)
+{
+    return std::make_unique<WakeUp>(*this, std::move(onWake));
+}
+
+int ScriptedToolkit::DeliverWakes(std::chrono::milliseconds timeout)
+{
+    int ran = 0;
+    std::unique_lock lock(wakeMutex_);
+    const auto firstPending = [this] {
+        return std::find_if(wakes_.begin(), wakes_.end(), [](const WakeUp* wake) { return wake->pending; });
+    };
+    woken_.wait_for(lock, timeout, [&] { return firstPending() != wakes_.end(); });
+    // One at a time, looked up afresh: what one runs may post, or destroy
+    // another's handle.
+    for (auto found = firstPending(); found != wakes_.end(); found = firstPending()) {
+        (*found)->pending = false;
+        const std::function<void()> run = (*found)->OnWake();
+        lock.unlock();
+        run();
+        ++ran;
+        lock.lock();
+    }
+    return ran;
 }
 
 void ScriptedToolkit::ShowMessageBox(const controls::MessageBoxRequest& request)

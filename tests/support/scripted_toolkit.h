@@ -1,10 +1,14 @@
 #pragma once
 // A toolkit for headless tests of the control layer: it records beeps and
-// message boxes, answers the open dialog from a script, and runs timers on a
-// clock that moves only when the test advances it.
+// message boxes, answers the open dialog from a script, runs timers on a
+// clock that moves only when the test advances it, and runs what other
+// threads wake it for when the test delivers it.
+#include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,6 +28,7 @@ public:
     void ShowMessageBox(const controls::MessageBoxRequest& request) override;
     std::optional<std::string> RunOpenDialog(const controls::OpenDialogRequest& request) override;
     std::unique_ptr<controls::TimerHandle> CreateTimer(std::function<void()> onFire) override;
+    std::unique_ptr<controls::WakeHandle> CreateWake(std::function<void()> onWake) override;
 
     int beeps = 0;
     std::vector<controls::MessageBoxRequest> messageBoxes;
@@ -45,10 +50,19 @@ public:
     int RunningTimers() const;
     int OnlyRunningInterval() const;
 
+    // Runs, on the test's thread, what other threads have woken the toolkit
+    // for, as the message loop would; waits up to `timeout` for the first
+    // wake-up. The number of wake-ups run.
+    int DeliverWakes(std::chrono::milliseconds timeout = std::chrono::milliseconds(0));
+
 private:
     class Timer;
+    class WakeUp;
     long long now_ = 0;
     std::vector<Timer*> timers_;
+    std::mutex wakeMutex_;
+    std::condition_variable woken_;
+    std::vector<WakeUp*> wakes_;
 };
 
 } // namespace wallturn::test

@@ -100,6 +100,34 @@ private:
     std::function<void()> onFire_;
 };
 
+// A call queued to an object of the GUI thread: Qt hands it over from any
+// thread, and drops the calls still queued when the object goes.
+class QtWakeHandle final : public controls::WakeHandle {
+public:
+    explicit QtWakeHandle(std::function<void()> onWake) : onWake_(std::move(onWake)) {}
+    void Wake() override
+    {
+        QMetaObject::invokeMethod(
+            &receiver_,
+            [this] {
+                // A copy: what it runs may destroy this handle.
+                const std::function<void()> run = onWake_;
+                try {
+                    run();
+                } catch (const std::exception& e) {
+                    qWarning("Unhandled failure in work from another thread: %s", e.what());
+                } catch (...) {
+                    qWarning("Unhandled failure in work from another thread");
+                }
+            },
+            Qt::QueuedConnection);
+    }
+
+private:
+    std::function<void()> onWake_;
+    QObject receiver_; // last: it goes first, and its queued calls with it
+};
+
 } // namespace
 
 void QtToolkit::Beep()
@@ -188,6 +216,11 @@ std::optional<std::string> QtToolkit::RunOpenDialog(const controls::OpenDialogRe
 std::unique_ptr<controls::TimerHandle> QtToolkit::CreateTimer(std::function<void()> onFire)
 {
     return std::make_unique<QtTimerHandle>(std::move(onFire));
+}
+
+std::unique_ptr<controls::WakeHandle> QtToolkit::CreateWake(std::function<void()> onWake)
+{
+    return std::make_unique<QtWakeHandle>(std::move(onWake));
 }
 
 } // namespace wallturn::ui

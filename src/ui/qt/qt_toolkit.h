@@ -1,6 +1,6 @@
 #pragma once
 // The control layer's toolkit on Qt: the beep, modal message boxes, the open
-// dialog and timers. Message boxes and the dialog run nested event loops, so
+// dialog, timers and wake-ups from other threads. Message boxes and the dialog run nested event loops, so
 // timer ticks and tray clicks go on while they are open.
 #include <functional>
 #include <memory>
@@ -22,6 +22,7 @@ public:
     void ShowMessageBox(const controls::MessageBoxRequest& request) override;
     std::optional<std::string> RunOpenDialog(const controls::OpenDialogRequest& request) override;
     std::unique_ptr<controls::TimerHandle> CreateTimer(std::function<void()> onFire) override;
+    std::unique_ptr<controls::WakeHandle> CreateWake(std::function<void()> onWake) override;
 
     int BeepCount() const { return beeps_; }
 

@@ -10,6 +10,8 @@ namespace wallturn::ui {
 namespace {
 
 constexpr const char* TimerWindowClass = "WallturnTimers";
+// Posted to the hidden window by another thread; wParam names the wake-up.
+constexpr UINT WakeMessage = WM_APP + 1;
 // The system's limit for the path the dialog returns, as the program asks for it.
 constexpr std::size_t DialogPathChars = 260;
 
@@ -96,6 +98,27 @@ private:
     UINT_PTR id_;
 };
 
+// PostMessage is the one call another thread makes; the id stays in the
+// map, read on the GUI thread, only while the handle lives.
+class Win32WakeHandle final : public controls::WakeHandle {
+public:
+    Win32WakeHandle(Win32Toolkit& toolkit, std::function<void()> onWake)
+        : toolkit_(toolkit), window_(toolkit.timerWindow_), id_(toolkit.nextWakeId_++)
+    {
+        toolkit_.wakes_[id_] = std::move(onWake);
+    }
+    ~Win32WakeHandle() override { toolkit_.wakes_.erase(id_); }
+    Win32WakeHandle(const Win32WakeHandle&) = delete;
+    Win32WakeHandle& operator=(const Win32WakeHandle&) = delete;
+
+    void Wake() override { PostMessageA(window_, WakeMessage, id_, 0); }
+
+private:
+    Win32Toolkit& toolkit_;
+    HWND window_;
+    UINT_PTR id_;
+};
+
 Win32Toolkit::Win32Toolkit()
 {
     WNDCLASSA windowClass{};
@@ -118,11 +141,12 @@ Win32Toolkit::~Win32Toolkit()
 
 LRESULT CALLBACK Win32Toolkit::TimerWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_TIMER) {
+    if (message == WM_TIMER || message == WakeMessage) {
         auto* toolkit = reinterpret_cast<Win32Toolkit*>(GetWindowLongPtrA(window, GWLP_USERDATA));
         if (toolkit == nullptr) return 0;
-        const auto found = toolkit->timers_.find(static_cast<UINT_PTR>(wParam));
-        if (found == toolkit->timers_.end()) return 0;
+        auto& handlers = message == WM_TIMER ? toolkit->timers_ : toolkit->wakes_;
+        const auto found = handlers.find(static_cast<UINT_PTR>(wParam));
+        if (found == handlers.end()) return 0;
         // A copy: the handler may stop and delete its own timer.
         const std::function<void()> onFire = found->second;
         // Handlers reach the timer through the application's guard; still, no
@@ -198,6 +222,11 @@ std::optional<std::string> Win32Toolkit::RunOpenDialog(const controls::OpenDialo
     const std::string chosen(path.data());
     if (chosen.empty()) return std::nullopt;
     return chosen;
+}
+
+std::unique_ptr<controls::WakeHandle> Win32Toolkit::CreateWake(std::function<void()> onWake)
+{
+    return std::make_unique<Win32WakeHandle>(*this, std::move(onWake));
 }
 
 std::unique_ptr<controls::TimerHandle> Win32Toolkit::CreateTimer(std::function<void()> onFire)

@@ -1,6 +1,6 @@
 #pragma once
 // The control layer's toolkit on Win32: MessageBeep, MessageBoxA, the
-// common open dialog and SetTimer. The boxes and the dialog run the
+// common open dialog, SetTimer and messages posted from other threads. The boxes and the dialog run the
 // system's own modal loops, which go on dispatching the timers' and the
 // tray icon's messages.
 #include <windows.h>
@@ -26,6 +26,7 @@ public:
     void ShowMessageBox(const controls::MessageBoxRequest& request) override;
     std::optional<std::string> RunOpenDialog(const controls::OpenDialogRequest& request) override;
     std::unique_ptr<controls::TimerHandle> CreateTimer(std::function<void()> onFire) override;
+    std::unique_ptr<controls::WakeHandle> CreateWake(std::function<void()> onWake) override;
 
     // The window that owns the open dialog (the application window).
     void SetDialogOwner(HWND owner) { dialogOwner_ = owner; }
@@ -44,12 +45,16 @@ public:
 
 private:
     friend class Win32TimerHandle;
+    friend class Win32WakeHandle;
     static LRESULT CALLBACK TimerWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
     HWND timerWindow_ = nullptr;
     HWND dialogOwner_ = nullptr;
     UINT_PTR nextTimerId_ = 1;
     std::map<UINT_PTR, std::function<void()>> timers_;
+    // Wake-ups by id, on the same hidden window.
+    UINT_PTR nextWakeId_ = 1;
+    std::map<UINT_PTR, std::function<void()>> wakes_;
     int beeps_ = 0;
 };
 
