@@ -12,13 +12,8 @@
 #include <QApplication>
 #include <QTest>
 
+#include "desktop_program.h"
 #include "platform/desktop_test_support.h"
-#include "platform/platform.h"
-#include "platform/posix/desktop/desktop_wallpaper_setter.h"
-#include "support/fakes.h"
-#include "ui/qt/program.h"
-#include "ui/qt/qt_picture_decoder.h"
-#include "ui/qt/qt_toolkit.h"
 
 namespace wallturn::test {
 namespace {
@@ -42,17 +37,10 @@ TEST(WallpaperOutcome, TheTipSaysTheLastChangeFailedUntilOneSucceeds)
     temp.Write("config/wallturn/WIN.INI", "[Desktop]\nwallpaper=" + (images / "a.bmp").string() + "\n");
     temp.Write("config/wallturn/wallturn.ini", "[Settings]\nScrollTime=1\nRandom=0\n");
 
-    const std::unique_ptr<platform::ProfileService> profiles = platform::CreateProfileService();
-    const std::unique_ptr<platform::DirectoryService> directories = platform::CreateDirectoryService();
-    platform::desktop::DesktopWallpaperSetter wallpaper(*profiles);
-    FixedClock clock{1000};
-    ui::QtPictureDecoder decoder;
-    ui::QtToolkit toolkit;
-    const CurrentDirectoryGuard cwd;
-    ui::QtProgram program(toolkit, "Wallturn",
-                          app::ProgramServices{*profiles, *directories, wallpaper, clock, decoder, "/"});
-    program.Show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&program.OptionsWindow()));
+    DesktopProgram desktop;
+    ASSERT_TRUE(desktop.Start());
+    ui::QtProgram& program = *desktop.program;
+    platform::desktop::DesktopWallpaperSetter& wallpaper = desktop.wallpaper;
     const auto tip = [&] { return program.TrayIcon().ToolTip().toStdString(); };
     const auto tick = [&] { program.Options().Timer1.OnTimer(&program.Options().Timer1); };
     EXPECT_EQ(tip(), "Wallturn");
