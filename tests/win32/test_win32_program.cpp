@@ -642,8 +642,9 @@ std::string SystemWallpaper()
 // once. The system then has the picture as its wallpaper.
 TEST_F(Win32ProgramTest, OkWithALargePictureGivesTheWindowBackAtOnceAndChangesTheWallpaper)
 {
+    // 400 MB of 32-bit pixels whose 10-bit channels the reader widens.
     const std::filesystem::path large = images.Path() / "large.bmp";
-    wallturn::test::WriteSparseBitmap(large, 10000, 10000);
+    wallturn::test::WriteSparseBitmap(large, 10000, 10000, {0x3FF00000, 0x000FFC00, 0x000003FF});
     wallturn::test::win32::SavedDesktopKeys::Set("wallpaper", Backslashed(images) + "large.bmp");
     UseTheSystemsWallpaperCall();
     Start();
