@@ -333,6 +333,19 @@ TEST_F(X11RootTest, AServerAtItsClientLimitIsTold)
     for (Display* other : held) XCloseDisplay(other);
 }
 
+// A screen of mapped colours (8 bits of PseudoColor) would need colours
+// allocated: the root is left as it is, and a line says why.
+TEST_F(X11RootTest, AScreenOfMappedColoursIsTold)
+{
+    StartServer({64, 48, 8});
+    if (IsSkipped()) return;
+    StandardErrorCapture errors;
+    Apply(Picture("one.bmp"), true);
+    EXPECT_EQ(errors.Text(), "wallturn: X11 root window (Xlib): draws on TrueColor screens only, not on this one "
+                             "(depth 8); the wallpaper was not changed\n");
+    EXPECT_EQ(RootPixmap(), static_cast<Pixmap>(None));
+}
+
 // A change asked for just before the program ends is made, also when it
 // waits behind another one still being checked.
 TEST_F(X11RootTest, AChangeAskedForAtTheEndIsStillMade)

@@ -112,8 +112,8 @@ WallpaperOutcome DesktopWallpaperSetter::Make(const Change& change)
     ChangeBudget budget(budget_);
     {
         const std::lock_guard lock(mutex_);
-        // The program ends while the picture was checked: the change is still
-        // made where no desktop has to answer.
+        // The program began to end while the picture was checked: the change
+        // is still made, but only where no desktop has to answer.
         if (ending_) budget.Cancel();
         current_ = &budget;
     }

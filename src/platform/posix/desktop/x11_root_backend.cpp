@@ -99,8 +99,8 @@ public:
         const picture::Size own = reading.size;
         std::unique_ptr<ZPixmapImage> image = ZPixmapImage::Encode(std::move(reading.pixels), display, visual, depth);
         if (!image)
-            throw DesktopError(Label, "the screen (depth " + std::to_string(depth)
-                                          + ") is not one that shows true colours");
+            throw DesktopError(Label, "draws on TrueColor screens only, not on this one (depth "
+                                          + std::to_string(depth) + ")");
 
         const Pixmap pixmap = XCreatePixmap(display, root, static_cast<unsigned>(width),
                                             static_cast<unsigned>(height), static_cast<unsigned>(depth));
