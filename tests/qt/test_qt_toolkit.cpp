@@ -1,6 +1,6 @@
 // The Qt toolkit behind the controls: the message box as it is built and as
 // it runs (modal, with timers going on), the open dialog with its filter,
-// initial name and typed names, and timers.
+// initial name and typed names, timers, and wake-ups from other threads.
 #include <gtest/gtest.h>
 
 #include <QDialogButtonBox>
@@ -16,6 +16,8 @@
 #include <QHeaderView>
 
 #include <set>
+#include <thread>
+#include <vector>
 
 #include "support/temp_dir.h"
 #include "ui/qt/qt_toolkit.h"
@@ -317,6 +319,29 @@ TEST(Timer, AFailingHandlerDoesNotEscapeIntoTheEventLoop)
     });
     timer->Start(5);
     EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= 2; }, 2000));
+}
+
+TEST(Wake, FromAnotherThreadRunsOnTheGuiThreadWhileItsHandleLives)
+{
+    ui::QtToolkit toolkit;
+    std::vector<std::thread::id> ranOn;
+    const std::unique_ptr<controls::WakeHandle> wake =
+        toolkit.CreateWake([&] { ranOn.push_back(std::this_thread::get_id()); });
+    std::thread([&] { wake->Wake(); }).join();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !ranOn.empty(); }, 5000));
+    EXPECT_EQ(ranOn, std::vector<std::thread::id>{std::this_thread::get_id()});
+
+    // Woken, and gone before the event loop came to it.
+    int ranAfterItWent = 0;
+    std::unique_ptr<controls::WakeHandle> gone = toolkit.CreateWake([&] { ++ranAfterItWent; });
+    std::thread([&] { gone->Wake(); }).join();
+    gone.reset();
+    int probe = 0;
+    const std::unique_ptr<controls::WakeHandle> later = toolkit.CreateWake([&] { ++probe; });
+    std::thread([&] { later->Wake(); }).join();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return probe > 0; }, 5000));
+    EXPECT_EQ(probe, 1);
+    EXPECT_EQ(ranAfterItWent, 0);
 }
 
 TEST(Beep, IsCounted)

@@ -664,6 +664,13 @@ TEST_F(Win32ProgramTest, OkWithALargePictureGivesTheWindowBackAtOnceAndChangesTh
     const std::string path = Backslashed(images) + "large.bmp";
     EXPECT_TRUE(PumpUntil([&] { return SystemWallpaper() == path; })) << SystemWallpaper();
     EXPECT_EQ(wallturn::test::win32::SavedDesktopKeys::Get("wallpaper").value_or("<none>"), path);
+
+    // Wine's desktop holds the picture the keys name until the next change:
+    // a small one, for the tests that share it.
+    const std::string small = Backslashed(images) + "a.bmp";
+    wallturn::test::win32::SavedDesktopKeys::Set("wallpaper", small);
+    systemWallpaper->SetDesktopWallpaper(small);
+    EXPECT_TRUE(PumpUntil([&] { return SystemWallpaper() == small; }));
 }
 
 // A tick onto a file that is no picture keeps the desktop as it was, and

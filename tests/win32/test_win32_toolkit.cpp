@@ -1,5 +1,5 @@
 // The Win32 toolkit: the settings of its boxes and dialog, and its timers
-// on the thread's message loop.
+// and wake-ups from other threads on the thread's message loop.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -9,6 +9,8 @@
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "ui/win32/win32_toolkit.h"
 
@@ -73,6 +75,29 @@ TEST(Win32Toolkit, FailingTimerHandlerDoesNotEndTheLoop)
     timer->Start(10);
     RunMessagesUntil([&] { return fired >= 2; });
     EXPECT_GE(fired, 2);
+}
+
+TEST(Win32Toolkit, AWakeFromAnotherThreadRunsOnTheMessageLoopWhileItsHandleLives)
+{
+    Win32Toolkit toolkit;
+    std::vector<DWORD> ranOn;
+    const std::unique_ptr<wallturn::controls::WakeHandle> wake =
+        toolkit.CreateWake([&] { ranOn.push_back(GetCurrentThreadId()); });
+    std::thread([&] { wake->Wake(); }).join();
+    RunMessagesUntil([&] { return !ranOn.empty(); });
+    EXPECT_EQ(ranOn, std::vector<DWORD>{GetCurrentThreadId()});
+
+    // Woken, and gone before the loop came to it.
+    int ranAfterItWent = 0;
+    std::unique_ptr<wallturn::controls::WakeHandle> gone = toolkit.CreateWake([&] { ++ranAfterItWent; });
+    std::thread([&] { gone->Wake(); }).join();
+    gone.reset();
+    int probe = 0;
+    const std::unique_ptr<wallturn::controls::WakeHandle> later = toolkit.CreateWake([&] { ++probe; });
+    std::thread([&] { later->Wake(); }).join();
+    RunMessagesUntil([&] { return probe > 0; });
+    EXPECT_EQ(probe, 1);
+    EXPECT_EQ(ranAfterItWent, 0);
 }
 
 // The open dialog's place: centred across the screen with a third of the

@@ -11,7 +11,8 @@ namespace {
 
 constexpr const char* TimerWindowClass = "WallturnTimers";
 // Posted to the hidden window by another thread; wParam names the wake-up.
-constexpr UINT WakeMessage = WM_APP + 1;
+// A number of its own, apart from those the program's windows take.
+constexpr UINT WakeMessage = WM_APP + 4;
 // The system's limit for the path the dialog returns, as the program asks for it.
 constexpr std::size_t DialogPathChars = 260;
 
