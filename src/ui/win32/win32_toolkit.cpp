@@ -10,8 +10,9 @@ namespace wallturn::ui {
 namespace {
 
 constexpr const char* TimerWindowClass = "WallturnTimers";
-// Tells the timers' window that calls have been posted.
-constexpr UINT PostedCallsMessage = WM_APP + 1;
+// Tells the timers' window that calls have been posted. A number of its
+// own, apart from those the program's windows take.
+constexpr UINT PostedCallsMessage = WM_APP + 4;
 // The system's limit for the path the dialog returns, as the program asks for it.
 constexpr std::size_t DialogPathChars = 260;
 
