@@ -383,6 +383,27 @@ TEST(PostedCall, CallsStillWaitingWhenTheToolkitGoesAreDroppedUnrun)
     EXPECT_EQ(held.use_count(), 1);
 }
 
+// The calls posted after one that opens a box run while it is open, in
+// their order.
+TEST(PostedCall, CallsPostedAfterOneThatOpensABoxRunWhileItIsOpen)
+{
+    ui::QtToolkit toolkit;
+    std::vector<int> ran;
+    bool laterRanWhileOpen = false;
+    WhenBoxOpens([&](QMessageBox& box) {
+        laterRanWhileOpen = QTest::qWaitFor([&] { return ran.size() == 3; }, 2000);
+        box.done(0);
+    });
+    toolkit.PostToGuiThread([&] {
+        ran.push_back(0);
+        toolkit.ShowMessageBox({"Wallturn", "Stream read error.", MessageIcon::Error});
+    });
+    toolkit.PostToGuiThread([&] { ran.push_back(1); });
+    std::thread([&] { toolkit.PostToGuiThread([&] { ran.push_back(2); }); }).join();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return laterRanWhileOpen; }, 5000));
+    EXPECT_EQ(ran, (std::vector<int>{0, 1, 2}));
+}
+
 // The inbox crosses through the toolkit's posted calls: a task from another
 // thread runs on the GUI thread while the inbox lives, and one posted before
 // the inbox went never runs, though the event loop comes to it after.

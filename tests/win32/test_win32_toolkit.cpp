@@ -126,6 +126,25 @@ TEST(Win32Toolkit, CallsStillWaitingWhenItGoesAreDroppedUnrun)
     EXPECT_EQ(held.use_count(), 1);
 }
 
+// A modal box runs a message loop of its own inside the call that opened
+// it: the calls posted after that one run in it, in their order.
+TEST(Win32Toolkit, CallsPostedAfterOneThatRunsAModalLoopRunInThatLoop)
+{
+    Win32Toolkit toolkit;
+    std::vector<int> ran;
+    bool laterRanInside = false;
+    toolkit.PostToGuiThread([&] {
+        ran.push_back(0);
+        RunMessagesUntil([&] { return ran.size() == 3; });
+        laterRanInside = ran.size() == 3;
+    });
+    toolkit.PostToGuiThread([&] { ran.push_back(1); });
+    std::thread([&] { toolkit.PostToGuiThread([&] { ran.push_back(2); }); }).join();
+    RunMessagesUntil([&] { return ran.size() == 3; });
+    EXPECT_TRUE(laterRanInside);
+    EXPECT_EQ(ran, (std::vector<int>{0, 1, 2}));
+}
+
 // The inbox crosses through the toolkit's posted calls: a task from another
 // thread runs on the message loop while the inbox lives, and one posted
 // before the inbox went never runs, though the loop comes to it after.

@@ -138,7 +138,7 @@ LRESULT CALLBACK Win32Toolkit::TimerWindowProc(HWND window, UINT message, WPARAM
     }
     if (message == PostedCallsMessage) {
         auto* toolkit = reinterpret_cast<Win32Toolkit*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-        if (toolkit != nullptr) toolkit->RunPostedCalls();
+        if (toolkit != nullptr) toolkit->RunPostedCall();
         return 0;
     }
     return DefWindowProcA(window, message, wParam, lParam);
@@ -148,25 +148,31 @@ void Win32Toolkit::PostToGuiThread(std::function<void()> call)
 {
     const std::lock_guard lock(postedMutex_);
     posted_.push_back(std::move(call));
-    // One message runs every call queued by then, so one is enough on its
-    // way. Should posting fail (a full queue), the next call tries again.
+    // One message on its way is enough: each one runs the oldest call and
+    // sends the next. Should posting fail (a full queue), the next call
+    // tries again.
     if (!postedMessageQueued_) postedMessageQueued_ = PostMessageA(timerWindow_, PostedCallsMessage, 0, 0) != 0;
 }
 
-void Win32Toolkit::RunPostedCalls()
+void Win32Toolkit::RunPostedCall()
 {
-    std::deque<std::function<void()>> calls;
+    std::function<void()> call;
     {
         const std::lock_guard lock(postedMutex_);
-        calls.swap(posted_);
-        postedMessageQueued_ = false;
-    }
-    for (const std::function<void()>& call : calls) {
-        // No exception may unwind into the system's dispatcher.
-        try {
-            call();
-        } catch (...) {
+        if (posted_.empty()) {
+            postedMessageQueued_ = false;
+            return;
         }
+        call = std::move(posted_.front());
+        posted_.pop_front();
+        // Sent before the call runs: a call that opens a modal box leaves
+        // the rest to the box's loop.
+        postedMessageQueued_ = !posted_.empty() && PostMessageA(timerWindow_, PostedCallsMessage, 0, 0) != 0;
+    }
+    // No exception may unwind into the system's dispatcher.
+    try {
+        call();
+    } catch (...) {
     }
 }
 
