@@ -27,6 +27,7 @@
 namespace {
 
 using wallturn::test::win32::Backslashed;
+using wallturn::test::win32::SystemWallpaper;
 using wallturn::test::win32::Win32ProgramTest;
 using wallturn::ui::Win32TrayIconWindow;
 
@@ -688,13 +689,6 @@ TEST_F(Win32ProgramTest, NameTheCodePageCannotSpellNeverStopsTheStart)
 }
 
 // ---- the wallpaper change --------------------------------------------------
-
-std::string SystemWallpaper()
-{
-    char buffer[1024] = {};
-    SystemParametersInfoA(SPI_GETDESKWALLPAPER, sizeof buffer, buffer, 0);
-    return buffer;
-}
 
 // The 400 MB picture takes seconds to read through: OK hands it to the
 // system's call on the setter's own thread and gives the window back at

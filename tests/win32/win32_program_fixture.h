@@ -85,14 +85,15 @@ protected:
     }
 
     // Pumps the thread's messages, waiting for more, until `done` or a
-    // deadline.
+    // deadline. It looks at `done` every few milliseconds, so that a test
+    // that waits for a moment is not late for it.
     template <typename Done>
-    static bool PumpUntil(Done done, std::chrono::seconds deadline = std::chrono::seconds(60))
+    static bool PumpUntil(Done done, std::chrono::milliseconds deadline = std::chrono::seconds(60))
     {
         const auto end = std::chrono::steady_clock::now() + deadline;
         while (!done()) {
             if (std::chrono::steady_clock::now() > end) return false;
-            MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
             Pump();
         }
         return true;

@@ -29,14 +29,8 @@ using wallturn::test::TempDir;
 using wallturn::test::win32::Backslashed;
 using wallturn::test::win32::SavedDesktopKeys;
 using wallturn::test::win32::SavedFile;
+using wallturn::test::win32::SystemWallpaper;
 using wallturn::test::win32::WindowsDirectory;
-
-std::string SystemWallpaper()
-{
-    char buffer[1024] = {};
-    SystemParametersInfoA(SPI_GETDESKWALLPAPER, sizeof buffer, buffer, 0);
-    return buffer;
-}
 
 std::string DesktopKey(const char* key)
 {
