@@ -305,8 +305,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, Scaling, ::testing::Values(
     // Uneven: the middle pixel is split between both outputs.
     ScaleCase{"three_to_two", {0, 90, 240}, 2, {30, 190}},
     ScaleCase{"all_to_one", {10, 20, 30, 40, 50}, 1, {30}},
-    // 25 of 49 just above a half: rounded up, though 49 times the nearest
-    // double to 1/49 falls short of 1.
+    // 25 of 49, just above a half: rounded up (49 times the nearest double
+    // to 1/49 falls just short of 1).
     ScaleCase{"just_over_a_half_of_49", [] {
         std::vector<int> levels(49, 0);
         std::fill_n(levels.begin(), 25, 1);

@@ -1,6 +1,8 @@
 #include "picture/detail/resampler.h"
 
 #include <algorithm>
+#include <cstring>
+#include <limits>
 #include <type_traits>
 
 namespace wallturn::picture::detail {
@@ -146,22 +148,17 @@ void Resampler::AddColumnSums(const Value* values, std::uint64_t factor)
         std::uint64_t red = static_cast<std::uint64_t>(first[2]) * column.firstWeight;
         if (column.last != column.first) {
             const Value* last = values + static_cast<std::size_t>(column.last - firstColumn_) * Channels;
-            // The pixels between, four at a time (twelve sums side by side,
-            // which the compiler can add at once), then one at a time.
-            constexpr std::size_t Lanes = 4 * Channels;
-            std::array<Inner, Lanes> inner{};
-            const Value* at = first + Channels;
-            for (; static_cast<std::size_t>(last - at) >= Lanes; at += Lanes)
-                for (std::size_t k = 0; k < Lanes; ++k) inner[k] += at[k];
-            for (; at != last; at += Channels)
-                for (std::size_t c = 0; c < Channels; ++c) inner[c] += at[c];
-            const auto channel = [&](std::size_t c) {
-                return (static_cast<std::uint64_t>(inner[c]) + inner[c + 3] + inner[c + 6] + inner[c + 9]) * ow
-                    + static_cast<std::uint64_t>(last[c]) * column.lastWeight;
-            };
-            blue += channel(0);
-            green += channel(1);
-            red += channel(2);
+            Inner innerBlue = 0;
+            Inner innerGreen = 0;
+            Inner innerRed = 0;
+            for (const Value* at = first + Channels; at != last; at += Channels) {
+                innerBlue += at[0];
+                innerGreen += at[1];
+                innerRed += at[2];
+            }
+            blue += innerBlue * ow + static_cast<std::uint64_t>(last[0]) * column.lastWeight;
+            green += innerGreen * ow + static_cast<std::uint64_t>(last[1]) * column.lastWeight;
+            red += innerRed * ow + static_cast<std::uint64_t>(last[2]) * column.lastWeight;
         }
         sums[0] += blue * factor;
         sums[1] += green * factor;
@@ -185,16 +182,23 @@ void Resampler::WriteColumnSums(int outputRow, std::uint64_t rowTotal)
     // The rounded quotient, (sum + total/2) / total, by a multiplication
     // with the total's reciprocal: a 64-bit division per channel costs more
     // than all the rest of writing a row. The sum is at most 255 times the
-    // total and the total below 2^32, so the product is within 2^-52 of the
-    // quotient relatively: never up to the next whole number when the
-    // quotient lies below it, but just short of a whole quotient, which one
-    // multiplication tells.
+    // total and the total below 2^32, so the product lies within 2^-52 of
+    // the quotient relatively, and its nearest whole number is the
+    // quotient's whole part or one more, which one multiplication tells.
+    // That whole number is read from the bits of the product plus 1.5 x 2^52
+    // (whose last bit weighs 1): converting a double to an integer is slow
+    // on the 32-bit build, which computes without SSE.
+    static_assert(std::numeric_limits<double>::is_iec559);
+    constexpr double Rounding = 6755399441055744.0; // 1.5 x 2^52
     const double reciprocal = 1.0 / static_cast<double>(total);
     const auto channel = [total, reciprocal](std::uint64_t sum, int c) {
         const std::uint64_t dividend = sum + total / 2;
-        auto quotient = static_cast<std::uint64_t>(static_cast<double>(dividend) * reciprocal);
-        if ((quotient + 1) * total <= dividend) ++quotient;
-        return static_cast<std::uint32_t>(quotient) << (8 * c);
+        const double rounded = static_cast<double>(static_cast<std::int64_t>(dividend)) * reciprocal + Rounding;
+        std::uint64_t bits = 0;
+        std::memcpy(&bits, &rounded, sizeof bits);
+        auto quotient = static_cast<std::uint32_t>(bits & 0xFFFFFFFFu);
+        if (std::uint64_t{quotient} * total > dividend) --quotient;
+        return quotient << (8 * c);
     };
     std::uint32_t* out = out_.argb.data() + static_cast<std::size_t>(outputRow) * static_cast<std::size_t>(out_.width);
     for (std::size_t i = 0; i < columnSums_.size(); i += Channels)
