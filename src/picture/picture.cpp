@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "picture/detail/bitmap_decoder.h"
-#include "picture/detail/resampler.h"
+#include "picture/detail/rows_in_halves.h"
 #include "picture/file_source.h"
 #include "picture/limits.h"
 
@@ -72,9 +72,7 @@ void Decode(detail::FormatDecoder& decoder, Reading& reading, const Sizing& sizi
     reading.verdict = Verdict::NotAPicture;
     const std::optional<Request> request = Sane(sizing ? sizing(reading.size) : std::nullopt);
     if (request) {
-        detail::Resampler resampler(reading.size, *request);
-        if (!decoder.Decode(resampler)) return;
-        reading.pixels = resampler.Take();
+        if (!detail::ReadRows(decoder, reading.size, *request, reading.pixels)) return;
     } else {
         DiscardingSink discard;
         if (!decoder.Decode(discard)) return;

@@ -11,6 +11,7 @@
 #include <functional>
 #include <limits>
 #include <optional>
+#include <stdexcept>
 #include <span>
 #include <string>
 #include <vector>
@@ -449,7 +450,13 @@ INSTANTIATE_TEST_SUITE_P(Pictures, LargeShrinks, ::testing::Values(
     LargeShrinkCase{"part_of_the_output", 1501, 700, 24, Request{{300, 140}, {17, 5, 200, 120}}, Scattered},
     // One row per piece of the reader's.
     LargeShrinkCase{"rows_as_long_as_a_piece", 65535, 6, 24, WholeAt({100, 2}), Scattered},
-    LargeShrinkCase{"thirty_two_bits", 1501, 700, 32, WholeAt({37, 9}), Scattered}),
+    LargeShrinkCase{"thirty_two_bits", 1501, 700, 32, WholeAt({37, 9}), Scattered},
+    // Two million pixels and more are read in two halves at once: an odd
+    // number of output rows, rows across the halves' edge, a part.
+    LargeShrinkCase{"read_in_halves", 2001, 1000, 24, WholeAt({37, 9}), Scattered},
+    LargeShrinkCase{"read_in_halves_top_down", 2001, -1000, 24, WholeAt({40, 7}), Scattered},
+    LargeShrinkCase{"halves_of_a_part", 2001, 1000, 24, Request{{300, 150}, {17, 5, 200, 3}}, Scattered},
+    LargeShrinkCase{"halves_at_full_size", 2000, 1000, 32, Request{{2000, 1000}, {500, 400, 300, 200}}, Scattered}),
     [](const auto& row) { return std::string(row.param.label); });
 
 // A file whose reading fails partway through the pixels (shrunk or broken
@@ -471,6 +478,35 @@ private:
     std::uint64_t readable_;
 };
 
+// A file whose reading throws: the reader passes the exception on, from
+// whichever half of a picture read in halves it comes.
+class ThrowingAfter final : public wallturn::picture::ByteSource {
+public:
+    ThrowingAfter(std::string bytes, std::uint64_t readable) : file_(std::move(bytes)), readable_(readable) {}
+    std::uint64_t Size() const override { return file_.Size(); }
+    std::size_t ReadAt(std::uint64_t offset, std::span<unsigned char> into) override
+    {
+        if (offset + into.size() > readable_) throw std::runtime_error("unreadable");
+        return file_.ReadAt(offset, into);
+    }
+
+private:
+    MemoryFile file_;
+    std::uint64_t readable_;
+};
+
+TEST(LargeShrinks, ReadThrowingIsPassedOnFromEitherHalf)
+{
+    const std::string bytes = MakeBitmap({.width = 2001, .height = 1000, .colour = Scattered});
+    // The rows are stored bottom row first: the lower half is read from the
+    // start of the file, the upper from the middle on.
+    for (const std::uint64_t readable : {std::uint64_t{100'000}, static_cast<std::uint64_t>(bytes.size()) - 100'000}) {
+        SCOPED_TRACE(readable);
+        ThrowingAfter file(bytes, readable);
+        EXPECT_THROW(Read(file, [](Size) { return std::optional(WholeAt({37, 9})); }), std::runtime_error);
+    }
+}
+
 TEST(LargeShrinks, ReadFailingPartwayIsNotAPicture)
 {
     const std::string bytes = MakeBitmap({.width = 1501, .height = 700, .colour = Scattered});
@@ -483,6 +519,16 @@ TEST(LargeShrinks, ReadFailingPartwayIsNotAPicture)
                                          static_cast<std::uint64_t>(bytes.size()) - 2}) {
         SCOPED_TRACE(readable);
         FailingAfter file(bytes, readable);
+        const Reading reading = Read(file, [](Size) { return std::optional(WholeAt({37, 9})); });
+        EXPECT_EQ(reading.verdict, Verdict::NotAPicture);
+        EXPECT_TRUE(reading.pixels.argb.empty());
+    }
+    // Read in halves, failing in the rows of one half only: the upper half's
+    // when rows are stored bottom row first, the lower's when top row first.
+    for (const std::int32_t height : {1000, -1000}) {
+        SCOPED_TRACE(height);
+        const std::string large = MakeBitmap({.width = 2001, .height = height, .colour = Scattered});
+        FailingAfter file(large, large.size() - 100'000);
         const Reading reading = Read(file, [](Size) { return std::optional(WholeAt({37, 9})); });
         EXPECT_EQ(reading.verdict, Verdict::NotAPicture);
         EXPECT_TRUE(reading.pixels.argb.empty());

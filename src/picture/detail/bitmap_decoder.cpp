@@ -111,11 +111,15 @@ public:
 
     bool Decode(RowSink& sink) override
     {
-        if (header_.compression == Rle8 || header_.compression == Rle4) return DecodeRunLengths(sink);
+        if (RunLengths()) return DecodeRunLengths(sink);
         return DecodeRows(sink);
     }
 
+    bool RowsReadApart() const override { return !RunLengths(); }
+
 private:
+    bool RunLengths() const { return header_.compression == Rle8 || header_.compression == Rle4; }
+
     int ImageRow(int fileRow) const { return header_.topDown ? fileRow : header_.height - 1 - fileRow; }
 
     std::uint32_t PaletteColour(std::uint32_t index) const

@@ -16,7 +16,7 @@ std::uint32_t Channel(std::uint32_t argb, int channel) { return argb >> (8 * cha
 
 } // namespace
 
-Resampler::Resampler(Size source, const Request& request)
+Resampler::Resampler(Size source, const Request& request, std::uint32_t* into)
     : source_(source), request_(request), shrinkX_(request.scaledTo.width < source.width),
       shrinkY_(request.scaledTo.height < source.height)
 {
@@ -64,7 +64,12 @@ Resampler::Resampler(Size source, const Request& request)
     }
     out_.width = request.keep.width;
     out_.height = request.keep.height;
-    out_.argb.assign(static_cast<std::size_t>(out_.width) * static_cast<std::size_t>(out_.height), Opaque);
+    if (into) {
+        rows_ = into;
+    } else {
+        out_.argb.assign(static_cast<std::size_t>(out_.width) * static_cast<std::size_t>(out_.height), Opaque);
+        rows_ = out_.argb.data();
+    }
 }
 
 bool Resampler::Wants(int y) const { return y >= firstWanted_ && y < endWanted_; }
@@ -200,7 +205,7 @@ void Resampler::WriteColumnSums(int outputRow, std::uint64_t rowTotal)
         if (std::uint64_t{quotient} * total > dividend) --quotient;
         return quotient << (8 * c);
     };
-    std::uint32_t* out = out_.argb.data() + static_cast<std::size_t>(outputRow) * static_cast<std::size_t>(out_.width);
+    std::uint32_t* out = rows_ + static_cast<std::size_t>(outputRow) * static_cast<std::size_t>(out_.width);
     for (std::size_t i = 0; i < columnSums_.size(); i += Channels)
         *out++ = Opaque | channel(columnSums_[i], 0) | channel(columnSums_[i + 1], 1) | channel(columnSums_[i + 2], 2);
 }
@@ -210,7 +215,7 @@ void Resampler::WriteNearestRows(int y, const unsigned char* bgr, const std::uin
     const auto rows = std::equal_range(sourceRowOfRow_.begin(), sourceRowOfRow_.end(), y);
     if (rows.first == rows.second) return;
     const auto first = static_cast<int>(rows.first - sourceRowOfRow_.begin());
-    std::uint32_t* written = out_.argb.data() + static_cast<std::size_t>(first) * static_cast<std::size_t>(out_.width);
+    std::uint32_t* written = rows_ + static_cast<std::size_t>(first) * static_cast<std::size_t>(out_.width);
     if (!shrinkX_) {
         // Nearest both ways: the pixels as they are.
         std::uint32_t* out = written;
@@ -234,7 +239,7 @@ void Resampler::WriteNearestRows(int y, const unsigned char* bgr, const std::uin
     }
     for (auto row = rows.first + 1; row != rows.second; ++row)
         std::copy_n(written, out_.width,
-                    out_.argb.data() + static_cast<std::size_t>(row - sourceRowOfRow_.begin()) * static_cast<std::size_t>(out_.width));
+                    rows_ + static_cast<std::size_t>(row - sourceRowOfRow_.begin()) * static_cast<std::size_t>(out_.width));
 }
 
 Resampler::Band& Resampler::BandFor(int outputRow)

@@ -18,8 +18,9 @@ namespace wallturn::picture::detail {
 class Resampler final : public RowSink {
 public:
     // `source` is the picture's own size; `request.keep` lies within
-    // `request.scaledTo` and is not empty.
-    Resampler(Size source, const Request& request);
+    // `request.scaledTo` and is not empty. The output is the resampler's own
+    // (Take), or else the keep's rows at `into`, which outlive it.
+    Resampler(Size source, const Request& request, std::uint32_t* into = nullptr);
 
     bool Wants(int y) const override;
     void Row(int y, const std::uint32_t* argb) override;
@@ -28,7 +29,7 @@ public:
     void RowsBgr(int y, int step, int count, const unsigned char* bgr, std::size_t stride, std::uint32_t* scratch,
                  int width) override;
 
-    // The output; complete once every source row has arrived.
+    // The output of its own; complete once every source row has arrived.
     Pixels Take();
 
 private:
@@ -101,7 +102,8 @@ private:
     std::vector<unsigned char> packed_;      // a row of words as bytes
     std::vector<std::uint16_t> byteSums_;   // a band's whole rows' sums, per byte
     std::vector<std::uint64_t> columnSums_; // an output row's weighted sums, per kept column and channel
-    Pixels out_;
+    Pixels out_;               // its own output, unless given one
+    std::uint32_t* rows_ = nullptr; // the output's first row
 };
 
 } // namespace wallturn::picture::detail

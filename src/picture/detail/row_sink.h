@@ -48,6 +48,11 @@ public:
     // Hands every row to `sink`; false when the file turns out not to be a
     // picture after all.
     virtual bool Decode(RowSink& sink) = 0;
+    // Whether Decode may run on two threads at once, each with a sink of
+    // its own: each then reads only the rows its sink wants (rows that lie
+    // apart in the file, not one stream), and Decode changes nothing of the
+    // decoder's.
+    virtual bool RowsReadApart() const { return false; }
 };
 
 } // namespace wallturn::picture::detail
