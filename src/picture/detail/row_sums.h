@@ -49,11 +49,13 @@ public:
         for (std::size_t start = 0; start < words; start += StripWords) {
             const std::size_t end = std::min(words, start + StripWords);
             const unsigned char* row = rows;
-            int left = count;
             bool replace = cleared;
-            for (; left >= 4; left -= 4, row += 4 * stride, replace = false) AddStrip<4>(row, stride, start, end, replace);
-            // The rest in one pass too.
-            if (left > 0) AddStrip<1>(row, stride, start, end, replace, left);
+            for (int left = count; left > 0; replace = false) {
+                const int now = std::min(left, 4);
+                AddStrip(now, replace, row, stride, start, end);
+                left -= now;
+                row += static_cast<std::size_t>(now) * stride;
+            }
         }
         if (length_ % 2 != 0)
             for (int r = 0; r < count; ++r)
@@ -83,26 +85,19 @@ private:
     // 4 KiB of each kind of sum.
     static constexpr std::size_t StripWords = 2048;
 
-    // Adds `Rows` rows (or `rows`, 1 to 3, for the rest) to the sums from
-    // word `start` to `end`, or writes them there when `replace` is set.
-    template <int Rows>
-    void AddStrip(const unsigned char* row, std::size_t stride, std::size_t start, std::size_t end, bool replace,
-                  int rows = Rows)
+    // Adds `rows` rows (1 to 4) to the sums from word `start` to `end`, or
+    // writes them there when `replace` is set.
+    void AddStrip(int rows, bool replace, const unsigned char* row, std::size_t stride, std::size_t start, std::size_t end)
     {
-        if constexpr (Rows == 4) {
-            if (replace)
-                AddStrip<4, true>(row, stride, start, end);
-            else
-                AddStrip<4, false>(row, stride, start, end);
-        } else {
-            switch (rows * 2 + (replace ? 1 : 0)) {
-            case 7: AddStrip<3, true>(row, stride, start, end); break;
-            case 6: AddStrip<3, false>(row, stride, start, end); break;
-            case 5: AddStrip<2, true>(row, stride, start, end); break;
-            case 4: AddStrip<2, false>(row, stride, start, end); break;
-            case 3: AddStrip<1, true>(row, stride, start, end); break;
-            default: AddStrip<1, false>(row, stride, start, end); break;
-            }
+        switch (rows * 2 + (replace ? 1 : 0)) {
+        case 9: AddStrip<4, true>(row, stride, start, end); break;
+        case 8: AddStrip<4, false>(row, stride, start, end); break;
+        case 7: AddStrip<3, true>(row, stride, start, end); break;
+        case 6: AddStrip<3, false>(row, stride, start, end); break;
+        case 5: AddStrip<2, true>(row, stride, start, end); break;
+        case 4: AddStrip<2, false>(row, stride, start, end); break;
+        case 3: AddStrip<1, true>(row, stride, start, end); break;
+        default: AddStrip<1, false>(row, stride, start, end); break;
         }
     }
 
