@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -771,10 +772,19 @@ TEST_P(Stopping, EndsTheReadingAtTheNextPiece)
     const int pieces = asked;
     EXPECT_GT(pieces, 4) << "too small a file to stop in its middle";
 
-    asked = 0;
+    // A large picture may be read by two readers at once, each of which
+    // asks: each may ask a few times more on its way out (as one reader
+    // did before there were two), never once a piece to the end.
+    std::atomic<int> askedInAll = 0;
+    std::atomic<int> askedAfterTheStop = 0;
     PictureFile stopped = PictureFile::Open(path, "/");
-    stopped.Read(toPreview, [&] { return ++asked > 2; });
-    EXPECT_LE(asked, 5) << "went on reading after it was told to stop";
+    stopped.Read(toPreview, [&] {
+        const bool stop = ++askedInAll > 2;
+        if (stop) ++askedAfterTheStop;
+        return stop;
+    });
+    EXPECT_LE(askedAfterTheStop.load(), 2 * 3) << "went on reading after it was told to stop";
+    EXPECT_LT(askedInAll.load(), pieces) << "read through though told to stop";
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, Stopping,
