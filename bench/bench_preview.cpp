@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -97,20 +98,24 @@ std::unique_ptr<controls::TImage> MakePreview(ui::QtPictureDecoder& decoder)
 // The floor: the whole file read once, front to back, through one buffer of
 // the size the reader takes a file in. Reading into one buffer the size of
 // the file would add the cost of writing 70 MB to memory beyond every cache,
-// which no preview pays: it is not the least work.
+// which no preview pays: it is not the least work. The buffer starts on a
+// page, as the reader's does: the system copies into memory a few bytes past
+// a cache line several times more slowly, and where an ordinary allocation
+// lands is chance.
 void BM_SequentialRead(benchmark::State& state)
 {
     const std::string path = TheFiles().Large();
     const auto size = static_cast<std::size_t>(std::filesystem::file_size(path));
-    std::vector<char> buffer(256 * 1024);
+    constexpr std::size_t Piece = 256 * 1024;
+    const std::unique_ptr<char, decltype(&std::free)> buffer(static_cast<char*>(std::aligned_alloc(4096, Piece)), &std::free);
     for (auto _ : state) {
         const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
         std::size_t total = 0;
         for (;;) {
-            const ssize_t got = read(fd, buffer.data(), buffer.size());
+            const ssize_t got = read(fd, buffer.get(), Piece);
             if (got <= 0) break;
             total += static_cast<std::size_t>(got);
-            benchmark::DoNotOptimize(buffer.data());
+            benchmark::DoNotOptimize(buffer.get());
         }
         close(fd);
         if (total != size) state.SkipWithError("short read");

@@ -9,7 +9,7 @@
 #include "picture/detail/bitmap_decoder.h"
 #include "picture/detail/jpeg_decoder.h"
 #include "picture/detail/png_decoder.h"
-#include "picture/detail/resampler.h"
+#include "picture/detail/rows_in_halves.h"
 #include "picture/detail/webp_decoder.h"
 #include "picture/file_source.h"
 #include "picture/limits.h"
@@ -148,9 +148,9 @@ void Decode(detail::FormatDecoder& decoder, Reading& reading, const Sizing& sizi
     const std::optional<Request> request = Sane(sizing ? sizing(reading.size) : std::nullopt);
     if (request) {
         const detail::RowPlan plan = decoder.Plan(*request);
-        detail::Resampler resampler(plan.rows, plan.request);
-        if (!decoder.Decode(resampler)) return;
-        reading.pixels = detail::Upright(resampler.Take(), plan.orientation);
+        Pixels stored;
+        if (!detail::ReadRows(decoder, plan.rows, plan.request, stored)) return;
+        reading.pixels = detail::Upright(std::move(stored), plan.orientation);
     } else {
         DiscardingSink discard;
         if (!decoder.Decode(discard)) return;

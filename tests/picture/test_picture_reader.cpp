@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <limits>
 #include <optional>
+#include <stdexcept>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -304,6 +308,13 @@ INSTANTIATE_TEST_SUITE_P(Rows, Scaling, ::testing::Values(
     // Uneven: the middle pixel is split between both outputs.
     ScaleCase{"three_to_two", {0, 90, 240}, 2, {30, 190}},
     ScaleCase{"all_to_one", {10, 20, 30, 40, 50}, 1, {30}},
+    // 25 of 49, just above a half: rounded up (49 times the nearest double
+    // to 1/49 falls just short of 1).
+    ScaleCase{"just_over_a_half_of_49", [] {
+        std::vector<int> levels(49, 0);
+        std::fill_n(levels.begin(), 25, 1);
+        return levels;
+    }(), 1, {1}},
     // Enlarged: each output pixel is the source pixel under its centre.
     ScaleCase{"two_to_five", {7, 200}, 5, {7, 7, 200, 200, 200}},
     ScaleCase{"tripled", {1, 2}, 6, {1, 1, 1, 2, 2, 2}},
@@ -344,6 +355,185 @@ TEST(Scaling, ManyRowsUnderOneOutputRowAverageExactly)
                 EXPECT_EQ(Greys(PixelsOf(tall, WholeAt({1, outputRows}))), expected);
             }
         }
+    }
+}
+
+// Large pictures shrunk: every output pixel is the exact area average of
+// the source pixels under it, rounded half up, whatever the row length
+// (an odd number of bytes, rows as long as the reader's pieces), the order
+// of the rows, the number of rows under one output row (more than 257, which
+// no 16-bit sum holds), the part asked for and the bits a pixel.
+struct LargeShrinkCase {
+    const char* label;
+    int width;
+    int height; // negative: rows stored top-down
+    std::uint16_t bits;
+    Request request;
+    std::uint32_t (*colour)(int x, int y);
+};
+
+// Bytes that carry into one another when summed, from a hash of the place.
+std::uint32_t Scattered(int x, int y)
+{
+    std::uint32_t h = static_cast<std::uint32_t>(x) * 2654435761u ^ static_cast<std::uint32_t>(y) * 2246822519u;
+    h ^= h >> 15;
+    h *= 2246822519u;
+    return (h ^ h >> 13) & 0xFFFFFF;
+}
+std::uint32_t White(int, int) { return 0xFFFFFF; }
+
+std::vector<std::uint32_t> ExactAreaAverage(const LargeShrinkCase& c)
+{
+    const std::int64_t sw = c.width;
+    const std::int64_t sh = c.height < 0 ? -c.height : c.height;
+    const std::int64_t ow = c.request.scaledTo.width;
+    const std::int64_t oh = c.request.scaledTo.height;
+    const Rect keep = c.request.keep;
+    // In units of 1/o of a source pixel, output pixel j covers [j*s, (j+1)*s)
+    // and source pixel k covers [k*o, (k+1)*o).
+    const auto overlap = [](std::int64_t j, std::int64_t k, std::int64_t s, std::int64_t o) {
+        return std::max<std::int64_t>(0, std::min((k + 1) * o, (j + 1) * s) - std::max(k * o, j * s));
+    };
+    std::vector<std::uint32_t> pixels;
+    for (std::int64_t j = keep.y; j < keep.y + keep.height; ++j) {
+        for (std::int64_t i = keep.x; i < keep.x + keep.width; ++i) {
+            std::array<std::int64_t, 3> sums{};
+            for (std::int64_t y = j * sh / oh; y < std::min(sh, (j + 1) * sh / oh + 1); ++y) {
+                const std::int64_t wy = overlap(j, y, sh, oh);
+                for (std::int64_t x = i * sw / ow; x < std::min(sw, (i + 1) * sw / ow + 1); ++x) {
+                    const std::int64_t w = wy * overlap(i, x, sw, ow);
+                    const std::uint32_t colour = c.colour(static_cast<int>(x), static_cast<int>(y));
+                    for (int channel = 0; channel < 3; ++channel) sums[static_cast<std::size_t>(channel)] += w * (colour >> (8 * channel) & 0xFF);
+                }
+            }
+            std::uint32_t pixel = 0xFF000000u;
+            for (int channel = 0; channel < 3; ++channel)
+                pixel |= static_cast<std::uint32_t>((sums[static_cast<std::size_t>(channel)] + sw * sh / 2) / (sw * sh)) << (8 * channel);
+            pixels.push_back(pixel);
+        }
+    }
+    return pixels;
+}
+
+class LargeShrinks : public ::testing::TestWithParam<LargeShrinkCase> {};
+
+TEST_P(LargeShrinks, AverageEveryAreaExactly)
+{
+    const LargeShrinkCase& c = GetParam();
+    const std::string bytes = MakeBitmap({.width = c.width, .height = c.height, .bitsPerPixel = c.bits,
+                                          .compression = c.bits == 32 ? 3u : 0u, .colour = c.colour});
+    const Reading reading = ReadBytes(bytes, c.request);
+    ASSERT_EQ(reading.verdict, Verdict::Picture);
+    ASSERT_EQ(reading.pixels.width, c.request.keep.width);
+    ASSERT_EQ(reading.pixels.height, c.request.keep.height);
+    const std::vector<std::uint32_t> expected = ExactAreaAverage(c);
+    std::size_t wrong = 0;
+    for (std::size_t p = 0; p < expected.size(); ++p)
+        if (reading.pixels.argb[p] != expected[p] && wrong++ < 5)
+            ADD_FAILURE() << "pixel " << p % static_cast<std::size_t>(c.request.keep.width) << ", "
+                          << p / static_cast<std::size_t>(c.request.keep.width) << ": " << std::hex << reading.pixels.argb[p]
+                          << " instead of " << expected[p];
+    EXPECT_EQ(wrong, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, LargeShrinks, ::testing::Values(
+    // 4503 bytes a row (odd) and 3 MB in all: many of the reader's pieces,
+    // rows lying across two output rows.
+    LargeShrinkCase{"odd_row_bytes_over_many_pieces", 1501, 700, 24, WholeAt({37, 9}), Scattered},
+    LargeShrinkCase{"top_down", 1501, -700, 24, WholeAt({37, 9}), Scattered},
+    LargeShrinkCase{"even_row_bytes", 1500, 699, 24, WholeAt({100, 33}), Scattered},
+    // The preview's shrink along the row: 267 columns of 22 or 23 pixels.
+    LargeShrinkCase{"preview_columns", 6000, 80, 24, WholeAt({267, 4}), Scattered},
+    // 1000 rows under the one output row: more than a 16-bit sum holds,
+    // white ones and ones whose bytes carry.
+    LargeShrinkCase{"white_rows_past_16_bits", 7, 1000, 24, WholeAt({3, 1}), White},
+    LargeShrinkCase{"scattered_rows_past_16_bits", 1501, 1000, 24, WholeAt({5, 1}), Scattered},
+    // A part that starts at an odd byte of the row.
+    LargeShrinkCase{"part_of_the_output", 1501, 700, 24, Request{{300, 140}, {17, 5, 200, 120}}, Scattered},
+    // One row per piece of the reader's.
+    LargeShrinkCase{"rows_as_long_as_a_piece", 65535, 6, 24, WholeAt({100, 2}), Scattered},
+    LargeShrinkCase{"thirty_two_bits", 1501, 700, 32, WholeAt({37, 9}), Scattered},
+    // Two million pixels and more are read in two halves at once: an odd
+    // number of output rows, rows across the halves' edge, a part.
+    LargeShrinkCase{"read_in_halves", 2001, 1000, 24, WholeAt({37, 9}), Scattered},
+    LargeShrinkCase{"read_in_halves_top_down", 2001, -1000, 24, WholeAt({40, 7}), Scattered},
+    LargeShrinkCase{"halves_of_a_part", 2001, 1000, 24, Request{{300, 150}, {17, 5, 200, 3}}, Scattered},
+    LargeShrinkCase{"halves_at_full_size", 2000, 1000, 32, Request{{2000, 1000}, {500, 400, 300, 200}}, Scattered}),
+    [](const auto& row) { return std::string(row.param.label); });
+
+// A file whose reading fails partway through the pixels (shrunk or broken
+// since it was opened) is not a picture, wherever the failure falls.
+class FailingAfter final : public wallturn::picture::ByteSource {
+public:
+    FailingAfter(std::string bytes, std::uint64_t readable) : bytes_(std::move(bytes)), readable_(readable) {}
+    std::uint64_t Size() const override { return bytes_.size(); }
+    std::size_t ReadAt(std::uint64_t offset, std::span<unsigned char> into) override
+    {
+        if (offset >= readable_) return 0;
+        const std::size_t count = std::min<std::size_t>(into.size(), static_cast<std::size_t>(readable_ - offset));
+        std::copy_n(bytes_.data() + offset, count, into.data());
+        return count;
+    }
+
+private:
+    std::string bytes_;
+    std::uint64_t readable_;
+};
+
+// A file whose reading throws: the reader passes the exception on, from
+// whichever half of a picture read in halves it comes.
+class ThrowingAfter final : public wallturn::picture::ByteSource {
+public:
+    ThrowingAfter(std::string bytes, std::uint64_t readable) : file_(std::move(bytes)), readable_(readable) {}
+    std::uint64_t Size() const override { return file_.Size(); }
+    std::size_t ReadAt(std::uint64_t offset, std::span<unsigned char> into) override
+    {
+        if (offset + into.size() > readable_) throw std::runtime_error("unreadable");
+        return file_.ReadAt(offset, into);
+    }
+
+private:
+    MemoryFile file_;
+    std::uint64_t readable_;
+};
+
+TEST(LargeShrinks, ReadThrowingIsPassedOnFromEitherHalf)
+{
+    const std::string bytes = MakeBitmap({.width = 2001, .height = 1000, .colour = Scattered});
+    // The rows are stored bottom row first: the lower half is read from the
+    // start of the file, the upper from the middle on.
+    for (const std::uint64_t readable : {std::uint64_t{100'000}, static_cast<std::uint64_t>(bytes.size()) - 100'000}) {
+        SCOPED_TRACE(readable);
+        ThrowingAfter file(bytes, readable);
+        EXPECT_THROW(Read(file, [](Size) { return std::optional(WholeAt({37, 9})); }), std::runtime_error);
+    }
+}
+
+TEST(LargeShrinks, ReadFailingPartwayIsNotAPicture)
+{
+    const std::string bytes = MakeBitmap({.width = 1501, .height = 700, .colour = Scattered});
+    const std::uint64_t pixelsAt = 54;
+    const std::uint64_t stride = 4504;
+    // Within a row, at the end of one of the reader's pieces (58 rows), just
+    // after it, and in the last row's last pixel (its padding may be left
+    // out, not a pixel).
+    for (const std::uint64_t readable : {pixelsAt + 10 * stride + 7, pixelsAt + 58 * stride, pixelsAt + 58 * stride + 1,
+                                         static_cast<std::uint64_t>(bytes.size()) - 2}) {
+        SCOPED_TRACE(readable);
+        FailingAfter file(bytes, readable);
+        const Reading reading = Read(file, [](Size) { return std::optional(WholeAt({37, 9})); });
+        EXPECT_EQ(reading.verdict, Verdict::NotAPicture);
+        EXPECT_TRUE(reading.pixels.argb.empty());
+    }
+    // Read in halves, failing in the rows of one half only: the upper half's
+    // when rows are stored bottom row first, the lower's when top row first.
+    for (const std::int32_t height : {1000, -1000}) {
+        SCOPED_TRACE(height);
+        const std::string large = MakeBitmap({.width = 2001, .height = height, .colour = Scattered});
+        FailingAfter file(large, large.size() - 100'000);
+        const Reading reading = Read(file, [](Size) { return std::optional(WholeAt({37, 9})); });
+        EXPECT_EQ(reading.verdict, Verdict::NotAPicture);
+        EXPECT_TRUE(reading.pixels.argb.empty());
     }
 }
 
@@ -582,10 +772,19 @@ TEST_P(Stopping, EndsTheReadingAtTheNextPiece)
     const int pieces = asked;
     EXPECT_GT(pieces, 4) << "too small a file to stop in its middle";
 
-    asked = 0;
+    // A large picture may be read by two readers at once, each of which
+    // asks: each may ask a few times more on its way out (as one reader
+    // did before there were two), never once a piece to the end.
+    std::atomic<int> askedInAll = 0;
+    std::atomic<int> askedAfterTheStop = 0;
     PictureFile stopped = PictureFile::Open(path, "/");
-    stopped.Read(toPreview, [&] { return ++asked > 2; });
-    EXPECT_LE(asked, 5) << "went on reading after it was told to stop";
+    stopped.Read(toPreview, [&] {
+        const bool stop = ++askedInAll > 2;
+        if (stop) ++askedAfterTheStop;
+        return stop;
+    });
+    EXPECT_LE(askedAfterTheStop.load(), 2 * 3) << "went on reading after it was told to stop";
+    EXPECT_LT(askedInAll.load(), pieces) << "read through though told to stop";
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, Stopping,

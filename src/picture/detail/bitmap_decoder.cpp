@@ -111,11 +111,15 @@ public:
 
     bool Decode(RowSink& sink) override
     {
-        if (header_.compression == Rle8 || header_.compression == Rle4) return DecodeRunLengths(sink);
+        if (RunLengths()) return DecodeRunLengths(sink);
         return DecodeRows(sink);
     }
 
+    bool RowsReadApart() const override { return !RunLengths(); }
+
 private:
+    bool RunLengths() const { return header_.compression == Rle8 || header_.compression == Rle4; }
+
     int ImageRow(int fileRow) const { return header_.topDown ? fileRow : header_.height - 1 - fileRow; }
 
     std::uint32_t PaletteColour(std::uint32_t index) const
@@ -169,17 +173,50 @@ private:
 
     bool DecodeRows(RowSink& sink)
     {
-        const std::uint64_t rowBits = static_cast<std::uint64_t>(header_.width) * header_.bitsPerPixel;
-        const std::uint64_t stride = (rowBits + 31) / 32 * 4;
-        const std::size_t used = static_cast<std::size_t>((rowBits + 7) / 8);
-        ByteStream stream(file_, header_.pixelsAt);
-        std::vector<unsigned char> bytes(static_cast<std::size_t>(stride)); // at most 4 x 65535
+        std::vector<unsigned char> bytes(static_cast<std::size_t>(Stride())); // at most 4 x 65535
+        ByteStream stream(file_, header_.pixelsAt, bytes.size());
         std::vector<std::uint32_t> row(static_cast<std::size_t>(header_.width));
-        for (int fileRow = 0; fileRow < header_.height; ++fileRow) {
-            const int y = ImageRow(fileRow);
-            if (!sink.Wants(y)) {
-                stream.Skip(stride);
-                continue;
+        for (int fileRow = 0; fileRow < header_.height;) {
+            // The rows from here on that the sink wants, or else those it
+            // does not.
+            const bool wanted = sink.Wants(ImageRow(fileRow));
+            int count = 1;
+            while (fileRow + count < header_.height && sink.Wants(ImageRow(fileRow + count)) == wanted) ++count;
+            if (!wanted)
+                stream.Skip(Stride() * static_cast<std::uint64_t>(count));
+            else if (!DecodeWantedRows(stream, sink, fileRow, count, bytes, row))
+                return false;
+            fileRow += count;
+        }
+        return true;
+    }
+
+    std::uint64_t Stride() const
+    {
+        const std::uint64_t rowBits = static_cast<std::uint64_t>(header_.width) * header_.bitsPerPixel;
+        return (rowBits + 31) / 32 * 4;
+    }
+
+    // Rows `first` to `first + count - 1` of the file. `bytes` holds one
+    // row as the file stores it, `row` one as pixels.
+    bool DecodeWantedRows(ByteStream& stream, RowSink& sink, int first, int count, std::vector<unsigned char>& bytes,
+                          std::vector<std::uint32_t>& row)
+    {
+        const std::size_t stride = bytes.size();
+        const auto used = static_cast<std::size_t>((static_cast<std::uint64_t>(header_.width) * header_.bitsPerPixel + 7) / 8);
+        const int step = header_.topDown ? 1 : -1;
+        for (int fileRow = first; fileRow < first + count;) {
+            if (header_.bitsPerPixel == 24) {
+                // The rows that lie whole in the stream's buffer, handed on
+                // together where they lie.
+                const std::span<const unsigned char> rows =
+                    stream.NextWhole(stride, static_cast<std::size_t>(first + count - fileRow));
+                if (!rows.empty()) {
+                    const auto together = static_cast<int>(rows.size() / stride);
+                    sink.RowsBgr(ImageRow(fileRow), step, together, rows.data(), stride, row.data(), header_.width);
+                    fileRow += together;
+                    continue;
+                }
             }
             // The padding of the last row is often left out: it reads as
             // zeros. Less than that, the file shrank or failed since it was
@@ -191,6 +228,7 @@ private:
                 std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(got.size()), bytes.end(), 0);
                 in = bytes.data();
             }
+            const int y = ImageRow(fileRow++);
             if (header_.bitsPerPixel == 24) {
                 sink.RowBgr(y, in, row.data(), header_.width);
                 continue;

@@ -1,6 +1,7 @@
 #pragma once
 // Where a format's decoder hands its rows: every row of the picture exactly
 // once, in the order the file stores them.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -25,6 +26,15 @@ public:
         for (int x = 0; x < width; ++x, bgr += 3)
             scratch[x] = 0xFF000000u | static_cast<std::uint32_t>(bgr[2]) << 16 | static_cast<std::uint32_t>(bgr[1]) << 8 | bgr[0];
         Row(y, scratch);
+    }
+    // `count` rows of RowBgr as a file stores them one after the other,
+    // `stride` bytes apart: image row `y` first, then `y + step`, and so on
+    // (`step` is 1 or -1). A sink that sums rows can walk its sums once for
+    // them all instead of once a row.
+    virtual void RowsBgr(int y, int step, int count, const unsigned char* bgr, std::size_t stride, std::uint32_t* scratch,
+                         int width)
+    {
+        for (int i = 0; i < count; ++i) RowBgr(y + i * step, bgr + static_cast<std::size_t>(i) * stride, scratch, width);
     }
     // A row of one colour, without spelling it out (the rest of a run-length
     // picture that ended early, a skipped row).
@@ -56,6 +66,11 @@ public:
     // Hands every row to `sink`; false when the file turns out not to be a
     // picture after all.
     virtual bool Decode(RowSink& sink) = 0;
+    // Whether Decode may run on two threads at once, each with a sink of
+    // its own: each then reads only the rows its sink wants (rows that lie
+    // apart in the file, not one stream), and Decode changes nothing of the
+    // decoder's.
+    virtual bool RowsReadApart() const { return false; }
 };
 
 } // namespace wallturn::picture::detail

@@ -26,6 +26,7 @@ public:
         while (copied < into.size() && offset + copied < size_) {
             const std::size_t wanted =
                 static_cast<std::size_t>(std::min<std::uint64_t>(into.size() - copied, size_ - offset - copied));
+            // pread leaves the file's position alone, so two threads may read at once.
             const ssize_t got = ::pread(fd_, into.data() + copied, wanted, static_cast<off_t>(offset + copied));
             if (got < 0 && errno == EINTR) continue;
             if (got <= 0) break; // shrunk since it was opened, or unreadable

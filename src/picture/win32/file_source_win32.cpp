@@ -23,6 +23,9 @@ public:
         while (copied < into.size() && offset + copied < size_) {
             const auto wanted = static_cast<DWORD>(
                 std::min<std::uint64_t>({into.size() - copied, size_ - offset - copied, 1u << 30}));
+            // The offset goes with each read, so two threads may read at
+            // once: the system takes the reads on this synchronous handle in
+            // turn, each at its own offset.
             OVERLAPPED at{};
             const std::uint64_t position = offset + copied;
             at.Offset = static_cast<DWORD>(position & 0xFFFFFFFFu);
