@@ -111,6 +111,20 @@ X11Session::X11Session()
         return;
     }
     display_ = display;
+    windowManager_ = openbox;
+    current_ = this;
+}
+
+X11Session* X11Session::current_ = nullptr;
+
+void X11Session::PauseWindowManager() const
+{
+    if (windowManager_ > 0) ::kill(windowManager_, SIGSTOP);
+}
+
+void X11Session::ResumeWindowManager() const
+{
+    if (windowManager_ > 0) ::kill(windowManager_, SIGCONT);
 }
 
 // Starts Xvfb and waits until its display takes a connection.
@@ -151,6 +165,8 @@ bool X11Session::StartServer(std::string& display)
 
 X11Session::~X11Session()
 {
+    if (current_ == this) current_ = nullptr;
+    ResumeWindowManager();
     for (auto it = children_.rbegin(); it != children_.rend(); ++it) {
         ::kill(*it, SIGTERM);
         ::waitpid(*it, nullptr, 0);
