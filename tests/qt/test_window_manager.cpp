@@ -128,7 +128,9 @@ protected:
 
 TEST_P(FirstShowing, FramesAreCentred)
 {
-    Showing([this] { f.Start(); });
+    // A window manager that answers late may also refuse the activation the
+    // program asked for meanwhile, as too old: that is its own rule.
+    Showing([this] { GetParam() == Answers::AtOnce ? f.Start() : f.StartShowing(); });
     Showing([this] { f.Window().menuBar()->actions()[1]->trigger(); });
     for (QWidget* window : {static_cast<QWidget*>(&f.Window()), static_cast<QWidget*>(&f.program->AboutWindow())}) {
         SCOPED_TRACE(window->objectName().toStdString());
