@@ -139,8 +139,7 @@ TEST_P(FirstShowing, FramesAreCentred)
         ASSERT_TRUE(QTest::qWaitFor([&] { return window->frameGeometry() != window->geometry(); }, 5000));
         // A window framed otherwise than the program expected is moved once
         // it is on screen, and only the window manager's answer tells when
-        // that move is done.
-        // What the checks below find if it never is.
+        // that move is done. What the checks below find if it never is.
         static_cast<void>(QTest::qWaitFor([&] { return FrameCentred(*window); }, 5000));
         const QRect screen = window->screen()->geometry();
         const QRect frame = window->frameGeometry();
