@@ -36,7 +36,8 @@ TWallturnOptions::TWallturnOptions(controls::TApplication& application, const Op
       OpenDialog1(application.GetToolkit()),
       Timer1(application.GetToolkit()),
       MainMenu1("MainMenu1", ""),
-      services_(services)
+      services_(services),
+      wallpaperTip_(application.GetToolkit(), services.rotation.wallpaper, TrayIcon1)
 {
     SetCaption("Wallturn");
     ClientWidth = 500;
@@ -153,8 +154,8 @@ TWallturnOptions::TWallturnOptions(controls::TApplication& application, const Op
     // both before the creation handler runs.
     Timer1.SetInterval(60000);
     Timer1.SetEnabled(true);
+    // The tip is the wallpaper tip's.
     TrayIcon1.SetIcon("wallturn");
-    TrayIcon1.SetHint("Wallturn");
     TrayIcon1.SetVisible(true);
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/wallpaper_tip.h"
 #include "controls/application.h"
 #include "controls/buttons.h"
 #include "controls/components.h"
@@ -103,6 +104,8 @@ private:
     // The file of the preview's latest load, which a picture read in the
     // background belongs to (any earlier reading is dropped).
     std::string previewName_;
+    // The tray icon's tip, from what the wallpaper changes came to.
+    WallpaperTip wallpaperTip_;
 };
 
 // The program's two windows, as the handlers reach them.

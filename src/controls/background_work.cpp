@@ -5,7 +5,7 @@
 
 namespace wallturn::controls {
 
-BackgroundWork::BackgroundWork(Toolkit& toolkit) : toolkit_(toolkit) {}
+BackgroundWork::BackgroundWork(Toolkit& toolkit) : inbox_(toolkit), handBack_(inbox_.MakePoster()) {}
 
 BackgroundWork::~BackgroundWork()
 {
@@ -26,8 +26,8 @@ void BackgroundWork::StopAllLocked()
 
 void BackgroundWork::Start(Work work)
 {
-    Piece piece{std::move(work), std::make_shared<std::atomic<bool>>(false), gui_, ++gui_->current};
-    gui_->pending = true;
+    Piece piece{std::move(work), std::make_shared<std::atomic<bool>>(false), ++current_};
+    pending_ = true;
     std::optional<Piece> superseded;
     {
         const std::lock_guard lock(mutex_);
@@ -41,8 +41,8 @@ void BackgroundWork::Start(Work work)
 
 void BackgroundWork::Cancel()
 {
-    ++gui_->current;
-    gui_->pending = false;
+    ++current_;
+    pending_ = false;
     std::optional<Piece> dropped;
     {
         const std::lock_guard lock(mutex_);
@@ -72,11 +72,10 @@ void BackgroundWork::RunThread()
         // the GUI thread.
         piece.work = nullptr;
         if (!piece.stop->load(std::memory_order_relaxed)) {
-            toolkit_.PostToGuiThread([gui = std::move(piece.gui), id = piece.id, result = std::move(result)] {
-                // Superseded, cancelled or outlived meanwhile: dropped.
-                const std::shared_ptr<GuiSide> side = gui.lock();
-                if (!side || side->current != id) return;
-                side->pending = false;
+            handBack_([this, id = piece.id, result = std::move(result)] {
+                // Superseded or cancelled meanwhile: dropped.
+                if (current_ != id) return;
+                pending_ = false;
                 if (result) result();
             });
         }

@@ -1,7 +1,7 @@
 #pragma once
 // Work that must not hold up the GUI thread: done on a thread of its own,
 // one piece at a time, and what comes of it handed back to the GUI thread
-// through the toolkit. Only the newest piece is waited for: starting one
+// through a thread inbox. Only the newest piece is waited for: starting one
 // supersedes the one before, which is told to stop and whose result is
 // dropped, so the thread never stays busy with what nobody wants any more.
 #include <atomic>
@@ -13,6 +13,7 @@
 #include <optional>
 #include <thread>
 
+#include "controls/thread_inbox.h"
 #include "controls/toolkit.h"
 
 namespace wallturn::controls {
@@ -54,19 +55,12 @@ public:
     void Cancel();
     // Whether a piece was started whose result is neither handed back nor
     // dropped yet.
-    bool Pending() const { return gui_->pending; }
+    bool Pending() const { return pending_; }
 
 private:
-    // What only the GUI thread touches; posted results find through it
-    // whether they are still wanted.
-    struct GuiSide {
-        std::uint64_t current = 0;
-        bool pending = false;
-    };
     struct Piece {
         Work work;
         std::shared_ptr<std::atomic<bool>> stop;
-        std::weak_ptr<GuiSide> gui;
         std::uint64_t id = 0;
     };
 
@@ -74,8 +68,14 @@ private:
     // Tells the piece under way and the one waiting to stop; with the lock held.
     void StopAllLocked();
 
-    Toolkit& toolkit_;
-    std::shared_ptr<GuiSide> gui_ = std::make_shared<GuiSide>();
+    // What only the GUI thread touches; a result handed back finds through
+    // it whether it is still wanted.
+    std::uint64_t current_ = 0;
+    bool pending_ = false;
+
+    // Results run only while this object lives.
+    TThreadInbox inbox_;
+    const TThreadInbox::Poster handBack_;
 
     std::mutex mutex_;
     std::condition_variable wake_;

@@ -47,7 +47,8 @@ public:
     // The one call made from any thread: runs `call` on the GUI thread, from
     // its event loop (a modal box's too), in the order the calls were posted
     // (a call that opens a box lets later ones run while it is open). Calls
-    // still waiting when the toolkit goes are dropped unrun.
+    // still waiting when the toolkit goes are dropped unrun. A receiver that
+    // may go before the toolkit posts through a TThreadInbox.
     virtual void PostToGuiThread(std::function<void()> call) = 0;
 };
 

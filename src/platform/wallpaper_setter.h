@@ -1,15 +1,43 @@
 #pragma once
 // The system call that makes a bitmap the desktop wallpaper. It receives the
 // path alone; the tiling has already been written to "WIN.INI" by the caller,
-// where the implementation reads it. Its outcome is not reported.
+// where the implementation reads it.
+//
+// A change reads the whole file before the desktop is told of it, and a
+// desktop may be slow to answer, so the call only asks for the change and
+// returns: it is made on a thread of the setter's own. What it came to is
+// told to the setter's listener, on that thread.
+#include <chrono>
+#include <functional>
 #include <string>
 
 namespace wallturn::platform {
 
+enum class WallpaperOutcome {
+    Shown,  // the desktop shows the picture
+    Failed, // the desktop shows what it showed before
+};
+
 class WallpaperSetter {
 public:
+    using Listener = std::function<void(WallpaperOutcome)>;
+
+    // The program's end: a change still waiting is made, but no change waits
+    // for a desktop's answer any more; one given up so is told.
     virtual ~WallpaperSetter() = default;
+
+    // Returns at once. A change asked for while one is under way replaces any
+    // that still waits, since only the newest picture matters.
     virtual void SetDesktopWallpaper(const std::string& path) = 0;
+
+    // `listener` is told of every change that ends, on the setter's own
+    // thread, one at a time; null tells no one. Once this returns, the
+    // listener it replaced is not called any more.
+    virtual void SetListener(Listener listener) = 0;
+
+    // True once every change asked for so far has ended: for tests and tools
+    // that look at the desktop afterwards.
+    virtual bool WaitUntilIdle(std::chrono::milliseconds timeout) = 0;
 };
 
 } // namespace wallturn::platform

@@ -128,12 +128,27 @@ class XSession:
         return ":" + number
 
     def _start_window_manager(self, config):
-        manager = subprocess.Popen(["openbox", "--sm-disable", "--config-file", config],
-                                   env=self.environment({"HOME": self._work_dir}),
-                                   stdout=subprocess.DEVNULL, stderr=open(self._log("openbox"), "wb"))
-        self._processes.append(manager)
+        # openbox names its check window on the root as it takes the root
+        # window, and only then loads its settings, theme and fonts (seconds
+        # on a loaded machine); a window mapped in between is never heard of
+        # and stays unmapped. A window shown before it starts is taken over
+        # with the windows it finds at the end of its start: once that window
+        # has its WM_STATE, openbox hears of every window mapped after.
+        probe = subprocess.Popen(["xmessage", "-name", "wallturn-e2e-probe", "window manager start"],
+                                 env=self.environment(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            window = wait_until(lambda: self.run("xdotool", "search", "--classname", "^wallturn-e2e-probe$",
+                                                 check=False).split(), 10, "a window before the window manager")[0]
+            manager = subprocess.Popen(["openbox", "--sm-disable", "--config-file", config],
+                                       env=self.environment({"HOME": self._work_dir}),
+                                       stdout=subprocess.DEVNULL, stderr=open(self._log("openbox"), "wb"))
+            self._processes.append(manager)
+            wait_until(lambda: "window state" in self.run("xprop", "-id", window, "WM_STATE", check=False), 60,
+                       "the window manager to finish its start")
+        finally:
+            stop(probe)
         wait_until(lambda: "window id" in self.xprop_root("_NET_SUPPORTING_WM_CHECK"), 10,
-                   "the window manager to start")
+                   "the window manager to name itself")
 
     def _log(self, name):
         return os.path.join(self._work_dir, name + ".log")

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <chrono>
 #include <memory>
 
 #include "platform/platform.h"
@@ -36,8 +37,11 @@ bool DesktopTakes(const std::string& path)
     const std::unique_ptr<platform::WallpaperSetter> setter = platform::CreateWallpaperSetter(*profiles);
     // From a known other wallpaper, so that a refusal is seen as one.
     const std::string before = WALLTURN_SHARED_DIR "/testdata/bmpsuite/g/rgb24.bmp";
+    // Each change waited for: one asked for while another waits replaces it.
     setter->SetDesktopWallpaper(path == before ? WALLTURN_SHARED_DIR "/testdata/bmpsuite/g/pal8.bmp" : before);
+    if (!setter->WaitUntilIdle(std::chrono::seconds(20))) return false;
     setter->SetDesktopWallpaper(path);
+    if (!setter->WaitUntilIdle(std::chrono::seconds(20))) return false;
     return CurrentWallpaper() == path;
 }
 

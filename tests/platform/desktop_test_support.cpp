@@ -188,7 +188,7 @@ std::optional<std::string> RunForOutput(const std::vector<std::string>& argv)
     return output;
 }
 
-XvfbServer::XvfbServer(const std::string& screen)
+XvfbServer::XvfbServer(const std::string& screen, const std::vector<std::string>& options)
 {
     const std::string program = FindProgram("Xvfb");
     if (program.empty()) return;
@@ -196,9 +196,9 @@ XvfbServer::XvfbServer(const std::string& screen)
     if (::pipe2(ready, O_CLOEXEC) != 0) return;
     // Xvfb writes its display number to descriptor 3 once it accepts
     // clients. It ends when its process group is killed.
-    process_.emplace(std::vector<std::string>{program, "-displayfd", "3", "-screen", "0", screen, "-nolisten",
-                                              "tcp", "-noreset"},
-                     ready[1], false);
+    std::vector<std::string> argv{program, "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"};
+    argv.insert(argv.end(), options.begin(), options.end());
+    process_.emplace(argv, ready[1], false);
     ::close(ready[1]);
     std::string number;
     pollfd entry{ready[0], POLLIN, 0};

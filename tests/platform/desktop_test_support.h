@@ -73,10 +73,11 @@ private:
 std::optional<std::string> RunForOutput(const std::vector<std::string>& argv);
 
 // A private Xvfb server with one screen of `screen` (e.g. "320x240x24"),
-// on a display number it picks itself. DISPLAY is not changed.
+// on a display number it picks itself, given `options` besides. DISPLAY is
+// not changed.
 class XvfbServer {
 public:
-    explicit XvfbServer(const std::string& screen);
+    explicit XvfbServer(const std::string& screen, const std::vector<std::string>& options = {});
     bool Running() const { return !display_.empty(); }
     const std::string& Display() const { return display_; }
 

@@ -3,7 +3,14 @@
 // values are read back with the gsettings tool. GLib keeps its settings
 // store for the life of a process, so each test runs in a process of its
 // own (as CTest runs them), each with its own folder.
+// Before the fixture: GIO names a member "signals", which Qt defines away.
+#include <gio/gio.h>
+
 #include "platform/desktop_fixture.h"
+
+// After the fixture (Qt, GoogleTest): Xlib's macros clash with both.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 
 namespace wallturn::test {
 namespace {
@@ -136,6 +143,8 @@ TEST_F(GSettingsTest, MateLeavesANameItCannotHoldAlone)
 namespace wallturn::test {
 namespace {
 
+bool DconfInstalled() { return std::filesystem::exists("/usr/lib/x86_64-linux-gnu/gio/modules/libdconfsettings.so"); }
+
 // dconf, the store of a real desktop, reaches its service over the session
 // bus; without one the change is refused and said, and nothing is started
 // to make a bus.
@@ -143,14 +152,100 @@ TEST_F(GSettingsTest, DconfWithoutABusIsTold)
 {
     UseDesktop({"GNOME", "org.gnome.desktop.background"});
     if (IsSkipped() || HasFatalFailure()) return;
-    if (!std::filesystem::exists("/usr/lib/x86_64-linux-gnu/gio/modules/libdconfsettings.so"))
-        GTEST_SKIP() << "dconf's settings store is not installed (dconf-gsettings-backend)";
+    if (!DconfInstalled()) GTEST_SKIP() << "dconf's settings store is not installed (dconf-gsettings-backend)";
     environment.Unset("GSETTINGS_BACKEND");
     environment.Unset("DBUS_SESSION_BUS_ADDRESS");
     StandardErrorCapture errors;
     Apply(Picture("sea.bmp"), true);
     EXPECT_EQ(errors.Text(), "wallturn: GSettings: dconf needs the D-Bus session bus, and this session names none; "
                              "the wallpaper was not changed\n");
+}
+
+// The real dconf service, on a session bus of the test's own and an X11
+// display, with the folder it keeps its database in under the test's
+// configuration home.
+class DconfTest : public GSettingsTest {
+protected:
+    void SetUp() override
+    {
+        UseDesktop({"GNOME", "org.gnome.desktop.background"});
+        if (IsSkipped() || HasFatalFailure()) return;
+        if (!DconfInstalled()) GTEST_SKIP() << "dconf's settings store is not installed (dconf-gsettings-backend)";
+        if (!std::filesystem::exists("/usr/libexec/dconf-service")) GTEST_SKIP() << "dconf-service is not installed";
+        environment.Set("GSETTINGS_BACKEND", "dconf");
+        server_.emplace("64x48x24");
+        if (!server_->Running()) GTEST_SKIP() << "no Xvfb server could be started (xvfb)";
+        environment.Set("DISPLAY", server_->Display());
+    }
+    ~DconfTest() override
+    {
+        // dconf keeps GLib's shared connection to the bus, which ends the
+        // process when the bus goes: the test's bus goes before the test.
+        if (GDBusConnection* shared = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr)) {
+            g_dbus_connection_set_exit_on_close(shared, FALSE);
+            g_object_unref(shared);
+        }
+    }
+
+    // The bus, and the service it starts, see the folders as they are now.
+    void StartBus()
+    {
+        bus_.emplace();
+        if (!bus_->Running()) GTEST_SKIP() << "no D-Bus session could be started (dbus-run-session)";
+        environment.Set("DBUS_SESSION_BUS_ADDRESS", bus_->Address());
+    }
+
+    bool RootHasAPicture() const
+    {
+        Display* display = XOpenDisplay(server_->Display().c_str());
+        if (!display) return false;
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        XGetWindowProperty(display, DefaultRootWindow(display), XInternAtom(display, "_XROOTPMAP_ID", False), 0, 1,
+                           False, XA_PIXMAP, &type, &format, &count, &after, &data);
+        if (data) XFree(data);
+        XCloseDisplay(display);
+        return count == 1;
+    }
+
+    std::optional<XvfbServer> server_;
+    std::optional<SessionBus> bus_;
+};
+
+TEST_F(DconfTest, StoresTheValues)
+{
+    StartBus();
+    if (IsSkipped()) return;
+    StandardErrorCapture errors;
+    Apply(Picture("sea.bmp"), true);
+    EXPECT_EQ(Get("picture-uri"), "'" + PictureFolderUri() + "/sea.bmp'");
+    EXPECT_EQ(Get("picture-options"), "'wallpaper'");
+    EXPECT_EQ(errors.Text(), "");
+    EXPECT_FALSE(RootHasAPicture());
+}
+
+// Its folder replaced by a file, the service cannot write its database, and
+// the values come back as they were. That is a refusal like any other: it
+// is told, and on X11 the picture goes to the root window.
+TEST_F(DconfTest, ValuesItCannotStoreAreToldAndGoToTheRootWindow)
+{
+    temp.Write("config/dconf", "a file where dconf keeps its folder");
+    StartBus();
+    if (IsSkipped()) return;
+    const std::string uri = Get("picture-uri");
+
+    StandardErrorCapture errors;
+    Apply(Picture("sea.bmp"), true);
+    // GLib's own warning comes first, then the program's one line.
+    const std::string told = errors.Text();
+    EXPECT_TRUE(told.ends_with("\nwallturn: GSettings (dconf): org.gnome.desktop.background was not stored; the "
+                               "picture was put on the X11 root window instead\n"))
+        << told;
+    EXPECT_EQ(Get("picture-uri"), uri);
+    EXPECT_TRUE(RootHasAPicture());
 }
 
 } // namespace

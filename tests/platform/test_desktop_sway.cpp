@@ -13,6 +13,9 @@
 #include <vector>
 
 #include "platform/desktop_fixture.h"
+#include "platform/posix/desktop/picture_file.h"
+#include "support/bitmap_files.h"
+#include "support/sparse_bitmap.h"
 
 namespace wallturn::test {
 namespace {
@@ -138,19 +141,76 @@ TEST_F(SwayTest, CentresWhenTheTilingKeyIsMissing)
     EXPECT_EQ(OnlyBackground(), Shown(path, "center"));
 }
 
-// Paths that name no readable picture; each leaves the desktop alone.
+// Reading a large picture through is the file's time, not the desktop's: a
+// desktop given less time than the check takes, and answering at once, is
+// still asked and shows the picture.
+TEST_F(SwayTest, TheCheckOfALargePictureTakesNoneOfTheDesktopsTime)
+{
+    // 400 MB of 32-bit pixels whose 10-bit channels the reader widens.
+    const std::filesystem::path path = temp.Path() / "pictures" / "large.bmp";
+    WriteSparseBitmap(path, 10000, 10000, TenBitChannels);
+    // The shortest of a few checks: the first fills the page cache, and the
+    // setter's own check finds it filled.
+    std::chrono::milliseconds check = std::chrono::hours(1);
+    for (int round = 0; round < 3; ++round) {
+        const auto start = std::chrono::steady_clock::now();
+        ASSERT_TRUE(platform::desktop::CheckPicture(path.string()).picture) << "the reader refuses the picture";
+        check = std::min(check, std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now()
+                                                                                        - start));
+    }
+    // Half of what the check takes, and still ample for a compositor that
+    // answers at once.
+    const std::chrono::milliseconds budget = std::max(check / 2, std::chrono::milliseconds(80));
+    std::printf("the check takes %lld ms; the desktop is given %lld ms\n", static_cast<long long>(check.count()),
+                static_cast<long long>(budget.count()));
+    setter = std::make_unique<platform::desktop::DesktopWallpaperSetter>(profiles, budget);
+
+    StandardErrorCapture errors;
+    Apply(path.string(), true);
+    EXPECT_EQ(OnlyBackground(), Shown(path.string(), "tile"));
+    EXPECT_EQ(errors.Text(), "");
+}
+
+// A change asked for just before the program ends is not dropped: it is
+// shown, or said to be given up.
+TEST_F(SwayTest, AChangeAskedForAtTheEndIsMadeOrToldGivenUp)
+{
+    const std::string path = Picture("sea.bmp");
+    ASSERT_TRUE(profiles.WriteString("WIN.INI", "Desktop", "TileWallpaper", "1"));
+    StandardErrorCapture errors;
+    setter->SetDesktopWallpaper(path);
+    setter.reset();
+    const std::string told = errors.Text();
+    if (told.empty()) {
+        EXPECT_EQ(sway_->AwaitBackgrounds(1), std::vector<Arguments>{Shown(path, "tile")});
+        return;
+    }
+    EXPECT_EQ(told,
+              "wallturn: sway (IPC socket SWAYSOCK): given up as the program ended; the wallpaper was not changed\n");
+    // Given up, it never reaches sway later either.
+    setter = std::make_unique<platform::desktop::DesktopWallpaperSetter>(profiles);
+    ExpectNothingShownBefore(Picture("other.bmp"));
+}
+
+// Paths that name no readable picture; each leaves the desktop alone and is
+// told as what the check found, naming the file.
 struct NoPictureRow {
     const char* label;
     std::function<std::string(const std::filesystem::path& folder)> make;
+    // What is said of it, before "; the wallpaper was not changed".
+    std::function<std::string(const std::string& path)> told;
 };
 
 class SwayNoPictureTest : public SwayTest, public testing::WithParamInterface<NoPictureRow> {};
 
-TEST_P(SwayNoPictureTest, ChangesNothing)
+TEST_P(SwayNoPictureTest, ChangesNothingAndSaysWhy)
 {
     const std::filesystem::path folder = temp.Path() / "pictures";
     std::filesystem::create_directories(folder);
-    Apply(GetParam().make(folder), true);
+    const std::string path = GetParam().make(folder);
+    StandardErrorCapture errors;
+    Apply(path, true);
+    EXPECT_EQ(errors.Text(), "wallturn: " + GetParam().told(path) + "; the wallpaper was not changed\n");
     ExpectNothingShownBefore(Picture("sea.bmp"));
 }
 
@@ -160,34 +220,60 @@ std::string WriteFile(const std::filesystem::path& path, const std::string& byte
     return path.string();
 }
 
+// What the check says of the file at `path`.
+std::function<std::string(const std::string&)> Says(const std::string& words)
+{
+    return [words](const std::string& path) { return path + ": " + words; };
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Paths, SwayNoPictureTest,
     testing::Values(
-        NoPictureRow{"Empty", [](const std::filesystem::path&) { return std::string(); }},
-        NoPictureRow{"Missing", [](const std::filesystem::path& folder) { return (folder / "gone.bmp").string(); }},
+        NoPictureRow{"Empty", [](const std::filesystem::path&) { return std::string(); },
+                     [](const std::string&) { return std::string("no picture named: the wallpaper path is empty"); }},
+        NoPictureRow{"Missing", [](const std::filesystem::path& folder) { return (folder / "gone.bmp").string(); },
+                     Says("cannot be opened: No such file or directory")},
+        NoPictureRow{"GoneWithItsFolder",
+                     [](const std::filesystem::path& folder) {
+                         std::filesystem::create_directories(folder / "album");
+                         const std::string path = WriteFile(folder / "album" / "sea.bmp", MakeBitmap());
+                         std::filesystem::remove_all(folder / "album");
+                         return path;
+                     },
+                     Says("cannot be opened: No such file or directory")},
         NoPictureRow{"Directory",
                      [](const std::filesystem::path& folder) {
                          std::filesystem::create_directories(folder / "folder.bmp");
                          return (folder / "folder.bmp").string();
-                     }},
-        NoPictureRow{"DirectoryWithSlash", [](const std::filesystem::path& folder) { return folder.string() + "/"; }},
+                     },
+                     Says("is a folder, not a picture file")},
+        // What an empty folder leaves as the wallpaper path.
+        NoPictureRow{"DirectoryWithSlash", [](const std::filesystem::path& folder) { return folder.string() + "/"; },
+                     Says("names a folder, not a picture file")},
+        NoPictureRow{"OtherKindOfFile",
+                     [](const std::filesystem::path& folder) { return WriteFile(folder / "sea.png", "\x89PNG"); },
+                     Says("not a bitmap (.png)")},
         NoPictureRow{"EmptyFile",
-                     [](const std::filesystem::path& folder) { return WriteFile(folder / "empty.bmp", ""); }},
+                     [](const std::filesystem::path& folder) { return WriteFile(folder / "empty.bmp", ""); },
+                     Says("the file is empty")},
         NoPictureRow{"NotAPicture",
                      [](const std::filesystem::path& folder) {
                          return WriteFile(folder / "text.bmp", "this is no bitmap at all\n");
-                     }},
+                     },
+                     Says("not a bitmap the program can read")},
         NoPictureRow{"TruncatedBitmapHeader",
                      [](const std::filesystem::path& folder) {
                          return WriteFile(folder / "cut.bmp", std::string("BM\x36\x00\x00\x00", 6));
-                     }},
+                     },
+                     Says("the file ends inside its header")},
         NoPictureRow{"Fifo",
                      [](const std::filesystem::path& folder) {
                          // Opening it for reading would wait for a writer.
                          const std::string path = (folder / "pipe.bmp").string();
                          ::mkfifo(path.c_str(), 0600);
                          return path;
-                     }}),
+                     },
+                     Says("is not a regular file")}),
     [](const testing::TestParamInfo<NoPictureRow>& row) { return row.param.label; });
 
 } // namespace
@@ -297,6 +383,8 @@ TEST_F(SwayHung, QuittingGivesUpAChangeUnderWayAtOnce)
     const auto start = std::chrono::steady_clock::now();
     setter.reset();
     EXPECT_LT(std::chrono::steady_clock::now() - start, 500ms);
+    EXPECT_EQ(errors.Text(),
+              "wallturn: sway (IPC socket SWAYSOCK): given up as the program ended; the wallpaper was not changed\n");
 }
 
 } // namespace

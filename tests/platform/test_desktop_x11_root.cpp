@@ -3,10 +3,12 @@
 #include <bit>
 #include <cmath>
 #include <sstream>
+#include <vector>
 
 // After the fixture (Qt, GoogleTest): Xlib's macros clash with both.
 #include "platform/desktop_fixture.h"
 #include "support/alpha_bitmaps.h"
+#include "support/sparse_bitmap.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -37,11 +39,12 @@ protected:
         if (display_) XCloseDisplay(display_);
     }
 
-    void StartServer(const ScreenSpec& screen)
+    void StartServer(const ScreenSpec& screen, const std::vector<std::string>& options = {})
     {
         screen_ = screen;
         server_.emplace(std::to_string(screen.width) + "x" + std::to_string(screen.height) + "x"
-                        + std::to_string(screen.depth));
+                            + std::to_string(screen.depth),
+                        options);
         if (!server_->Running()) GTEST_SKIP() << "no Xvfb server could be started (xvfb)";
         environment.Set("DISPLAY", server_->Display());
         display_ = XOpenDisplay(server_->Display().c_str());
@@ -307,6 +310,77 @@ TEST_F(X11RootTest, KeepsTheWallpaperForPathsThatAreNoPicture)
     }
     EXPECT_TRUE(Exists(shown));
     ExpectShows(shown, PatternImage(10, 10), true);
+}
+
+// A server that takes no more clients: the root stays as it was, and a line
+// says which display refused, after the server's own words (which Xlib
+// prints). Once a place is free again, the next change is made.
+TEST_F(X11RootTest, AServerAtItsClientLimitIsTold)
+{
+    StartServer({64, 48, 24}, {"-maxclients", "64"});
+    if (IsSkipped()) return;
+    Apply(Picture("one.bmp"), true);
+    const Pixmap shown = RootPixmap();
+    ASSERT_NE(shown, static_cast<Pixmap>(None));
+
+    std::vector<Display*> held;
+    {
+        // The server's refusal of the last one is printed here, not kept.
+        StandardErrorCapture refusal;
+        while (held.size() < 256) {
+            Display* more = XOpenDisplay(server_->Display().c_str());
+            if (!more) break;
+            held.push_back(more);
+        }
+    }
+    ASSERT_LT(held.size(), 256u) << "the server took every client";
+    StandardErrorCapture errors;
+    Apply(Picture("two.bmp", 5, 5), false);
+    const std::string told = errors.Text();
+    const std::string line =
+        "wallturn: X11 root window (Xlib): cannot open the display " + server_->Display() + "; the wallpaper was not changed\n";
+    EXPECT_TRUE(told.ends_with(line)) << told;
+    EXPECT_EQ(RootPixmap(), shown);
+
+    XCloseDisplay(held.back());
+    held.pop_back();
+    Apply(Picture("two.bmp", 5, 5), false);
+    EXPECT_NE(RootPixmap(), shown);
+    ExpectShows(RootPixmap(), PatternImage(5, 5), false);
+    for (Display* other : held) XCloseDisplay(other);
+}
+
+// A screen of mapped colours (8 bits of PseudoColor) would need colours
+// allocated: the root is left as it is, and a line says why.
+TEST_F(X11RootTest, AScreenOfMappedColoursIsTold)
+{
+    StartServer({64, 48, 8});
+    if (IsSkipped()) return;
+    StandardErrorCapture errors;
+    Apply(Picture("one.bmp"), true);
+    EXPECT_EQ(errors.Text(), "wallturn: X11 root window (Xlib): draws on TrueColor screens only, not on this one "
+                             "(depth 8); the wallpaper was not changed\n");
+    EXPECT_EQ(RootPixmap(), static_cast<Pixmap>(None));
+}
+
+// A change asked for just before the program ends is made, also when it
+// waits behind another one still being checked.
+TEST_F(X11RootTest, AChangeAskedForAtTheEndIsStillMade)
+{
+    StartServer({64, 48, 24});
+    if (IsSkipped()) return;
+    const std::filesystem::path slow = temp.Path() / "pictures" / "slow.bmp";
+    WriteSparseBitmap(slow, 4000, 4000);
+    const std::string last = Picture("last.bmp", 9, 7);
+    for (const bool behindAnother : {false, true}) {
+        SCOPED_TRACE(behindAnother ? "behind another change" : "alone");
+        setter = std::make_unique<platform::desktop::DesktopWallpaperSetter>(profiles);
+        ASSERT_TRUE(profiles.WriteString("WIN.INI", "Desktop", "TileWallpaper", "1"));
+        if (behindAnother) setter->SetDesktopWallpaper(slow.string());
+        setter->SetDesktopWallpaper(last);
+        setter.reset();
+        ExpectShows(RootPixmap(), PatternImage(9, 7), true);
+    }
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 // An XFCE session against the real xfconfd, started on demand by a private
 // D-Bus session bus (dbus-run-session), storing into the test's own folder.
 // The test reads and writes xfconf through a client of its own in Python.
+#include <pwd.h>
+#include <unistd.h>
+
 #include <sstream>
 
 // After the fixture (Qt, GoogleTest): Xlib's macros clash with both.
@@ -132,6 +135,47 @@ TEST_F(XfceTest, LeavesTheDesktopAloneForANameItCannotCarry)
     Apply((temp.Path() / "missing.bmp").string(), true);
     EXPECT_EQ(Get(Workspaces[0] + "/last-image"), "/usr/share/backgrounds/old.png");
     EXPECT_EQ(Get(Workspaces[0] + "/image-style"), "5");
+}
+
+// A picture the system's settings lock (a kiosk rule in XDG_CONFIG_DIRS)
+// is refused by xfconfd itself: told, and on X11 the picture goes to the
+// root window, as after any other refusal.
+TEST_F(XfceTest, ALockedPictureIsToldAndGoesToTheRootWindow)
+{
+    const std::filesystem::path system = temp.Path() / "system";
+    // Locked for the user the test runs as (xfconfd takes a list of users).
+    const passwd* user = ::getpwuid(::geteuid());
+    ASSERT_NE(user, nullptr);
+    temp.Write("system/xfce4/xfconf/xfce-perchannel-xml/xfce4-desktop.xml",
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+               "<channel name=\"xfce4-desktop\" version=\"1.0\">\n"
+               " <property name=\"backdrop\" type=\"empty\"><property name=\"screen0\" type=\"empty\">\n"
+               "  <property name=\"monitor0\" type=\"empty\"><property name=\"workspace0\" type=\"empty\">\n"
+               "   <property name=\"last-image\" type=\"string\" value=\"/kiosk.bmp\" locked=\""
+                   + std::string(user->pw_name) + "\"/>\n"
+               "  </property></property>\n"
+               " </property></property>\n"
+               "</channel>\n");
+    // xfconfd, started by the bus, reads the system's settings from there.
+    environment.Set("XDG_CONFIG_DIRS", system.string());
+    bus_.emplace();
+    ASSERT_TRUE(bus_->Running());
+    environment.Set("DBUS_SESSION_BUS_ADDRESS", bus_->Address());
+    const XvfbServer server("64x48x24");
+    if (!server.Running()) GTEST_SKIP() << "no Xvfb server could be started";
+    environment.Set("DISPLAY", server.Display());
+
+    StandardErrorCapture errors;
+    Apply(Picture("sea.bmp"), true);
+    EXPECT_EQ(errors.Text(), "wallturn: xfconf (D-Bus org.xfce.Xfconf): Permission denied while modifying property "
+                             "\"/backdrop/screen0/monitor0/workspace0/last-image\" on channel \"xfce4-desktop\" "
+                             "(org.xfce.Xfconf.Error.PermissionDenied); the picture was put on the X11 root window "
+                             "instead\n");
+    EXPECT_EQ(Get("/backdrop/screen0/monitor0/workspace0/last-image"), "/kiosk.bmp");
+    Display* display = XOpenDisplay(server.Display().c_str());
+    ASSERT_NE(display, nullptr);
+    EXPECT_NE(XInternAtom(display, "_XROOTPMAP_ID", True), static_cast<Atom>(None)) << "no picture on the root window";
+    XCloseDisplay(display);
 }
 
 } // namespace

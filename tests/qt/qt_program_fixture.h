@@ -95,11 +95,17 @@ public:
     // and active afterwards, and its preview read.
     ui::QtProgram& Start()
     {
+        StartShowing();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&program->OptionsWindow()));
+        EXPECT_TRUE(WaitForPreview());
+        return *program;
+    }
+    // Start-up up to the showing, for a test that waits for the window itself.
+    ui::QtProgram& StartShowing()
+    {
         program = std::make_unique<ui::QtProgram>(
             toolkit, "Wallturn", app::ProgramServices{*profiles, *directories, desktop, clock, decoder, "/"});
         program->Show();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&program->OptionsWindow()));
-        EXPECT_TRUE(WaitForPreview());
         return *program;
     }
     // Lets the event loop run until the preview's picture, read in the

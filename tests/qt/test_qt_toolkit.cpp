@@ -1,6 +1,7 @@
 // The Qt toolkit behind the controls: the message box as it is built and as
 // it runs (modal, with timers going on), the open dialog with its filter,
-// initial name and typed names, timers, and calls posted from other threads.
+// initial name and typed names, timers, and calls posted from other threads,
+// also through a thread inbox.
 #include <gtest/gtest.h>
 
 #include <QDialogButtonBox>
@@ -20,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "controls/thread_inbox.h"
 #include "support/temp_dir.h"
 #include "ui/qt/qt_toolkit.h"
 
@@ -379,6 +381,57 @@ TEST(PostedCall, CallsStillWaitingWhenTheToolkitGoesAreDroppedUnrun)
     QTest::qWait(20);
     EXPECT_FALSE(ran);
     EXPECT_EQ(held.use_count(), 1);
+}
+
+// The calls posted after one that opens a box run while it is open, in
+// their order.
+TEST(PostedCall, CallsPostedAfterOneThatOpensABoxRunWhileItIsOpen)
+{
+    ui::QtToolkit toolkit;
+    std::vector<int> ran;
+    bool laterRanWhileOpen = false;
+    WhenBoxOpens([&](QMessageBox& box) {
+        laterRanWhileOpen = QTest::qWaitFor([&] { return ran.size() == 3; }, 2000);
+        box.done(0);
+    });
+    toolkit.PostToGuiThread([&] {
+        ran.push_back(0);
+        toolkit.ShowMessageBox({"Wallturn", "Stream read error.", MessageIcon::Error});
+    });
+    toolkit.PostToGuiThread([&] { ran.push_back(1); });
+    std::thread([&] { toolkit.PostToGuiThread([&] { ran.push_back(2); }); }).join();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return laterRanWhileOpen; }, 5000));
+    EXPECT_EQ(ran, (std::vector<int>{0, 1, 2}));
+}
+
+// The inbox crosses through the toolkit's posted calls: a task from another
+// thread runs on the GUI thread while the inbox lives, and one posted before
+// the inbox went never runs, though the event loop comes to it after.
+TEST(PostedCall, AThreadInboxRunsTasksOnTheGuiThreadWhileItLives)
+{
+    ui::QtToolkit toolkit;
+    std::vector<std::thread::id> ranOn;
+    {
+        const controls::TThreadInbox inbox(toolkit);
+        const controls::TThreadInbox::Poster post = inbox.MakePoster();
+        std::thread([&] { post([&] { ranOn.push_back(std::this_thread::get_id()); }); }).join();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !ranOn.empty(); }, 5000));
+        EXPECT_EQ(ranOn, std::vector<std::thread::id>{std::this_thread::get_id()});
+    }
+
+    int ranAfterItWent = 0;
+    auto gone = std::make_unique<controls::TThreadInbox>(toolkit);
+    const controls::TThreadInbox::Poster postToGone = gone->MakePoster();
+    std::thread([&] { postToGone([&] { ++ranAfterItWent; }); }).join();
+    gone.reset();
+    std::thread([&] { postToGone([&] { ++ranAfterItWent; }); }).join();
+    int probe = 0;
+    const controls::TThreadInbox later(toolkit);
+    const controls::TThreadInbox::Poster postLater = later.MakePoster();
+    std::thread([&] { postLater([&] { ++probe; }); }).join();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return probe > 0; }, 5000));
+    EXPECT_EQ(probe, 1);
+    EXPECT_EQ(ranAfterItWent, 0);
 }
 
 TEST(Beep, IsCounted)

@@ -14,13 +14,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include "desktop_program.h"
 #include "platform/desktop_test_support.h"
-#include "platform/platform.h"
-#include "platform/posix/desktop/desktop_wallpaper_setter.h"
-#include "support/fakes.h"
-#include "ui/qt/program.h"
-#include "ui/qt/qt_picture_decoder.h"
-#include "ui/qt/qt_toolkit.h"
 
 namespace wallturn::test {
 namespace {
@@ -61,17 +56,10 @@ TEST(WallpaperChange, AHungDesktopNeverStallsTheWindow)
     SaveBitmap(PatternImage(16, 12), images / "a.bmp");
     temp.Write("config/wallturn/WIN.INI", "[Desktop]\nwallpaper=" + (images / "a.bmp").string() + "\n");
 
-    const std::unique_ptr<platform::ProfileService> profiles = platform::CreateProfileService();
-    const std::unique_ptr<platform::DirectoryService> directories = platform::CreateDirectoryService();
-    platform::desktop::DesktopWallpaperSetter wallpaper(*profiles);
-    FixedClock clock{1000};
-    ui::QtPictureDecoder decoder;
-    ui::QtToolkit toolkit;
-    const CurrentDirectoryGuard cwd;
-    ui::QtProgram program(toolkit, "Wallturn",
-                          app::ProgramServices{*profiles, *directories, wallpaper, clock, decoder, "/"});
-    program.Show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&program.OptionsWindow()));
+    DesktopProgram desktop;
+    ASSERT_TRUE(desktop.Start());
+    ui::QtProgram& program = *desktop.program;
+    platform::desktop::DesktopWallpaperSetter& wallpaper = desktop.wallpaper;
 
     StandardErrorCapture errors;
     StallMeter meter;

@@ -47,29 +47,48 @@ bool Reachable(const std::string& display)
     return reached;
 }
 
-// Whether a window manager has taken the root window of `display`.
-bool WindowManagerRuns(const std::string& display)
-{
-    xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
-    if (xcb_connection_has_error(c)) {
-        xcb_disconnect(c);
-        return false;
-    }
-    const char name[] = "_NET_SUPPORTING_WM_CHECK";
-    xcb_intern_atom_reply_t* atom =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
-    bool found = false;
-    if (atom != nullptr) {
-        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-        xcb_get_property_reply_t* reply =
-            xcb_get_property_reply(c, xcb_get_property(c, 0, root, atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr);
-        found = reply != nullptr && xcb_get_property_value_length(reply) == 4;
-        std::free(reply);
+// A window mapped before the window manager starts: the window manager
+// takes it over with the windows it finds at its start, after everything
+// else of its start, and says so by setting the window's WM_STATE.
+class StartProbe {
+public:
+    explicit StartProbe(const std::string& display) : c_(xcb_connect(display.c_str(), nullptr))
+    {
+        if (xcb_connection_has_error(c_)) return;
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
+        window_ = xcb_generate_id(c_);
+        xcb_create_window(c_, XCB_COPY_FROM_PARENT, window_, screen->root, 0, 0, 10, 10, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+        xcb_map_window(c_, window_);
+        const char name[] = "WM_STATE";
+        xcb_intern_atom_reply_t* atom =
+            xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, sizeof name - 1, name), nullptr);
+        if (atom != nullptr) state_ = atom->atom;
         std::free(atom);
     }
-    xcb_disconnect(c);
-    return found;
-}
+    ~StartProbe()
+    {
+        if (window_ != XCB_WINDOW_NONE) xcb_destroy_window(c_, window_);
+        xcb_disconnect(c_);
+    }
+    StartProbe(const StartProbe&) = delete;
+    StartProbe& operator=(const StartProbe&) = delete;
+
+    bool TakenOver() const
+    {
+        if (state_ == XCB_ATOM_NONE) return false;
+        xcb_get_property_reply_t* reply =
+            xcb_get_property_reply(c_, xcb_get_property(c_, 0, window_, state_, XCB_ATOM_ANY, 0, 2), nullptr);
+        const bool set = reply != nullptr && xcb_get_property_value_length(reply) > 0;
+        std::free(reply);
+        return set;
+    }
+
+private:
+    xcb_connection_t* c_;
+    xcb_window_t window_ = XCB_WINDOW_NONE;
+    xcb_atom_t state_ = XCB_ATOM_NONE;
+};
 
 } // namespace
 
@@ -92,16 +111,19 @@ X11Session::X11Session()
     ::setenv("DISPLAY", display.c_str(), 1);
     const std::string oldHome = std::getenv("HOME") ? std::getenv("HOME") : "";
     ::setenv("HOME", home_.c_str(), 1);
-    // On a loaded machine openbox may take a while to take the root window;
-    // the tests need it, so they wait for it (or for openbox to end) rather
-    // than run without.
+    // On a loaded machine openbox may take a while to take the root window,
+    // and seconds more to finish its start (its settings, theme and fonts);
+    // a window mapped in between is lost: openbox never hears of it, and it
+    // stays unmapped. The tests need the window manager, so they wait for
+    // the end of its start (or for openbox to end) rather than run without.
+    const StartProbe probe(display);
     const pid_t openbox = Spawn({"openbox", "--sm-disable"}, -1, home_ + "/openbox.log");
     ::setenv("HOME", oldHome.c_str(), 1);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     std::string ended;
     int status = 0;
-    while (!WindowManagerRuns(display) && ended.empty()) {
-        if (std::chrono::steady_clock::now() >= deadline) ended = "did not take the root window within 60 s";
+    while (!probe.TakenOver() && ended.empty()) {
+        if (std::chrono::steady_clock::now() >= deadline) ended = "did not finish its start within 60 s";
         else if (::waitpid(openbox, &status, WNOHANG) == openbox) ended = "ended with status " + std::to_string(status);
         else ::usleep(10000);
     }
@@ -111,6 +133,20 @@ X11Session::X11Session()
         return;
     }
     display_ = display;
+    windowManager_ = openbox;
+    current_ = this;
+}
+
+X11Session* X11Session::current_ = nullptr;
+
+void X11Session::PauseWindowManager() const
+{
+    if (windowManager_ > 0) ::kill(windowManager_, SIGSTOP);
+}
+
+void X11Session::ResumeWindowManager() const
+{
+    if (windowManager_ > 0) ::kill(windowManager_, SIGCONT);
 }
 
 // Starts Xvfb and waits until its display takes a connection.
@@ -151,6 +187,8 @@ bool X11Session::StartServer(std::string& display)
 
 X11Session::~X11Session()
 {
+    if (current_ == this) current_ = nullptr;
+    ResumeWindowManager();
     for (auto it = children_.rbegin(); it != children_.rend(); ++it) {
         ::kill(*it, SIGTERM);
         ::waitpid(*it, nullptr, 0);

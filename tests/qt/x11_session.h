@@ -20,6 +20,12 @@ public:
     const std::string& Display() const { return display_; }
     // Why the session is not running.
     const std::string& Problem() const { return problem_; }
+    // The session the tests run on, while there is one.
+    static X11Session* Current() { return current_; }
+    // A window manager that answers late, as on a loaded machine: stopped
+    // (SIGSTOP) until resumed, it answers nothing meanwhile and then all at once.
+    void PauseWindowManager() const;
+    void ResumeWindowManager() const;
 
 private:
     bool StartServer(std::string& display);
@@ -28,6 +34,8 @@ private:
     std::string problem_;
     std::string home_;
     std::vector<pid_t> children_;
+    pid_t windowManager_ = -1;
+    static X11Session* current_;
 };
 
 } // namespace wallturn::test

@@ -34,6 +34,8 @@ namespace {
 class IgnoredDesktop final : public wallturn::platform::WallpaperSetter {
 public:
     void SetDesktopWallpaper(const std::string&) override {}
+    void SetListener(Listener) override {}
+    bool WaitUntilIdle(std::chrono::milliseconds) override { return true; }
 };
 
 } // namespace

@@ -47,6 +47,8 @@ public:
         last = path;
         ++calls;
     }
+    void SetListener(Listener) override {}
+    bool WaitUntilIdle(std::chrono::milliseconds) override { return true; }
     std::string last;
     long calls = 0;
 };

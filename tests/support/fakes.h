@@ -2,6 +2,7 @@
 // Test doubles for faults and observations the real services cannot give:
 // a desktop call that records what it was handed, a clock that stands still,
 // and a profile service that refuses chosen writes.
+#include <chrono>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -17,7 +18,11 @@ namespace wallturn::test {
 class RecordingWallpaperSetter final : public platform::WallpaperSetter {
 public:
     void SetDesktopWallpaper(const std::string& path) override { calls.push_back(path); }
+    void SetListener(Listener given) override { listener = std::move(given); }
+    bool WaitUntilIdle(std::chrono::milliseconds) override { return true; }
     std::vector<std::string> calls;
+    // The program's listener, as it was last set.
+    Listener listener;
 };
 
 class FixedClock final : public platform::Clock {

@@ -28,7 +28,7 @@ using Clock = std::chrono::steady_clock;
 // What no click may wait for the window, on a loaded machine too.
 constexpr long long AnswerMs = 250;
 // How long the large picture may take to be read and shown.
-constexpr long long ReadMs = 30000;
+constexpr std::chrono::milliseconds ReadTime{30000};
 
 long long Since(Clock::time_point start)
 {
@@ -80,23 +80,12 @@ protected:
         wallturn::test::WriteSparseBitmap(images.Path() / "big.bmp");
     }
 
-    // Runs the message loop until `done` holds or `ms` have passed.
-    static bool RunUntil(const std::function<bool()>& done, long long ms)
-    {
-        const Clock::time_point start = Clock::now();
-        while (!done()) {
-            if (Since(start) > ms) return false;
-            MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-            Pump();
-        }
-        return true;
-    }
     // Runs the message loop until `atMs` on the meter's clock, then clicks
     // the check box, as the user's next click: how long after `atMs` it
     // was answered.
     long long ClickCheckBoxAt(const StallMeter& meter, long long atMs)
     {
-        RunUntil([&] { return meter.NowMs() >= atMs; }, ReadMs);
+        PumpUntil([&] { return meter.NowMs() >= atMs; }, ReadTime);
         const bool checked = Options().CheckBox1.Checked();
         SendMessageA(Window(Options().CheckBox1), BM_CLICK, 0, 0);
         EXPECT_NE(Options().CheckBox1.Checked(), checked) << "the click was not taken";
@@ -116,7 +105,7 @@ protected:
     {
         SavedDesktopKeys::Set("wallpaper", Backslashed(images) + "a.bmp");
         Start();
-        ASSERT_TRUE(RunUntil([&] { return Options().Image1.Picture().Graphic() != nullptr; }, ReadMs));
+        ASSERT_TRUE(PumpUntil([&] { return Options().Image1.Picture().Graphic() != nullptr; }, ReadTime));
         changes = Options().Image1.Picture().Changed.Connect([this] { ++shownPictures; });
     }
 
@@ -134,7 +123,7 @@ TEST_F(Win32LargePreview, CurrentAtStartItHoldsUpNoClick)
     program->Show();
     const StallMeter meter;
     const long long clickWait = ClickCheckBoxAt(meter, 20);
-    ASSERT_TRUE(RunUntil([&] { return Options().Image1.Picture().Graphic() != nullptr; }, ReadMs));
+    ASSERT_TRUE(PumpUntil([&] { return Options().Image1.Picture().Graphic() != nullptr; }, ReadTime));
     std::printf("start: a click waited %lld ms; the longest stall of the message loop: %lld ms\n", clickWait,
                 meter.LongestMs());
     EXPECT_LT(clickWait, AnswerMs);
@@ -151,7 +140,7 @@ TEST_F(Win32LargePreview, AClickOnItsRowHoldsUpNoClick)
     ClickRow(2); // big.bmp
     EXPECT_EQ(Options().FCurrentFile, "big.bmp");
     const long long clickWait = ClickCheckBoxAt(meter, meter.NowMs() + 30);
-    ASSERT_TRUE(RunUntil([&] { return shownPictures > 0; }, ReadMs));
+    ASSERT_TRUE(PumpUntil([&] { return shownPictures > 0; }, ReadTime));
     std::printf("row click: the next click waited %lld ms; the longest stall of the message loop: %lld ms\n",
                 clickWait, meter.LongestMs());
     EXPECT_LT(clickWait, AnswerMs);
@@ -168,15 +157,15 @@ TEST_F(Win32LargePreview, AClickOnAnotherRowSupersedesIt)
     const StallMeter meter;
     ClickRow(2); // big.bmp
     const long long due = meter.NowMs() + 30;
-    RunUntil([&] { return meter.NowMs() >= due; }, ReadMs);
+    PumpUntil([&] { return meter.NowMs() >= due; }, ReadTime);
     ClickRow(1); // b.bmp
     const long long clickWait = meter.NowMs() - due;
     EXPECT_EQ(Options().FCurrentFile, "b.bmp");
-    ASSERT_TRUE(RunUntil([&] { return shownPictures > 0; }, ReadMs));
+    ASSERT_TRUE(PumpUntil([&] { return shownPictures > 0; }, ReadTime));
     const long long shownAfter = meter.NowMs() - due;
     // The large one's result, had it been handed back, would have come
     // first; a little more of the loop shows nothing else comes.
-    RunUntil([] { return false; }, 100);
+    PumpUntil([] { return false; }, std::chrono::milliseconds(100));
     std::printf("another row: its click waited %lld ms, its picture came %lld ms after it was due\n", clickWait,
                 shownAfter);
     EXPECT_LT(clickWait, AnswerMs);

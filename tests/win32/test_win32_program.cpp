@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -16,6 +17,8 @@
 #include <vector>
 
 #include "app/about_box.h"
+#include "app/wallpaper_tip.h"
+#include "support/sparse_bitmap.h"
 #include "ui/win32/control_windows.h"
 #include "ui/win32/single_instance.h"
 #include "ui/win32/win32_pictures.h"
@@ -24,6 +27,7 @@
 namespace {
 
 using wallturn::test::win32::Backslashed;
+using wallturn::test::win32::SystemWallpaper;
 using wallturn::test::win32::Win32ProgramTest;
 using wallturn::ui::Win32TrayIconWindow;
 
@@ -682,6 +686,68 @@ TEST_F(Win32ProgramTest, NameTheCodePageCannotSpellNeverStopsTheStart)
     EXPECT_EQ(Options().FCurrentFile, "a.bmp");
     EXPECT_EQ(SendMessageA(Window(Options().FileListBox1), LB_GETCOUNT, 0, 0), 2);
     EXPECT_FALSE(IsWindowVisible(program->ApplicationWindow().Handle())) << "start-up ran to its end";
+}
+
+// ---- the wallpaper change --------------------------------------------------
+
+// The 400 MB picture takes seconds to read through: OK hands it to the
+// system's call on the setter's own thread and gives the window back at
+// once. The system then has the picture as its wallpaper.
+TEST_F(Win32ProgramTest, OkWithALargePictureGivesTheWindowBackAtOnceAndChangesTheWallpaper)
+{
+    // 400 MB of 32-bit pixels whose 10-bit channels the reader widens.
+    const std::filesystem::path large = images.Path() / "large.bmp";
+    wallturn::test::WriteSparseBitmap(large, 10000, 10000, wallturn::test::TenBitChannels);
+    wallturn::test::win32::SavedDesktopKeys::Set("wallpaper", Backslashed(images) + "large.bmp");
+    UseTheSystemsWallpaperCall();
+    Start();
+    ASSERT_EQ(Options().FCurrentFile, "large.bmp");
+    // Start-up waited for the preview's picture: the click comes after it.
+    ASSERT_FALSE(Options().Image1.Picture().Empty());
+    ASSERT_TRUE(IsWindowVisible(program->OptionsWindow().Handle()));
+
+    const auto pressed = std::chrono::steady_clock::now();
+    SendMessageA(Window(Options().BitBtn1), BM_CLICK, 0, 0);
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - pressed);
+    std::printf("OK gave the window back after %lld ms\n", static_cast<long long>(took.count()));
+    EXPECT_LT(took.count(), 250) << "OK held the window";
+    EXPECT_FALSE(IsWindowVisible(program->OptionsWindow().Handle()));
+    EXPECT_TRUE(boxes.empty());
+
+    const std::string path = Backslashed(images) + "large.bmp";
+    EXPECT_TRUE(PumpUntil([&] { return SystemWallpaper() == path; })) << SystemWallpaper();
+    EXPECT_EQ(wallturn::test::win32::SavedDesktopKeys::Get("wallpaper").value_or("<none>"), path);
+
+    // Wine's desktop holds the picture the keys name until the next change:
+    // a small one, for the tests that share it.
+    const std::string small = Backslashed(images) + "a.bmp";
+    wallturn::test::win32::SavedDesktopKeys::Set("wallpaper", small);
+    systemWallpaper->SetDesktopWallpaper(small);
+    EXPECT_TRUE(PumpUntil([&] { return SystemWallpaper() == small; }));
+}
+
+// A tick onto a file that is no picture keeps the desktop as it was, and
+// the tray icon's tip says so until a change succeeds.
+TEST_F(Win32ProgramTest, TheTipSaysTheLastChangeFailedUntilOneSucceeds)
+{
+    const auto tip = [&] { return std::string(program->TrayIcon().Record().szTip); };
+    const auto tick = [&] { Options().Timer1.OnTimer(&Options().Timer1); };
+    const std::string failed = wallturn::app::WallpaperTip::Text(wallturn::platform::WallpaperOutcome::Failed);
+    images.Write("c.bmp", "not a picture, though named as one");
+    settings.Write("[Settings]\r\nScrollTime=1\r\nRandom=0\r\nImageDirectory=" + Backslashed(images) + "\r\n");
+    UseTheSystemsWallpaperCall();
+    Start();
+    ASSERT_EQ(Options().FCurrentFile, "b.bmp");
+    EXPECT_EQ(tip(), "Wallturn");
+    const std::string shown = SystemWallpaper();
+
+    tick(); // onto c.bmp
+    EXPECT_TRUE(PumpUntil([&] { return tip() == failed; })) << tip();
+    EXPECT_EQ(SystemWallpaper(), shown);
+
+    tick(); // onto a.bmp
+    EXPECT_TRUE(PumpUntil([&] { return tip() == "Wallturn"; })) << tip();
+    EXPECT_EQ(SystemWallpaper(), Backslashed(images) + "a.bmp");
 }
 
 // ---- the end of the session ------------------------------------------------

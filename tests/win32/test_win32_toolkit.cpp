@@ -1,5 +1,6 @@
 // The Win32 toolkit: the settings of its boxes and dialog, its timers on
-// the thread's message loop, and the calls other threads post to it.
+// the thread's message loop, and the calls other threads post to it, also
+// through a thread inbox.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -13,12 +14,14 @@
 #include <thread>
 #include <vector>
 
+#include "controls/thread_inbox.h"
 #include "ui/win32/win32_toolkit.h"
 
 namespace {
 
 using wallturn::controls::MessageBoxRequest;
 using wallturn::controls::MessageIcon;
+using wallturn::controls::TThreadInbox;
 using wallturn::ui::Win32Toolkit;
 
 TEST(Win32Toolkit, ErrorBoxHasTheStopIconAndOneOkButtonAndIsTaskModal)
@@ -121,6 +124,55 @@ TEST(Win32Toolkit, CallsStillWaitingWhenItGoesAreDroppedUnrun)
     while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
     EXPECT_FALSE(ran);
     EXPECT_EQ(held.use_count(), 1);
+}
+
+// A modal box runs a message loop of its own inside the call that opened
+// it: the calls posted after that one run in it, in their order.
+TEST(Win32Toolkit, CallsPostedAfterOneThatRunsAModalLoopRunInThatLoop)
+{
+    Win32Toolkit toolkit;
+    std::vector<int> ran;
+    bool laterRanInside = false;
+    toolkit.PostToGuiThread([&] {
+        ran.push_back(0);
+        RunMessagesUntil([&] { return ran.size() == 3; });
+        laterRanInside = ran.size() == 3;
+    });
+    toolkit.PostToGuiThread([&] { ran.push_back(1); });
+    std::thread([&] { toolkit.PostToGuiThread([&] { ran.push_back(2); }); }).join();
+    RunMessagesUntil([&] { return ran.size() == 3; });
+    EXPECT_TRUE(laterRanInside);
+    EXPECT_EQ(ran, (std::vector<int>{0, 1, 2}));
+}
+
+// The inbox crosses through the toolkit's posted calls: a task from another
+// thread runs on the message loop while the inbox lives, and one posted
+// before the inbox went never runs, though the loop comes to it after.
+TEST(Win32Toolkit, AThreadInboxRunsTasksOnTheMessageLoopWhileItLives)
+{
+    Win32Toolkit toolkit;
+    std::vector<DWORD> ranOn;
+    {
+        const TThreadInbox inbox(toolkit);
+        const TThreadInbox::Poster post = inbox.MakePoster();
+        std::thread([&] { post([&] { ranOn.push_back(GetCurrentThreadId()); }); }).join();
+        RunMessagesUntil([&] { return !ranOn.empty(); });
+        EXPECT_EQ(ranOn, std::vector<DWORD>{GetCurrentThreadId()});
+    }
+
+    int ranAfterItWent = 0;
+    auto gone = std::make_unique<TThreadInbox>(toolkit);
+    const TThreadInbox::Poster postToGone = gone->MakePoster();
+    std::thread([&] { postToGone([&] { ++ranAfterItWent; }); }).join();
+    gone.reset();
+    std::thread([&] { postToGone([&] { ++ranAfterItWent; }); }).join();
+    int probe = 0;
+    const TThreadInbox later(toolkit);
+    const TThreadInbox::Poster postLater = later.MakePoster();
+    std::thread([&] { postLater([&] { ++probe; }); }).join();
+    RunMessagesUntil([&] { return probe > 0; });
+    EXPECT_EQ(probe, 1);
+    EXPECT_EQ(ranAfterItWent, 0);
 }
 
 // The open dialog's place: centred across the screen with a third of the

@@ -4,11 +4,13 @@
 // desktop keys and wallturn.ini put back afterwards), the real directory
 // listing and picture decoder, and the Win32 toolkit with its modal boxes overridden,
 // so message boxes and the open dialog are recorded and answered instead
-// of blocking. Only the desktop's wallpaper call is recorded.
+// of blocking. Only the desktop's wallpaper call is recorded, unless a test
+// gives the program the system's own (UseTheSystemsWallpaperCall).
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <chrono>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -47,9 +49,10 @@ protected:
     // read and in place.
     void Start()
     {
+        platform::WallpaperSetter& wallpaper = systemWallpaper ? *systemWallpaper : desktop;
         program = std::make_unique<ui::Win32Program>(
             toolkit, "Wallturn",
-            app::ProgramServices{*profiles, *directories, desktop, clock, pictures, platform::PathDelimiters()});
+            app::ProgramServices{*profiles, *directories, wallpaper, clock, pictures, platform::PathDelimiters()});
         program->Show();
         Pump();
         EXPECT_TRUE(WaitForPreview());
@@ -60,14 +63,12 @@ protected:
     // that takes 20 s.
     bool WaitForPreview() const
     {
-        const ULONGLONG deadline = GetTickCount64() + 20000;
-        while (Options().Image1.Picture().Reading()) {
-            if (GetTickCount64() > deadline) return false;
-            MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-            Pump();
-        }
-        return true;
+        return PumpUntil([this] { return !Options().Image1.Picture().Reading(); }, std::chrono::seconds(20));
     }
+
+    // The program changes the desktop itself, through the system's call on
+    // the setter's own thread; before Start.
+    void UseTheSystemsWallpaperCall() { systemWallpaper = platform::CreateWallpaperSetter(*profiles); }
 
     // Delivers what is waiting in the thread's queue, as the message loop would.
     static void Pump()
@@ -81,6 +82,21 @@ protected:
             TranslateMessage(&message);
             DispatchMessageA(&message);
         }
+    }
+
+    // Pumps the thread's messages, waiting for more, until `done` or a
+    // deadline. It looks at `done` every few milliseconds, so that a test
+    // that waits for a moment is not late for it.
+    template <typename Done>
+    static bool PumpUntil(Done done, std::chrono::milliseconds deadline = std::chrono::seconds(60))
+    {
+        const auto end = std::chrono::steady_clock::now() + deadline;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+            Pump();
+        }
+        return true;
     }
 
     HWND Window(const controls::TControl& control) const { return program->OptionsWindow().WindowOf(control); }
@@ -109,6 +125,7 @@ protected:
     std::unique_ptr<platform::ProfileService> profiles = platform::CreateProfileService();
     std::unique_ptr<platform::DirectoryService> directories = platform::CreateDirectoryService();
     RecordingWallpaperSetter desktop;
+    std::unique_ptr<platform::WallpaperSetter> systemWallpaper;
     FixedClock clock{0};
     ui::Win32PictureDecoder pictures;
     RecordedModals<ui::Win32Toolkit> toolkit;

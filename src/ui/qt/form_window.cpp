@@ -201,12 +201,19 @@ void QtFormWindow::Centre()
 {
     // Where it cannot, the compositor's own rule places the window.
     if (!CanPlaceWindows()) return;
+    // It is the frame that is centred. The window manager draws it, and
+    // before the first showing only the window manager knows how wide it is;
+    // one that does not answer in time is taken to draw none, and the window
+    // is placed again once it is framed.
+    centredWith_ = ExpectedFrame(*this).value_or(QMargins());
+    PlaceCentred(*centredWith_);
+}
+
+void QtFormWindow::PlaceCentred(const QMargins& frame)
+{
     const QScreen* where = screen() ? screen() : QGuiApplication::primaryScreen();
     if (where == nullptr) return;
     const QRect area = where->availableGeometry();
-    // It is the frame that is centred. The window manager draws it, and
-    // before the first showing only the window manager knows how wide it is.
-    const QMargins frame = ExpectedFrame(*this).value_or(QMargins());
     const QSize client = sizeHint();
     const QSize whole = client.grownBy(frame);
     const QPoint frameAt(area.left() + (area.width() - whole.width()) / 2,
@@ -256,6 +263,12 @@ bool QtFormWindow::ReportFirstDrawing(QObject* window, QEvent* event)
     if (windowHandle() != nullptr && windowHandle()->isExposed()) {
         drawnReported_ = true;
         window->removeEventFilter(this);
+        // On screen, the window has the window manager's frame: a window
+        // manager that answered too late for the centring, or framed the
+        // window otherwise than it said, has its frame centred now.
+        if (centredWith_ && windowHandle()->frameMargins() != *centredWith_)
+            PlaceCentred(windowHandle()->frameMargins());
+        centredWith_.reset();
         form_.Drawn();
     }
     return true;

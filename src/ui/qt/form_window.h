@@ -8,9 +8,11 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <QMainWindow>
+#include <QMargins>
 #include <QPointer>
 
 #include "controls/components.h"
@@ -47,6 +49,7 @@ private:
     void Sync();
     void SyncFocus();
     void Centre();
+    void PlaceCentred(const QMargins& frame);
     void BringToFront();
     ControlView* ViewHolding(QObject* object) const;
     bool RouteKey(ControlView& view, QKeyEvent& key);
@@ -63,6 +66,9 @@ private:
     std::vector<std::unique_ptr<ControlView>> views_;
     bool taskbarEntry_ = true;
     bool drawnReported_ = false;
+    // The frame the window was centred with before its first showing, until
+    // the window manager has framed it.
+    std::optional<QMargins> centredWith_;
     // The window that was active when this one was last brought to the front.
     QPointer<QWidget> cameOver_;
     controls::Signal<>::Connection changed_;

@@ -10,8 +10,9 @@ namespace wallturn::ui {
 namespace {
 
 constexpr const char* TimerWindowClass = "WallturnTimers";
-// Tells the timers' window that calls have been posted.
-constexpr UINT PostedCallsMessage = WM_APP + 1;
+// Tells the timers' window that calls have been posted. A number of its
+// own, apart from those the program's windows take.
+constexpr UINT PostedCallsMessage = WM_APP + 4;
 // The system's limit for the path the dialog returns, as the program asks for it.
 constexpr std::size_t DialogPathChars = 260;
 
@@ -137,7 +138,7 @@ LRESULT CALLBACK Win32Toolkit::TimerWindowProc(HWND window, UINT message, WPARAM
     }
     if (message == PostedCallsMessage) {
         auto* toolkit = reinterpret_cast<Win32Toolkit*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-        if (toolkit != nullptr) toolkit->RunPostedCalls();
+        if (toolkit != nullptr) toolkit->RunPostedCall();
         return 0;
     }
     return DefWindowProcA(window, message, wParam, lParam);
@@ -147,25 +148,31 @@ void Win32Toolkit::PostToGuiThread(std::function<void()> call)
 {
     const std::lock_guard lock(postedMutex_);
     posted_.push_back(std::move(call));
-    // One message runs every call queued by then, so one is enough on its
-    // way. Should posting fail (a full queue), the next call tries again.
+    // One message on its way is enough: each one runs the oldest call and
+    // sends the next. Should posting fail (a full queue), the next call
+    // tries again.
     if (!postedMessageQueued_) postedMessageQueued_ = PostMessageA(timerWindow_, PostedCallsMessage, 0, 0) != 0;
 }
 
-void Win32Toolkit::RunPostedCalls()
+void Win32Toolkit::RunPostedCall()
 {
-    std::deque<std::function<void()>> calls;
+    std::function<void()> call;
     {
         const std::lock_guard lock(postedMutex_);
-        calls.swap(posted_);
-        postedMessageQueued_ = false;
-    }
-    for (const std::function<void()>& call : calls) {
-        // No exception may unwind into the system's dispatcher.
-        try {
-            call();
-        } catch (...) {
+        if (posted_.empty()) {
+            postedMessageQueued_ = false;
+            return;
         }
+        call = std::move(posted_.front());
+        posted_.pop_front();
+        // Sent before the call runs: a call that opens a modal box leaves
+        // the rest to the box's loop.
+        postedMessageQueued_ = !posted_.empty() && PostMessageA(timerWindow_, PostedCallsMessage, 0, 0) != 0;
+    }
+    // No exception may unwind into the system's dispatcher.
+    try {
+        call();
+    } catch (...) {
     }
 }
 

@@ -49,8 +49,8 @@ public:
 private:
     friend class Win32TimerHandle;
     static LRESULT CALLBACK TimerWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    // Runs the calls posted so far (on the GUI thread).
-    void RunPostedCalls();
+    // Runs the oldest call posted (on the GUI thread).
+    void RunPostedCall();
 
     // The hidden window of the timers and of the posted calls; made on the
     // GUI thread, so that its messages are that thread's.

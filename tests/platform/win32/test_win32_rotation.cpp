@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -28,14 +29,8 @@ using wallturn::test::TempDir;
 using wallturn::test::win32::Backslashed;
 using wallturn::test::win32::SavedDesktopKeys;
 using wallturn::test::win32::SavedFile;
+using wallturn::test::win32::SystemWallpaper;
 using wallturn::test::win32::WindowsDirectory;
-
-std::string SystemWallpaper()
-{
-    char buffer[1024] = {};
-    SystemParametersInfoA(SPI_GETDESKWALLPAPER, sizeof buffer, buffer, 0);
-    return buffer;
-}
 
 std::string DesktopKey(const char* key)
 {
@@ -97,6 +92,7 @@ TEST_F(Win32RotationTest, TickWritesTheDesktopKeysAndCallsTheSystem)
     rotation.FTileWallpaper = 1;
 
     rotation.Timer1Timer(nullptr);
+    ASSERT_TRUE(desktop->WaitUntilIdle(std::chrono::seconds(20)));
     const std::string expected = Backslashed(images) + "B.bmp";
     EXPECT_EQ(rotation.FCurrentFile, "B.bmp");
     EXPECT_EQ(DesktopKey("wallpaper"), expected);
@@ -144,6 +140,7 @@ TEST_P(RefusedDesktopWrite, StopsBeforeTheSystemCall)
     // The picture applying would make the wallpaper, were the call made.
     const std::string before = images.Write("before.bmp", wallturn::test::MakeBitmap()).string();
     desktop->SetDesktopWallpaper(before);
+    ASSERT_TRUE(desktop->WaitUntilIdle(std::chrono::seconds(20)));
     ASSERT_EQ(SystemWallpaper(), before);
     applying.FImageDirectory = Backslashed(images);
     applying.FCurrentFile = "a.bmp";
@@ -156,6 +153,7 @@ TEST_P(RefusedDesktopWrite, StopsBeforeTheSystemCall)
     }
     EXPECT_EQ(DesktopKey("TileWallpaper"), GetParam().tileAfter);
     EXPECT_EQ(DesktopKey("wallpaper"), GetParam().wallpaperAfter);
+    ASSERT_TRUE(desktop->WaitUntilIdle(std::chrono::seconds(20)));
     EXPECT_EQ(SystemWallpaper(), before);
 }
 

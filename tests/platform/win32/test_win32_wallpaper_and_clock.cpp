@@ -45,6 +45,13 @@ protected:
         return dir.Write(name, bytes).string();
     }
 
+    // The change is made on the setter's own thread: asked for, and waited for.
+    void Apply(const std::string& path)
+    {
+        setter->SetDesktopWallpaper(path);
+        ASSERT_TRUE(setter->WaitUntilIdle(std::chrono::seconds(20))) << "the change never ended";
+    }
+
     wallturn::test::TempDir dir;
     std::unique_ptr<wallturn::platform::ProfileService> profiles = wallturn::platform::CreateProfileService();
     std::unique_ptr<wallturn::platform::WallpaperSetter> setter = wallturn::platform::CreateWallpaperSetter(*profiles);
@@ -59,7 +66,7 @@ TEST_F(Win32WallpaperTest, HandsThePathOfAPictureToTheSystemWhole)
     for (const std::string& name : {std::string("sea.bmp"), std::string("UPPER.BMP"), longName}) {
         const std::string path = Bitmap(name);
         SCOPED_TRACE(path);
-        setter->SetDesktopWallpaper(path);
+        Apply(path);
         EXPECT_EQ(SystemWallpaper(), path);
     }
     EXPECT_EQ(SystemWallpaper().size(), 255u);
@@ -76,8 +83,8 @@ TEST_F(Win32WallpaperTest, LeavesTheDesktopAloneForWhatIsNoPicture)
           Bitmap("notes.bmp", "These are notes, not a picture."), Bitmap("empty.bmp", ""),
           Bitmap("picture.png"), Bitmap("cut.bmp", wallturn::test::MakeBitmap().substr(0, 60))}) {
         SCOPED_TRACE(path);
-        setter->SetDesktopWallpaper(shown);
-        setter->SetDesktopWallpaper(path);
+        Apply(shown);
+        Apply(path);
         EXPECT_EQ(SystemWallpaper(), shown);
     }
 }
@@ -86,7 +93,7 @@ TEST_F(Win32WallpaperTest, DoesNotWriteTheUserProfile)
 {
     const std::string stored = StoredWallpaper();
     const std::string path = Bitmap("not-kept.bmp");
-    setter->SetDesktopWallpaper(path);
+    Apply(path);
     EXPECT_EQ(SystemWallpaper(), path);
     EXPECT_EQ(StoredWallpaper(), stored) << "the desktop keys are the caller's to write";
 }

@@ -2,7 +2,8 @@
 // What the tests of the Windows services share: the Windows directory where
 // bare profile names land, profile files of their own there, the settings
 // file and the desktop keys put back as they were after a test, and paths
-// spelled with backslashes as the program holds them on Windows.
+// spelled with backslashes as the program holds them on Windows, and the
+// wallpaper the system names.
 #include <windows.h>
 
 #include <fstream>
@@ -19,6 +20,14 @@ inline std::string WindowsDirectory()
     char buffer[MAX_PATH + 1] = {};
     const UINT length = GetWindowsDirectoryA(buffer, sizeof buffer);
     return std::string(buffer, length);
+}
+
+// The file the system names as its wallpaper.
+inline std::string SystemWallpaper()
+{
+    char buffer[1024] = {};
+    SystemParametersInfoA(SPI_GETDESKWALLPAPER, sizeof buffer, buffer, 0);
+    return buffer;
 }
 
 // The folder with a final backslash.

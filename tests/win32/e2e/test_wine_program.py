@@ -69,7 +69,7 @@ class WineDesktop:
         x_session.SCREEN_WIDTH, x_session.SCREEN_HEIGHT = width, height
         self.width, self.height = width, height
         self.own_desktop = own_desktop
-        self.x = XSession(work, os.path.join(HERE, "openbox-rc.xml"))
+        self.x = XSession(work, os.path.join(HERE, "openbox-own-desktop-rc.xml" if own_desktop else "openbox-rc.xml"))
         self.prefix = os.path.join(work, "prefix")
         self.processes = []
         self.tray = None
@@ -159,6 +159,44 @@ class WineDesktop:
                     return window
             return None
         return wait_until(find, timeout, "the options window")
+
+    def shown_window(self, name):
+        """The X window of a Wine window of that name that is shown (on Wine's
+        own desktop it holds the frame Wine draws)."""
+        for window in self.windows(name):
+            if self.x.is_viewable(window) and min(self.x.geometry(window)[2:]) > 1:
+                return window
+        return None
+
+    def keyboard_window(self):
+        """The X window that holds the keyboard focus itself. On Wine's own
+        desktop the X server hands each key to it, and Wine passes the key on
+        to the Wine window that has the focus in that window's program."""
+        said = self.x.run("xdotool", "getwindowfocus", "-f", check=False).strip()
+        return int(said) if said.isdigit() else None
+
+    def wait_keyboard(self, window, what):
+        """Until the keyboard focus is on `window`: keys sent before go elsewhere."""
+        try:
+            wait_until(lambda: self.keyboard_window() == window, 10, what)
+        except AssertionError as error:
+            holder = self.keyboard_window()
+            name = self.x.run("xdotool", "getwindowname", str(holder), check=False).strip() if holder else ""
+            raise AssertionError("%s; the keyboard is on X window %s %r" % (error, hex(holder or 0), name)) from None
+
+    def wait_drawn(self):
+        """Until the screen stops changing, but for a blinking caret: what
+        has come up is drawn."""
+        last = [None]
+
+        def settled():
+            now = self.x.screenshot().rows()
+            before, last[0] = last[0], now
+            if before is None or len(before) != len(now):
+                return False
+            return sum(a != b for a, b in zip(before, now)) < 600
+        time.sleep(1)
+        wait_until(settled, 20, "the screen to settle", interval=0.5)
 
     def application_window(self):
         for window in self.windows():
@@ -309,7 +347,9 @@ class Program(unittest.TestCase):
 class OwnDesktop(unittest.TestCase):
     """The keyboard, the focus and the open dialog on Wine's own desktop,
     checked by what the program saves when the keys reach it: each Enter
-    below presses OK only if the options window has the focus."""
+    below presses OK only if the options window has the focus. Keys are sent
+    once the window that is to hear them holds the keyboard; a failed wait
+    leaves a screenshot named after the test."""
 
     def start_desktop(self, width, height):
         self.work = tempfile.mkdtemp(prefix="wallturn-wine-e2e-")
@@ -331,35 +371,43 @@ class OwnDesktop(unittest.TestCase):
     def start_program(self):
         self.program = self.desktop.start(ARGS.exe)
         self.addCleanup(self.end_program)
-        self.wait_drawn()
+        self.window = self.waiting(wait_until, lambda: self.desktop.shown_window("^Wallturn$"), 30,
+                                   "the options window")
+        self.wait_keyboard("the options window to take the keyboard at the start")
+        self.desktop.wait_drawn()
+
+    def waiting(self, wait, *args):
+        """wait(*args), with the screen saved when it fails."""
+        try:
+            return wait(*args)
+        except AssertionError:
+            self.desktop.screenshot("failed-%s.png" % self._testMethodName)
+            raise
+
+    def wait_keyboard(self, what, window=None):
+        self.waiting(self.desktop.wait_keyboard, window or self.window, what)
+
+    def show_again(self):
+        """The tray icon's click, and the window back with the keyboard."""
+        self.desktop.click_tray_icon()
+        self.waiting(wait_until, lambda: self.desktop.x.is_viewable(self.window), 10,
+                     "the tray icon to bring the window back")
+        self.wait_keyboard("the window brought back to take the keyboard")
 
     def end_program(self):
         if self.program.poll() is None:
             self.program.terminate()
             self.program.wait(10)
 
-    def wait_drawn(self):
-        """Until the screen stops changing, but for a blinking caret: the
-        windows are up and drawn."""
-        last = [None]
-
-        def settled():
-            now = self.desktop.x.screenshot().rows()
-            before, last[0] = last[0], now
-            if before is None or len(before) != len(now):
-                return False
-            return sum(a != b for a, b in zip(before, now)) < 600
-        time.sleep(1)
-        wait_until(settled, 20, "the screen to settle", interval=0.5)
-
     def wait_saved(self, what):
-        def saved():
-            stamp = os.stat(self.settings).st_mtime_ns
-            if stamp == self.saved:
-                return None
-            self.saved = stamp
-            return read_ini(self.settings)["Settings"]
-        return wait_until(saved, 10, what)
+        """The settings once OK has done all it does: it saves, then hides the
+        window (the file, rewritten key by key, is whole only then)."""
+        self.waiting(wait_until, lambda: not self.desktop.x.is_viewable(self.window), 10,
+                     "the window to hide at %s" % what)
+        stamp = os.stat(self.settings).st_mtime_ns
+        self.assertNotEqual(stamp, self.saved, "%s saves the settings" % what)
+        self.saved = stamp
+        return read_ini(self.settings)["Settings"]
 
     def test_radio_group_takes_the_arrow_keys(self):
         self.start_desktop(1024, 768)
@@ -370,17 +418,14 @@ class OwnDesktop(unittest.TestCase):
         self.desktop.keys(*["Tab"] * 5)
         self.desktop.keys("Down", "Return")
         self.assertEqual(self.wait_saved("OK after Down")["Random"], "1")
-        self.desktop.click_tray_icon()
-        self.wait_drawn()
+        self.show_again()
         # Shown again, the window has the focus where it was, in the group.
         self.desktop.keys("Up", "Return")
         self.assertEqual(self.wait_saved("OK after Up")["Random"], "0")
-        self.desktop.click_tray_icon()
-        self.wait_drawn()
+        self.show_again()
         self.desktop.keys("Down", "Return")
         self.assertEqual(self.wait_saved("OK after Down again")["Random"], "1")
-        self.desktop.click_tray_icon()
-        self.wait_drawn()
+        self.show_again()
         self.desktop.keys("Up", "Up", "Return")
         self.assertEqual(self.wait_saved("OK after Up twice")["Random"], "0", "no wrapping round at the top")
 
@@ -396,8 +441,7 @@ class OwnDesktop(unittest.TestCase):
         other = os.path.join(self.work, "other")
         os.makedirs(other)
         write_bitmap(os.path.join(other, "c.bmp"))
-        self.desktop.click_tray_icon()
-        self.wait_drawn()
+        self.show_again()
         self.desktop.keys("shift+Tab", "Tab", "Tab", "Tab")  # from OK, whatever had the focus: the path box
         self.desktop.keys("End", "shift+Home")
         self.desktop.x.type(Program.dos(other) + "*.bmp")
@@ -413,10 +457,10 @@ class OwnDesktop(unittest.TestCase):
         self.write_settings(random=1)
         self.start_program()
         self.desktop.keys("alt+a")
-        self.wait_drawn()
+        self.desktop.wait_drawn()
         # Drawn where the user looks: on the screen, over the options window.
         # Wine's X window holds the frame it draws round the client area.
-        about = wait_until(lambda: self.desktop.windows("^About R.T.K.$"), 10, "the About window")[0]
+        about = self.waiting(wait_until, lambda: self.desktop.shown_window("^About R.T.K.$"), 10, "the About window")
         left, top, width, height = self.desktop.x.geometry(about)
         border = (width - about_window.CLIENT_SIZE[0]) // 2
         try:
@@ -424,8 +468,9 @@ class OwnDesktop(unittest.TestCase):
                                     top + height - border - about_window.CLIENT_SIZE[1])
         finally:
             self.desktop.screenshot("about-window.png")
+        self.wait_keyboard("the About window to take the keyboard", about)
         self.desktop.keys("Return")  # closes the About window
-        self.wait_drawn()
+        self.wait_keyboard("the keyboard back on the options window after the About window")
         self.desktop.keys("Return")  # OK, if the options window has the focus again
         self.wait_saved("OK after the About window closed")
 
@@ -435,7 +480,9 @@ class OwnDesktop(unittest.TestCase):
         self.start_program()
         before = self.desktop.x.screenshot()
         self.desktop.keys(*["Tab"] * 8, "space")  # Browse...
-        self.wait_drawn()
+        dialog = self.waiting(wait_until, lambda: self.desktop.shown_window("^Open$"), 10, "the open dialog")
+        self.wait_keyboard("the open dialog to take the keyboard", dialog)
+        self.desktop.wait_drawn()
         after = self.desktop.x.screenshot()
         self.desktop.screenshot("open-dialog-800x600.png")
         # The dialog's frame: the box round every pixel that changed, the
@@ -452,7 +499,7 @@ class OwnDesktop(unittest.TestCase):
         free = 600 - (bottom - top)
         self.assertLessEqual(abs(top - free // 3), 6, "a third of the free height above it (top %d)" % top)
         self.desktop.keys("Escape")
-        self.wait_drawn()
+        self.wait_keyboard("the keyboard back on the options window after the open dialog")
         # Browse... keeps the focus; Tab goes on to OK, if the options window
         # has the focus again.
         self.desktop.keys("Tab", "Return")
@@ -475,9 +522,19 @@ class Installer(unittest.TestCase):
 
             # The installer as a user sees it first, then left.
             shown = desktop._spawn(["wine", installer], "installer")
-            time.sleep(4)
+            setup = wait_until(lambda: desktop.shown_window("^Wallturn Setup$"), 60, "the installer's window")
+            desktop.wait_keyboard(setup, "the installer to take the keyboard")
+            desktop.wait_drawn()
             desktop.screenshot("installer.png")
-            desktop.keys("Escape", "Return")  # Cancel; yes, quit
+            desktop.keys("Escape")  # Cancel
+
+            def asking_to_quit():
+                # The question is a window of the installer's name of its own.
+                holder = desktop.keyboard_window()
+                return holder not in (setup, None) and desktop.x.run(
+                    "xdotool", "getwindowname", str(holder), check=False).strip() == "Wallturn Setup"
+            wait_until(asking_to_quit, 10, "the installer to ask whether to quit, with the keyboard")
+            desktop.keys("Return")  # yes, quit
             shown.wait(30)
 
             desktop.wine(installer, "/S", timeout=120)
@@ -494,11 +551,14 @@ class Installer(unittest.TestCase):
             self.assertFalse(os.path.exists(settings))
             started = desktop._spawn(["wine", "start", "/wait", r"C:\ProgramData\Microsoft\Windows\Start Menu"
                                       r"\Programs\Wallturn\Wallturn.lnk"], "shortcut")
-            time.sleep(4)
+            window = wait_until(lambda: desktop.shown_window("^Wallturn$"), 60, "the program's window")
+            desktop.wait_keyboard(window, "the program started from its shortcut to take the keyboard")
             desktop.keys("Return")
-            wait_until(lambda: os.path.exists(settings), 10, "the program started from its shortcut to save")
+            wait_until(lambda: not desktop.x.is_viewable(window), 10, "OK to hide the window")
+            self.assertTrue(os.path.exists(settings), "the program started from its shortcut saves")
             desktop.click_tray_icon()
-            time.sleep(1)
+            wait_until(lambda: desktop.x.is_viewable(window), 10, "the tray icon to bring the window back")
+            desktop.wait_keyboard(window, "the window brought back to take the keyboard")
             desktop.keys("alt+F4")
             self.assertEqual(started.wait(30), 0)
 

@@ -38,8 +38,7 @@ std::unique_ptr<Backend> CreateMateBackend(const ChangeContext& context);
 std::unique_ptr<Backend> CreateXfceBackend(const ChangeContext& context);
 std::unique_ptr<Backend> CreatePlasmaBackend(const ChangeContext& context);
 std::unique_ptr<Backend> CreateSwayBackend(const ChangeContext& context);
-// Xlib on the display DISPLAY names; its failures leave the root as it was
-// without a word.
+// Xlib on the display DISPLAY names; a failure leaves the root as it was.
 std::unique_ptr<Backend> CreateX11RootBackend();
 
 // Null for Desktop::Unknown.

@@ -49,11 +49,16 @@ int ChangeBudget::WakeDescriptor() const { return g_cancellable_get_fd(cancellab
 
 std::string ChangeBudget::NoAnswer() const
 {
+    if (cancelled_) return "given up as the program ended";
     char text[48];
     std::snprintf(text, sizeof text, "no answer within %g s", static_cast<double>(allowed_.count()) / 1000.0);
     return text;
 }
 
-void ChangeBudget::Cancel() { g_cancellable_cancel(cancellable_); }
+void ChangeBudget::Cancel()
+{
+    cancelled_ = true;
+    g_cancellable_cancel(cancellable_);
+}
 
 } // namespace wallturn::platform::desktop

@@ -61,12 +61,10 @@ DesktopWallpaperSetter::~DesktopWallpaperSetter()
 {
     {
         const std::lock_guard lock(mutex_);
-        stopping_ = true;
-        waiting_.reset();
+        ending_ = true;
         if (current_) current_->Cancel();
     }
-    changed_.notify_all();
-    if (worker_.joinable()) worker_.join();
+    queue_.Finish();
 }
 
 void DesktopWallpaperSetter::SetDesktopWallpaper(const std::string& path)
@@ -74,75 +72,81 @@ void DesktopWallpaperSetter::SetDesktopWallpaper(const std::string& path)
     // Read here, on the caller's thread: the profile service and the
     // environment belong to it.
     Change change{Absolute(path), ReadTiled(profiles_), ReadSessionEnvironment()};
-    {
-        const std::lock_guard lock(mutex_);
-        waiting_ = std::move(change);
-        if (!worker_.joinable()) worker_ = std::thread([this] { Work(); });
-    }
-    changed_.notify_all();
+    queue_.Queue([this, change = std::move(change)] {
+        try {
+            return Make(change);
+        } catch (const std::exception& error) {
+            Report(std::string("the wallpaper was not changed: ") + error.what());
+            return WallpaperOutcome::Failed;
+        }
+    });
 }
+
+void DesktopWallpaperSetter::SetListener(Listener listener) { queue_.SetListener(std::move(listener)); }
 
 bool DesktopWallpaperSetter::WaitUntilIdle(std::chrono::milliseconds timeout)
 {
-    std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, timeout, [this] { return !waiting_ && !busy_; });
+    return queue_.WaitUntilIdle(timeout);
 }
 
-void DesktopWallpaperSetter::Work()
-{
-    std::unique_lock lock(mutex_);
-    for (;;) {
-        changed_.wait(lock, [this] { return stopping_ || waiting_; });
-        if (stopping_) return;
-        const Change change = std::move(*waiting_);
-        waiting_.reset();
-        busy_ = true;
-        {
-            // GLib's notices of this change (settings, bus connections) stay
-            // on this thread and go with the change.
-            const PrivateMainContext context;
-            ChangeBudget budget(budget_);
-            current_ = &budget;
-            lock.unlock();
-            try {
-                Make(change, budget);
-            } catch (const std::exception& error) {
-                Report(std::string("the wallpaper was not changed: ") + error.what());
-            }
-            lock.lock();
-            current_ = nullptr;
-        }
-        busy_ = false;
-        changed_.notify_all();
-    }
-}
-
-void DesktopWallpaperSetter::Make(const Change& change, ChangeBudget& budget)
+WallpaperOutcome DesktopWallpaperSetter::Make(const Change& change)
 {
     const Desktop desktop = ChooseDesktop(change.session);
     if (desktop == Desktop::Unknown) {
         const std::string session = change.session.waylandDisplay.empty() ? "no X11 display" : "Wayland";
         Report("no way is known to change the wallpaper of this session (XDG_CURRENT_DESKTOP=\""
                + change.session.currentDesktop + "\", " + session + ")");
-        return;
+        return WallpaperOutcome::Failed;
     }
-    // A file that holds no picture leaves the desktop as it is; the
-    // preview already told the user.
-    const std::optional<Picture> picture = LoadPicture(change.path);
-    if (!picture) return;
-    const Placement placement = change.tiled ? Placement::Tiled : Placement::Centred;
+    // A file that holds no picture leaves the desktop as it is. Reading a
+    // large one through takes long, and that is the file's time, not the
+    // desktop's: the budget starts after it.
+    const CheckedPicture checked = CheckPicture(change.path);
+    if (!checked.picture) {
+        Report(checked.refusal + "; the wallpaper was not changed");
+        return WallpaperOutcome::Failed;
+    }
 
+    // GLib's notices of this change (settings, bus connections) stay on this
+    // thread and go with the change.
+    const PrivateMainContext context;
+    ChangeBudget budget(budget_);
+    {
+        const std::lock_guard lock(mutex_);
+        // The program began to end while the picture was checked: the change
+        // is still made, but only where no desktop has to answer.
+        if (ending_) budget.Cancel();
+        current_ = &budget;
+    }
+    const WallpaperOutcome outcome = Show(change, desktop, *checked.picture, budget);
+    const std::lock_guard lock(mutex_);
+    current_ = nullptr;
+    return outcome;
+}
+
+WallpaperOutcome DesktopWallpaperSetter::Show(const Change& change, Desktop desktop, const Picture& picture,
+                                              ChangeBudget& budget)
+{
+    const Placement placement = change.tiled ? Placement::Tiled : Placement::Centred;
     const ChangeContext context{change.session, budget};
     try {
-        CreateBackend(desktop, context)->Show(*picture, placement);
+        CreateBackend(desktop, context)->Show(picture, placement);
         lastReport_.clear();
+        return WallpaperOutcome::Shown;
     } catch (const DesktopError& error) {
-        if (desktop == Desktop::X11Root || !ShowsX11Root(change.session)) {
+        // Given up as the program ends: not the moment to start on another.
+        if (desktop == Desktop::X11Root || !ShowsX11Root(change.session) || budget.Cancelled()) {
             Report(std::string(error.what()) + "; the wallpaper was not changed");
-            return;
+            return WallpaperOutcome::Failed;
+        }
+        try {
+            CreateX11RootBackend()->Show(picture, placement);
+        } catch (const DesktopError& rootError) {
+            Report(std::string(error.what()) + "; " + rootError.what() + "; the wallpaper was not changed");
+            return WallpaperOutcome::Failed;
         }
         Report(std::string(error.what()) + "; the picture was put on the X11 root window instead");
-        CreateX11RootBackend()->Show(*picture, placement);
+        return WallpaperOutcome::Shown;
     }
 }
 

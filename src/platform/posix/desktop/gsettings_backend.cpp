@@ -18,6 +18,7 @@ namespace wallturn::platform::desktop {
 namespace {
 
 constexpr char Label[] = "GSettings";
+constexpr char DconfLabel[] = "GSettings (dconf)";
 
 struct BackgroundSchema {
     const char* id;
@@ -34,23 +35,40 @@ struct SchemaRelease {
     void operator()(GSettingsSchema* schema) const { g_settings_schema_unref(schema); }
 };
 
-// dconf reaches its service over the session bus, from the moment a
-// settings object watches its keys; GLib, finding no bus address, would
-// start dbus-launch from PATH to make one. Other stores (a key file) need
-// no bus.
-void RequireBusForDconf(const SessionEnvironment& session)
+bool StoredByDconf()
 {
     GSettingsBackend* store = g_settings_backend_get_default();
     const bool dconf = std::string(G_OBJECT_TYPE_NAME(store)) == "DConfSettingsBackend";
     g_object_unref(store);
-    if (dconf && SessionBusAddress(session).empty())
+    return dconf;
+}
+
+// dconf reaches its service over the session bus, from the moment a
+// settings object watches its keys; GLib, finding no bus address, would
+// start dbus-launch from PATH to make one. The service is asked whether it
+// answers at all before it is given the change: waiting for its answer to
+// the change itself has no time limit. Other stores (a key file) need no
+// bus.
+void RequireDconfService(const ChangeContext& context)
+{
+    if (SessionBusAddress(context.session).empty())
         throw DesktopError(Label, "dconf needs the D-Bus session bus, and this session names none");
+    SessionBusConnection bus(context.session, context.budget);
+    bus.Ping(DconfLabel, "ca.desrt.dconf", "/ca/desrt/dconf/Writer/user");
+}
+
+std::string StoredString(GSettings* settings, const char* key)
+{
+    gchar* value = g_settings_get_string(settings, key);
+    std::string text = value ? value : "";
+    g_free(value);
+    return text;
 }
 
 class GSettingsBackend final : public Backend {
 public:
     GSettingsBackend(BackgroundSchema schema, const ChangeContext& context)
-        : schema_(std::move(schema)), session_(context.session)
+        : schema_(std::move(schema)), context_(context)
     {
     }
 
@@ -77,7 +95,8 @@ public:
                 throw DesktopError(Label, std::string("the schema ") + schema_.id + " has no key " + key);
         }
 
-        RequireBusForDconf(session_);
+        const bool dconf = StoredByDconf();
+        if (dconf) RequireDconfService(context_);
         const GObjectHandle<GSettings> settings(g_settings_new_full(schema.get(), nullptr, nullptr));
         for (const auto& [key, value] : values) {
             if (!g_settings_is_writable(settings.get(), key))
@@ -91,11 +110,21 @@ public:
                 throw DesktopError(Label, std::string(schema_.id) + " " + key + " refused the value");
         }
         g_settings_apply(settings.get());
+        // The store writes on its own time, and a store that cannot keep
+        // the values (dconf's file in a folder that is not there) drops
+        // them again and only warns. Once it is done, the values read back
+        // are the ones it kept.
+        g_settings_sync();
+        for (const auto& [key, value] : values) {
+            if (StoredString(settings.get(), key) != value)
+                throw DesktopError(dconf ? DconfLabel : Label,
+                                   std::string(schema_.id) + " was not stored");
+        }
     }
 
 private:
     BackgroundSchema schema_;
-    const SessionEnvironment& session_;
+    ChangeContext context_;
 };
 
 } // namespace

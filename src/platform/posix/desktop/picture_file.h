@@ -9,9 +9,16 @@
 
 namespace wallturn::platform::desktop {
 
-// The path as an absolute one (relative paths are taken from the current
-// directory) when the file there is a picture; nothing for an empty path and
-// for every file the preview refuses, for whatever reason.
-std::optional<Picture> LoadPicture(const std::string& path);
+struct CheckedPicture {
+    // The path as an absolute one (relative paths are taken from the current
+    // directory) when the file there is a picture.
+    std::optional<Picture> picture;
+    // Otherwise what is wrong, naming the file: "/pictures/sea.bmp: the
+    // file is empty".
+    std::string refusal;
+};
+
+// Reads the file through; nothing is kept of its pixels.
+CheckedPicture CheckPicture(const std::string& path);
 
 } // namespace wallturn::platform::desktop

@@ -11,18 +11,21 @@
 // ever held, never a full-size copy of a larger picture.
 #include <algorithm>
 #include <optional>
+#include <string>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 #include "picture/picture.h"
 #include "platform/posix/desktop/backend.h"
-#include "platform/posix/desktop/x11_image.h"
-
+#include "platform/posix/desktop/desktop_error.h"
 #include "platform/posix/desktop/x11_connection.h"
+#include "platform/posix/desktop/x11_image.h"
 
 namespace wallturn::platform::desktop {
 namespace {
+
+constexpr char Label[] = "X11 root window (Xlib)";
 
 class ServerGrab {
 public:
@@ -71,7 +74,9 @@ public:
     void Show(const Picture& picture, Placement placement) override
     {
         std::unique_ptr<X11Connection> connection = X11Connection::Open();
-        if (!connection) return;
+        // A server at its limit of clients says so itself (Xlib prints its
+        // words), without telling the program.
+        if (!connection) throw DesktopError(Label, std::string("cannot open the display ") + XDisplayName(nullptr));
         Display* display = connection->Get();
         const int screen = DefaultScreen(display);
         const Window root = RootWindow(display, screen);
@@ -89,10 +94,13 @@ public:
             return picture::Request{own, {shown.x, shown.y, shown.width, shown.height}};
         };
         picture::Reading reading = picture::Read(picture.path, "/", sizing);
-        if (reading.verdict != picture::Verdict::Picture) return;
+        if (reading.verdict != picture::Verdict::Picture)
+            throw DesktopError(Label, picture.path + " no longer holds the picture it held when it was checked");
         const picture::Size own = reading.size;
         std::unique_ptr<ZPixmapImage> image = ZPixmapImage::Encode(std::move(reading.pixels), display, visual, depth);
-        if (!image) return;
+        if (!image)
+            throw DesktopError(Label, "draws on TrueColor screens only, not on this one (depth "
+                                          + std::to_string(depth) + ")");
 
         const Pixmap pixmap = XCreatePixmap(display, root, static_cast<unsigned>(width),
                                             static_cast<unsigned>(height), static_cast<unsigned>(depth));
@@ -104,7 +112,9 @@ public:
                         CentredOffset(height, own.height) + shown.y, width, height, BlackPixel(display, screen));
         XFreeGC(display, gc);
         // On failure the pixmap goes with the connection: nothing changed.
-        if (!connection->Sync()) return;
+        if (!connection->Sync())
+            throw DesktopError(Label, connection->Lost() ? "the connection to the X server was lost"
+                                                         : "the X server refused to draw the picture");
 
         const Atom rootPixmapAtom = XInternAtom(display, "_XROOTPMAP_ID", False);
         const Atom setRootAtom = XInternAtom(display, "ESETROOT_PMAP_ID", False);
