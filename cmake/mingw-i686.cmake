@@ -30,7 +30,7 @@ set(CMAKE_CXX_STANDARD_REQUIRED ON CACHE BOOL "")
 # headers offer Vista's API and no later one, and the executables say so in
 # their headers (subsystem and OS version 6.0), so that an older system
 # refuses them at once instead of failing on a missing entry point.
-# tests/win32/check_imports.py checks what the program imports.
+# tests/ui/win32/check_imports.py checks what the program imports.
 set(CMAKE_EXE_LINKER_FLAGS_INIT
   "-static -static-libgcc -static-libstdc++ -Wl,--major-subsystem-version,6,--minor-subsystem-version,0,--major-os-version,6,--minor-os-version,0")
 # Release builds carry no symbols or debug sections (the static runtime's

@@ -19,8 +19,8 @@ libraries=$(scripts/win32-libs.sh | tail -n 1)
 cmake --preset mingw-release -DWALLTURN_WIN32_LIBS="$libraries" >/dev/null
 cmake --build --preset mingw-release -j"$(nproc)"
 exe="$build/src/ui/win32/wallturn.exe"
-python3 tests/win32/check_imports.py --objdump i686-w64-mingw32-objdump --exe "$exe" \
-        --allowed tests/win32/vista_imports.txt --stripped
+python3 tests/ui/win32/check_imports.py --objdump i686-w64-mingw32-objdump --exe "$exe" \
+        --allowed tests/ui/win32/vista_imports.txt --stripped
 (cd "$build" && cpack -G "NSIS;ZIP" >/dev/null)
 for file in "$exe" "$build"/wallturn-*-win32.exe "$build"/wallturn-*-win32.zip; do
   printf 'package-windows: %-45s %9d bytes\n' "$file" "$(stat -c %s "$file")"

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <thread>
 
-#include "platform/desktop_fixture.h"
+#include "platform/posix/desktop_fixture.h"
 
 namespace wallturn::test {
 namespace {

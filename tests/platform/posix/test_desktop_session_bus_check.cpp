@@ -7,7 +7,7 @@
 
 #include <chrono>
 
-#include "platform/desktop_fixture.h"
+#include "platform/posix/desktop_fixture.h"
 #include "platform/posix/descriptors.h"
 #include "platform/posix/desktop/session_bus_address.h"
 #include "platform/posix/desktop/session_bus_check.h"

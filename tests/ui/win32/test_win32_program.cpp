@@ -22,7 +22,7 @@
 #include "ui/win32/control_windows.h"
 #include "ui/win32/single_instance.h"
 #include "ui/win32/win32_pictures.h"
-#include "win32/win32_program_fixture.h"
+#include "ui/win32/win32_program_fixture.h"
 
 namespace {
 

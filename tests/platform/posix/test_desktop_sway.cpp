@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/desktop_fixture.h"
+#include "platform/posix/desktop_fixture.h"
 #include "platform/posix/desktop/picture_file.h"
 #include "support/bitmap_files.h"
 #include "support/sparse_bitmap.h"

@@ -5,7 +5,7 @@
 // change may run any of them, on any desktop.
 #include <fstream>
 
-#include "platform/desktop_fixture.h"
+#include "platform/posix/desktop_fixture.h"
 
 namespace wallturn::test {
 namespace {

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "support/sparse_bitmap.h"
-#include "win32/win32_program_fixture.h"
+#include "ui/win32/win32_program_fixture.h"
 
 namespace {
 

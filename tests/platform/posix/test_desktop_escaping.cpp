@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/desktop_test_support.h"
+#include "platform/posix/desktop_test_support.h"
 #include "platform/posix/desktop/escaping.h"
 
 namespace wallturn::platform::desktop {

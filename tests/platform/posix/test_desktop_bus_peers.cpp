@@ -15,7 +15,7 @@
 #include <sstream>
 #include <thread>
 
-#include "platform/desktop_fixture.h"
+#include "platform/posix/desktop_fixture.h"
 #include "platform/common/report_line.h"
 #include "platform/posix/descriptors.h"
 

@@ -13,7 +13,7 @@
 #include <QTest>
 
 #include "desktop_program.h"
-#include "platform/desktop_test_support.h"
+#include "platform/posix/desktop_test_support.h"
 
 namespace wallturn::test {
 namespace {

@@ -6,7 +6,7 @@
 // Before the fixture: GIO names a member "signals", which Qt defines away.
 #include <gio/gio.h>
 
-#include "platform/desktop_fixture.h"
+#include "platform/posix/desktop_fixture.h"
 
 // After the fixture (Qt, GoogleTest): Xlib's macros clash with both.
 #include <X11/Xatom.h>

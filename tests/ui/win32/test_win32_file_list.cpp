@@ -11,7 +11,7 @@
 #include <string>
 
 #include "support/numbered_names.h"
-#include "win32/win32_program_fixture.h"
+#include "ui/win32/win32_program_fixture.h"
 
 namespace {
 

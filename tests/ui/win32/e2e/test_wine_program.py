@@ -23,7 +23,7 @@ import time
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "..", "e2e"))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "e2e"))
 import about_window  # noqa: E402  (what the About window shows, as the Linux end-to-end test checks it)
 import bitmap  # noqa: E402
 import program_icon  # noqa: E402  (the icon's red, as the Linux end-to-end test finds it in the tray)

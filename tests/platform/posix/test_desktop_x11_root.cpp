@@ -6,7 +6,7 @@
 #include <vector>
 
 // After the fixture (Qt, GoogleTest): Xlib's macros clash with both.
-#include "platform/desktop_fixture.h"
+#include "platform/posix/desktop_fixture.h"
 #include "support/alpha_bitmaps.h"
 #include "support/sparse_bitmap.h"
 

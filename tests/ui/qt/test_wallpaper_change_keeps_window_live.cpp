@@ -15,7 +15,7 @@
 #include <QTimer>
 
 #include "desktop_program.h"
-#include "platform/desktop_test_support.h"
+#include "platform/posix/desktop_test_support.h"
 
 namespace wallturn::test {
 namespace {

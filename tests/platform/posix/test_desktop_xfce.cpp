@@ -7,7 +7,7 @@
 #include <sstream>
 
 // After the fixture (Qt, GoogleTest): Xlib's macros clash with both.
-#include "platform/desktop_fixture.h"
+#include "platform/posix/desktop_fixture.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>

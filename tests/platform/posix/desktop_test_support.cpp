@@ -1,4 +1,4 @@
-#include "platform/desktop_test_support.h"
+#include "platform/posix/desktop_test_support.h"
 
 #include <cerrno>
 #include <csignal>

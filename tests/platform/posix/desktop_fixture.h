@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/desktop_test_support.h"
+#include "platform/posix/desktop_test_support.h"
 #include "platform/posix/desktop/desktop_wallpaper_setter.h"
 #include "platform/posix/profile_service_posix.h"
 #include "support/temp_dir.h"

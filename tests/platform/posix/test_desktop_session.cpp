@@ -1,7 +1,7 @@
 // Which desktop a session gets, from the variables real sessions set.
 #include <gtest/gtest.h>
 
-#include "platform/desktop_test_support.h"
+#include "platform/posix/desktop_test_support.h"
 #include "platform/posix/desktop/desktop_wallpaper_setter.h"
 #include "platform/posix/desktop/session.h"
 #include "platform/posix/profile_service_posix.h"
