@@ -5,7 +5,7 @@
 // on its own thread; the tip is changed on the GUI thread.
 #include <string>
 
-#include "controls/components.h"
+#include "controls/tray_icon.h"
 #include "controls/thread_inbox.h"
 #include "controls/toolkit.h"
 #include "platform/wallpaper_setter.h"

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "controls/control.h"
+#include "controls/control_visitor.h"
 #include "controls/picture.h"
 
 namespace wallturn::controls {
@@ -11,6 +12,7 @@ namespace wallturn::controls {
 class TImage : public TControl {
 public:
     TImage(std::string name, Bounds bounds, PictureDecoder& decoder, std::string pathDelimiters);
+    void Accept(ControlVisitor& visitor) override { visitor.Visit(*this); }
     // The picture's hooks point at this object.
     TImage(const TImage&) = delete;
     TImage& operator=(const TImage&) = delete;

@@ -15,7 +15,7 @@
 #include <QMargins>
 #include <QPointer>
 
-#include "controls/components.h"
+#include "controls/menu_item.h"
 #include "controls/form.h"
 #include "ui/qt/control_view.h"
 #include "ui/qt/window_style.h"

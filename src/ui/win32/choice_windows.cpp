@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <string>
 
-#include "ui/win32/control_windows.h"
+#include "ui/win32/control_window_kinds.h"
 #include "ui/win32/win32_pictures.h"
 
 namespace wallturn::ui {

@@ -12,9 +12,9 @@
 #include <memory>
 #include <vector>
 
-#include "controls/components.h"
+#include "controls/menu_item.h"
 #include "controls/form.h"
-#include "ui/win32/control_window.h"
+#include "ui/win32/control_window_base.h"
 #include "ui/win32/owned_window.h"
 #include "ui/win32/window_style.h"
 
