@@ -24,7 +24,6 @@ public:
 
     const std::string& Name() const { return name_; }
     const Bounds& BoundsRect() const { return bounds_; }
-    void SetBounds(Bounds bounds);
 
     const std::string& Caption() const { return caption_; }
     void SetCaption(std::string caption);

@@ -5,7 +5,7 @@
 
 #include "controls/control.h"
 #include "controls/control_visitor.h"
-#include "controls/picture.h"
+#include "controls/image_picture.h"
 
 namespace wallturn::controls {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/win32/win32_pictures.h"
+#include "ui/win32/resource_pictures.h"
 #include "ui/win32/xpm_picture.h"
 #include "xpm_readings.h"
 

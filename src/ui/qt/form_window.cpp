@@ -15,8 +15,8 @@
 
 #include "controls/application.h"
 #include "ui/qt/control_view_factory.h"
-#include "ui/qt/qt_pictures.h"
 #include "ui/qt/qt_text.h"
+#include "ui/qt/resource_pictures.h"
 #include "ui/qt/window_manager.h"
 
 namespace wallturn::ui {

@@ -2,7 +2,7 @@
 #include <string>
 
 #include "ui/win32/control_window_kinds.h"
-#include "ui/win32/win32_pictures.h"
+#include "ui/win32/resource_pictures.h"
 
 namespace wallturn::ui {
 

@@ -2,7 +2,7 @@
 
 #include "controls/application.h"
 #include "ui/win32/control_window_factory.h"
-#include "ui/win32/win32_pictures.h"
+#include "ui/win32/resource_pictures.h"
 
 namespace wallturn::ui {
 
