@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Keeps the layers of src/ in their order.
 
-Every quoted #include of every file under src/ is resolved (beside the file
-first, then from src/) and judged by two rules:
+Every #include of every file under src/ is resolved (a quoted name beside the
+file first, then from src/; a name in angle brackets from src/ only, as the
+build puts src/ on the include path) and judged by two rules:
 
 - a layer includes only itself and the layers below it, in the order
   picture < platform < core < controls < app < ui;
@@ -23,7 +24,7 @@ import sys
 LAYERS = ["picture", "platform", "core", "controls", "app", "ui"]
 # Which system a folder belongs to; the Linux front end is Qt's.
 SYSTEM_FOLDERS = {"posix": "posix", "qt": "posix", "win32": "win32"}
-INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
+INCLUDE = re.compile(r'^\s*#\s*include\s*(?:"([^"]+)"|<([^>]+)>)')
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc", ".c", ".rc.in")
 
 
@@ -44,10 +45,12 @@ def folder_of(relative):
     return os.path.dirname(relative)
 
 
-def resolve(src, including, name):
+def resolve(src, including, name, quoted=True):
     """The included file relative to src/, or None when it lies outside."""
-    beside = os.path.normpath(os.path.join(os.path.dirname(including), name))
-    for candidate in (beside, os.path.normpath(name)):
+    candidates = [os.path.normpath(name)]
+    if quoted:
+        candidates.insert(0, os.path.normpath(os.path.join(os.path.dirname(including), name)))
+    for candidate in candidates:
         if not candidate.startswith("..") and os.path.isfile(os.path.join(src, candidate)):
             return candidate.replace(os.sep, "/")
     return None
@@ -66,7 +69,8 @@ def includes(src):
                     match = INCLUDE.match(line)
                     if not match:
                         continue
-                    target = resolve(src, relative, match.group(1))
+                    quoted = match.group(1) is not None
+                    target = resolve(src, relative, match.group(1) if quoted else match.group(2), quoted)
                     if target is not None:
                         yield relative, number, target
 

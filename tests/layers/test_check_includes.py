@@ -28,11 +28,15 @@ class LayerCheck(unittest.TestCase):
         "platform/platform.h": '#include "clock.h"\n',
         "platform/posix/clock_posix.cpp": '#include "platform/clock.h"\n',
         "platform/win32/clock_win32.cpp": '#include "platform/clock.h"\n',
+        "platform/posix/desktop/x11.cpp": '#include "platform/posix/clock_posix.cpp"\n#include <picture/picture.h>\n',
+        "picture/posix/file_posix.cpp": '#include "picture/picture.h"\n',
+        "picture/win32/file_win32.cpp": '#include "../picture.h"\n#include <windows.h>\n',
         "core/rotation.h": '#include "platform/platform.h"\n',
         "controls/form.h": '#include "core/rotation.h"\n',
         "app/program.h": '#include "controls/form.h"\n#include <vector>\n',
         "ui/qt/main.cpp": '#include "app/program.h"\n#include "platform/posix/clock_posix.cpp"\n',
-        "ui/win32/main.cpp": '#include "app/program.h"\n#include "resources/icon.xpm"\n',
+        "ui/win32/main.cpp": '#include "app/program.h"\n#include "resources/icon.xpm"\n'
+                             '#include "picture/win32/file_win32.cpp"\n',
     }
 
     def test_a_tree_in_order_passes(self):
@@ -50,6 +54,21 @@ class LayerCheck(unittest.TestCase):
             ("core/rotation.h", '#include "platform/posix/clock_posix.cpp"\n',
              "portable code includes the posix folder"),
             ("platform/clock.h", '#include "posix/clock_posix.cpp"\n', "portable code includes the posix folder"),
+            ("ui/qt/main.cpp", '#include "ui/win32/main.cpp"\n', "a posix folder includes a win32 one"),
+            ("ui/win32/main.cpp", '#include "ui/qt/main.cpp"\n', "a win32 folder includes a posix one"),
+            ("ui/qt/main.cpp", '#include "platform/win32/clock_win32.cpp"\n', "a posix folder includes a win32 one"),
+            ("platform/posix/desktop/x11.cpp", '#include "platform/win32/clock_win32.cpp"\n',
+             "a posix folder includes a win32 one"),
+            ("platform/posix/desktop/x11.cpp", '#include "picture/win32/file_win32.cpp"\n',
+             "a posix folder includes a win32 one"),
+            ("picture/posix/file_posix.cpp", '#include "../win32/file_win32.cpp"\n',
+             "a posix folder includes a win32 one"),
+            ("picture/posix/file_posix.cpp", '#include "platform/win32/clock_win32.cpp"\n',
+             "the layer platform lies above picture"),
+            # The build puts src/ on the include path, so angle brackets reach it too.
+            ("core/rotation.h", '#include <controls/form.h>\n', "the layer controls lies above core"),
+            ("platform/posix/clock_posix.cpp", '#  include <platform/win32/clock_win32.cpp>\n',
+             "a posix folder includes a win32 one"),
         ]
         for file_name, text, reason in cases:
             with self.subTest(file=file_name, include=text.strip()):
