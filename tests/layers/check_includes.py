@@ -13,7 +13,8 @@ build puts src/ on the include path) and judged by two rules:
 It prints each include that breaks a rule and exits 1 when there is one.
 With --graph it prints the include graph between the folders of src/ instead:
 its edges with their include counts, the edges that run from a lower layer up,
-and the cycles between folders.
+the cycles between folders, and the cycles between files (a header and its
+source counted as one: a base that includes what is built on it is one).
 
 Usage: check_includes.py SRC_DIR [--graph]
 """
@@ -153,6 +154,11 @@ def graph(src):
         print("  %s -> %s" % (a, b))
     found = cycles(set(counts))
     print("cycles between folders (%d):" % len(found))
+    for component in found:
+        print("  " + ", ".join(component))
+    units = {(os.path.splitext(a)[0], os.path.splitext(b)[0]) for a, _, b in includes(src)}
+    found = cycles({(a, b) for a, b in units if a != b})
+    print("cycles between files (%d):" % len(found))
     for component in found:
         print("  " + ", ".join(component))
     return 0

@@ -10,14 +10,14 @@ import unittest
 CHECK = os.path.join(os.path.dirname(os.path.abspath(__file__)), "check_includes.py")
 
 
-def run_check(files):
+def run_check(files, *options):
     with tempfile.TemporaryDirectory() as src:
         for name, text in files.items():
             path = os.path.join(src, name)
             os.makedirs(os.path.dirname(path), exist_ok=True)
             with open(path, "w") as out:
                 out.write(text)
-        done = subprocess.run([sys.executable, CHECK, src], capture_output=True, text=True)
+        done = subprocess.run([sys.executable, CHECK, src, *options], capture_output=True, text=True)
         return done.returncode, done.stdout
 
 
@@ -78,6 +78,19 @@ class LayerCheck(unittest.TestCase):
                 self.assertEqual(code, 1, output)
                 self.assertIn("src/%s:" % file_name.replace("src/", ""), output.replace(os.sep, "/"))
                 self.assertIn(reason, output)
+
+    def test_the_graph_names_a_base_that_includes_what_is_built_on_it(self):
+        files = dict(self.BASE)
+        files["ui/qt/view.h"] = '#include "controls/form.h"\n'
+        files["ui/qt/view.cpp"] = '#include "ui/qt/view.h"\n#include "ui/qt/label_view.h"\n'
+        files["ui/qt/label_view.h"] = '#include "ui/qt/view.h"\n'
+        code, output = run_check(files, "--graph")
+        self.assertEqual(code, 0, output)
+        self.assertIn("edges from a lower layer up (0):", output)
+        self.assertIn("cycles between files (1):\n  ui/qt/label_view, ui/qt/view\n", output)
+        del files["ui/qt/view.cpp"]
+        code, output = run_check(files, "--graph")
+        self.assertIn("cycles between files (0):", output)
 
 
 if __name__ == "__main__":
