@@ -29,7 +29,7 @@
 
 #include "ui/qt/font_warm_up.h"
 #include "ui/qt/program_style.h"
-#include "ui/qt/qt_pictures.h"
+#include "ui/qt/resource_pictures.h"
 #include "ui/qt/window_style.h"
 
 namespace {

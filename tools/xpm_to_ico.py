@@ -13,27 +13,69 @@ import struct
 import sys
 
 
-def read_xpm(path):
-    """Returns (width, height, rows): rows of (r, g, b) tuples, None where transparent."""
-    with open(path, encoding="ascii") as source:
-        lines = re.findall(r'"((?:[^"\\]|\\.)*)"', source.read())
-    width, height, colours, per_pixel = (int(v) for v in lines[0].split()[:4])
+# Large enough for every picture of the program, small enough that a broken
+# header cannot ask for much memory.
+MAX_SIDE = 1024
+MAX_CHARS_PER_PIXEL = 2
+
+
+class XpmError(ValueError):
+    """The strings describe no picture."""
+
+
+def colour_of(value):
+    """(r, g, b) for "#RRGGBB", None (transparent) for "None" or "none"."""
+    if value in ("None", "none"):
+        return None
+    if re.fullmatch(r"#[0-9A-Fa-f]{6}", value):
+        return tuple(int(value[i:i + 2], 16) for i in (1, 3, 5))
+    raise XpmError("colour %r is neither #RRGGBB nor None" % value)
+
+
+def read_xpm_lines(lines):
+    """Returns (width, height, rows) of the strings of an XPM array: rows of
+    (r, g, b) tuples, None where transparent. The rules are those of the
+    program's own reader (ReadXpm in src/ui/win32/xpm_picture.cpp), and
+    tests/win32/test_xpm_picture.cpp holds the two together: a header
+    "width height colours chars-per-pixel", a line "<chars> c <colour>" per
+    colour, a line per row, at least as long as the width."""
+    try:
+        width, height, colours, per_pixel = (int(v) for v in lines[0].split()[:4])
+    except (IndexError, ValueError):
+        raise XpmError("no header of four numbers") from None
+    if not (1 <= width <= MAX_SIDE and 1 <= height <= MAX_SIDE and colours >= 1
+            and 1 <= per_pixel <= MAX_CHARS_PER_PIXEL):
+        raise XpmError("the header %r is out of range" % lines[0])
+    if len(lines) < 1 + colours + height:
+        raise XpmError("the colours or rows the header declares are missing")
     table = {}
     for line in lines[1:1 + colours]:
-        key, rest = line[:per_pixel], line[per_pixel:].split()
-        value = rest[rest.index("c") + 1]
-        if value.lower() == "none":
-            table[key] = None
-        elif re.fullmatch(r"#[0-9A-Fa-f]{6}", value):
-            table[key] = tuple(int(value[i:i + 2], 16) for i in (1, 3, 5))
-        else:
-            raise SystemExit("%s: colour %r is not of the form #RRGGBB" % (path, value))
+        rest = line[per_pixel:].split()
+        if len(line) < per_pixel or len(rest) < 2 or rest[0] != "c":
+            raise XpmError("the colour line %r is not \"<chars> c <colour>\"" % line)
+        table[line[:per_pixel]] = colour_of(rest[1])
     rows = []
     for line in lines[1 + colours:1 + colours + height]:
-        rows.append([table[line[i:i + per_pixel]] for i in range(0, width * per_pixel, per_pixel)])
-    if len(rows) != height or any(len(r) != width for r in rows):
-        raise SystemExit("%s: the pixel rows do not match the declared size" % path)
+        if len(line) < width * per_pixel:
+            raise XpmError("the row %r is shorter than the width" % line)
+        keys = [line[i:i + per_pixel] for i in range(0, width * per_pixel, per_pixel)]
+        if any(key not in table for key in keys):
+            raise XpmError("the row %r uses a colour the table lacks" % line)
+        rows.append([table[key] for key in keys])
     return width, height, rows
+
+
+def xpm_strings(path):
+    """The strings of the XPM array in the file at `path`."""
+    with open(path, encoding="ascii") as source:
+        return re.findall(r'"((?:[^"\\]|\\.)*)"', source.read())
+
+
+def read_xpm(path):
+    try:
+        return read_xpm_lines(xpm_strings(path))
+    except XpmError as error:
+        raise SystemExit("%s: %s" % (path, error)) from None
 
 
 def halved(rows, palette):

@@ -288,10 +288,6 @@ void TWallturnOptions::LoadReportingFailure(std::string failedName, const std::f
 {
     try {
         load();
-    } catch (const core::EInOutError& e) {
-        std::string reason;
-        IOErrorText(e.ErrorCode(), reason);
-        ShowError(Application().GetToolkit(), "Unable to load " + failedName + " due to " + reason);
     } catch (const core::EInvalidGraphic& e) {
         ShowError(Application().GetToolkit(), "Unable to load " + failedName + " due to " + e.Message());
     }

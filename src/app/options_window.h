@@ -9,13 +9,16 @@
 #include "app/wallpaper_tip.h"
 #include "controls/application.h"
 #include "controls/buttons.h"
-#include "controls/components.h"
 #include "controls/edit.h"
 #include "controls/file_list_box.h"
 #include "controls/form.h"
 #include "controls/image.h"
+#include "controls/menu_item.h"
+#include "controls/open_dialog.h"
 #include "controls/picture_decoder.h"
 #include "controls/spin_edit.h"
+#include "controls/timer.h"
+#include "controls/tray_icon.h"
 #include "core/rotation.h"
 #include "platform/directory_service.h"
 
@@ -92,7 +95,8 @@ protected:
     void AfterWindowDrawn(std::function<void()> steps) override;
 
 private:
-    // Steps 2 to 5 of leaving the path box, shared with Browse...
+    // A path typed in the path box or chosen with Browse...: when it names a
+    // file, its folder is listed and the file shown in the preview.
     void TakeImagePath(const std::string& text);
     std::int32_t ReadInterval() const;
     // Runs a load of the preview (or the step that puts a picture read in

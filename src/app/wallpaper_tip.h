@@ -5,9 +5,9 @@
 // on its own thread; the tip is changed on the GUI thread.
 #include <string>
 
-#include "controls/components.h"
 #include "controls/thread_inbox.h"
 #include "controls/toolkit.h"
+#include "controls/tray_icon.h"
 #include "platform/wallpaper_setter.h"
 
 namespace wallturn::app {

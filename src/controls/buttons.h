@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "controls/control.h"
+#include "controls/control_visitor.h"
 
 namespace wallturn::controls {
 
@@ -22,6 +23,7 @@ GlyphPlacement PlaceGlyphAndCaption(int buttonWidth, int glyphWidth, int caption
 class TBitBtn : public TControl {
 public:
     using TControl::TControl;
+    void Accept(ControlVisitor& visitor) override { visitor.Visit(*this); }
     bool CanFocus() const override { return true; }
 
     // Drawn (the default button wears a frame of its own), so a change is
@@ -48,6 +50,7 @@ private:
 class TCheckBox : public TControl {
 public:
     using TControl::TControl;
+    void Accept(ControlVisitor& visitor) override { visitor.Visit(*this); }
     bool CanFocus() const override { return true; }
 
     bool Checked() const { return checked_; }
@@ -67,6 +70,7 @@ enum class TArrowKey { Up, Down, Left, Right };
 class TRadioGroup : public TControl {
 public:
     using TControl::TControl;
+    void Accept(ControlVisitor& visitor) override { visitor.Visit(*this); }
     bool CanFocus() const override { return true; }
 
     // The items' captions, one radio button each; a change is drawn.
@@ -111,6 +115,7 @@ private:
 class TLabel : public TControl {
 public:
     using TControl::TControl;
+    void Accept(ControlVisitor& visitor) override { visitor.Visit(*this); }
     // Sized to its caption; a change is drawn.
     bool AutoSize() const { return autoSize_; }
     void SetAutoSize(bool autoSize);
@@ -124,6 +129,7 @@ private:
 class TResourceImage : public TControl {
 public:
     using TControl::TControl;
+    void Accept(ControlVisitor& visitor) override { visitor.Visit(*this); }
     // The picture's resource name, and whether it is centred; a change is drawn.
     const std::string& Resource() const { return resource_; }
     void SetResource(std::string resource);
@@ -140,6 +146,7 @@ enum class TBevel { None, Lowered, Raised };
 class TPanel : public TControl {
 public:
     using TControl::TControl;
+    void Accept(ControlVisitor& visitor) override { visitor.Visit(*this); }
     // The two bevels drawn inside its edge; a change is drawn.
     TBevel BevelInner() const { return bevelInner_; }
     void SetBevelInner(TBevel bevel);

@@ -2,12 +2,6 @@
 
 namespace wallturn::controls {
 
-void TControl::SetBounds(Bounds bounds)
-{
-    bounds_ = bounds;
-    NotifyChanged();
-}
-
 void TControl::SetCaption(std::string caption)
 {
     if (caption == caption_) return;

@@ -9,6 +9,7 @@
 
 namespace wallturn::controls {
 
+class ControlVisitor;
 class TForm;
 
 using TNotifyEvent = std::function<void(core::TObject* Sender)>;
@@ -23,7 +24,6 @@ public:
 
     const std::string& Name() const { return name_; }
     const Bounds& BoundsRect() const { return bounds_; }
-    void SetBounds(Bounds bounds);
 
     const std::string& Caption() const { return caption_; }
     void SetCaption(std::string caption);
@@ -35,6 +35,9 @@ public:
     virtual bool KeepsEnterAndEscape() const { return false; }
     int TabOrder() const { return tabOrder_; }
     void SetTabOrder(int order) { tabOrder_ = order; }
+
+    // Calls the visitor's Visit for this control's kind.
+    virtual void Accept(ControlVisitor& visitor) = 0;
 
     TForm* Owner() const { return owner_; }
     // The control this one lies in, when it is not placed on the form itself;

@@ -3,12 +3,14 @@
 #include <string>
 
 #include "controls/control.h"
+#include "controls/control_visitor.h"
 
 namespace wallturn::controls {
 
 class TEdit : public TControl {
 public:
     using TControl::TControl;
+    void Accept(ControlVisitor& visitor) override { visitor.Visit(*this); }
     bool CanFocus() const override { return true; }
 
     const std::string& Text() const { return text_; }

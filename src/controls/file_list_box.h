@@ -5,6 +5,7 @@
 #include <string>
 
 #include "controls/control.h"
+#include "controls/control_visitor.h"
 #include "core/file_list.h"
 #include "core/name_list.h"
 #include "platform/directory_service.h"
@@ -14,6 +15,7 @@ namespace wallturn::controls {
 class TFileListBox : public TControl, public core::FileList {
 public:
     TFileListBox(std::string name, Bounds bounds, platform::DirectoryService& directories);
+    void Accept(ControlVisitor& visitor) override { visitor.Visit(*this); }
 
     bool CanFocus() const override { return true; }
 

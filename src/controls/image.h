@@ -4,13 +4,15 @@
 #include <string>
 
 #include "controls/control.h"
-#include "controls/picture.h"
+#include "controls/control_visitor.h"
+#include "controls/image_picture.h"
 
 namespace wallturn::controls {
 
 class TImage : public TControl {
 public:
     TImage(std::string name, Bounds bounds, PictureDecoder& decoder, std::string pathDelimiters);
+    void Accept(ControlVisitor& visitor) override { visitor.Visit(*this); }
     // The picture's hooks point at this object.
     TImage(const TImage&) = delete;
     TImage& operator=(const TImage&) = delete;

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 
+#include "controls/control_visitor.h"
 #include "controls/edit.h"
 #include "controls/toolkit.h"
 
@@ -12,6 +13,7 @@ namespace wallturn::controls {
 class TSpinEdit : public TEdit {
 public:
     TSpinEdit(std::string name, Bounds bounds, Toolkit& toolkit);
+    void Accept(ControlVisitor& visitor) override { visitor.Visit(*this); }
     ~TSpinEdit() override;
     bool KeepsEnterAndEscape() const override { return true; }
 

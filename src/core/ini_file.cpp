@@ -2,15 +2,9 @@
 
 #include "core/errors.h"
 #include "core/int_text.h"
+#include "platform/common/ini_document.h"
 
 namespace wallturn::core {
-
-namespace {
-bool HoldsLineBreakOrNul(std::string_view text)
-{
-    return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
-}
-} // namespace
 
 std::string TIniFile::ReadString(std::string_view section, std::string_view key, std::string_view fallback)
 {
@@ -24,6 +18,7 @@ std::int32_t TIniFile::ReadInteger(std::string_view section, std::string_view ke
 
 void TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value)
 {
+    using platform::HoldsLineBreakOrNul;
     const bool storable = !HoldsLineBreakOrNul(section) && !HoldsLineBreakOrNul(key) && !HoldsLineBreakOrNul(value);
     if (!storable || !service_.WriteString(fileName_, section, key, value))
         throw Exception("Unable to write to " + fileName_);

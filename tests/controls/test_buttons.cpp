@@ -218,6 +218,13 @@ TEST_P(DrawnProperty, ChangeIsDrawnOnceTheSameValueNot)
     EXPECT_EQ(redraws, 1);
 }
 
+// A control with nothing but what every control has.
+class PlainControl final : public TControl {
+public:
+    using TControl::TControl;
+    void Accept(ControlVisitor&) override {}
+};
+
 template <typename C>
 DrawnCase Drawn(const char* name, void (*change)(C&))
 {
@@ -236,7 +243,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Drawn<TResourceImage>("Resource", [](TResourceImage& r) { r.SetResource("about"); }),
                       Drawn<TResourceImage>("Center", [](TResourceImage& r) { r.SetCenter(true); }),
                       Drawn<TRadioGroup>("Items", [](TRadioGroup& g) { g.SetItems({"a", "b"}); }),
-                      Drawn<TControl>("Caption", [](TControl& c) { c.SetCaption("OK"); })),
+                      Drawn<PlainControl>("Caption", [](PlainControl& c) { c.SetCaption("OK"); })),
     [](const auto& row) { return std::string(row.param.name); });
 
 // ---- where the glyph and the caption go ------------------------------------

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Keeps the layers of src/ in their order.
 
-Every quoted #include of every file under src/ is resolved (beside the file
-first, then from src/) and judged by two rules:
+Every #include of every file under src/ is resolved (a quoted name beside the
+file first, then from src/; a name in angle brackets from src/ only, as the
+build puts src/ on the include path) and judged by two rules:
 
 - a layer includes only itself and the layers below it, in the order
   picture < platform < core < controls < app < ui;
@@ -12,7 +13,8 @@ first, then from src/) and judged by two rules:
 It prints each include that breaks a rule and exits 1 when there is one.
 With --graph it prints the include graph between the folders of src/ instead:
 its edges with their include counts, the edges that run from a lower layer up,
-and the cycles between folders.
+the cycles between folders, and the cycles between files (a header and its
+source counted as one: a base that includes what is built on it is one).
 
 Usage: check_includes.py SRC_DIR [--graph]
 """
@@ -23,7 +25,7 @@ import sys
 LAYERS = ["picture", "platform", "core", "controls", "app", "ui"]
 # Which system a folder belongs to; the Linux front end is Qt's.
 SYSTEM_FOLDERS = {"posix": "posix", "qt": "posix", "win32": "win32"}
-INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
+INCLUDE = re.compile(r'^\s*#\s*include\s*(?:"([^"]+)"|<([^>]+)>)')
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc", ".c", ".rc.in")
 
 
@@ -44,10 +46,12 @@ def folder_of(relative):
     return os.path.dirname(relative)
 
 
-def resolve(src, including, name):
+def resolve(src, including, name, quoted=True):
     """The included file relative to src/, or None when it lies outside."""
-    beside = os.path.normpath(os.path.join(os.path.dirname(including), name))
-    for candidate in (beside, os.path.normpath(name)):
+    candidates = [os.path.normpath(name)]
+    if quoted:
+        candidates.insert(0, os.path.normpath(os.path.join(os.path.dirname(including), name)))
+    for candidate in candidates:
         if not candidate.startswith("..") and os.path.isfile(os.path.join(src, candidate)):
             return candidate.replace(os.sep, "/")
     return None
@@ -66,7 +70,8 @@ def includes(src):
                     match = INCLUDE.match(line)
                     if not match:
                         continue
-                    target = resolve(src, relative, match.group(1))
+                    quoted = match.group(1) is not None
+                    target = resolve(src, relative, match.group(1) if quoted else match.group(2), quoted)
                     if target is not None:
                         yield relative, number, target
 
@@ -149,6 +154,11 @@ def graph(src):
         print("  %s -> %s" % (a, b))
     found = cycles(set(counts))
     print("cycles between folders (%d):" % len(found))
+    for component in found:
+        print("  " + ", ".join(component))
+    units = {(os.path.splitext(a)[0], os.path.splitext(b)[0]) for a, _, b in includes(src)}
+    found = cycles({(a, b) for a, b in units if a != b})
+    print("cycles between files (%d):" % len(found))
     for component in found:
         print("  " + ", ".join(component))
     return 0

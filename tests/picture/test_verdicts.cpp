@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "controls/picture.h"
+#include "controls/image_picture.h"
 #include "core/errors.h"
 #include "picture/picture.h"
 #include "picture/run_length_files.h"

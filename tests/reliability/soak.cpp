@@ -26,7 +26,7 @@
 #include <string>
 
 #include "controls/file_list_box.h"
-#include "controls/picture.h"
+#include "controls/image_picture.h"
 #include "core/rotation.h"
 #include "platform/platform.h"
 #include "platform/posix/profile_service_posix.h"

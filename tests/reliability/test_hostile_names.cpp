@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "controls/file_list_box.h"
-#include "controls/picture.h"
+#include "controls/image_picture.h"
 #include "core/errors.h"
 #include "core/rotation.h"
 #include "platform/platform.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "controls/picture.h"
+#include "controls/image_picture.h"
 #include "support/temp_dir.h"
 #include "ui/qt/qt_picture_decoder.h"
 

@@ -8,7 +8,6 @@ namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view kLineBreakChars = "\r\n";
-constexpr std::string_view kUnstorableChars{"\r\n\0", 3};
 
 bool IsBlank(char c)
 {
@@ -45,14 +44,14 @@ bool Holds(std::string_view text, std::string_view chars)
 bool IsStorableSection(std::string_view section)
 {
     const std::string_view name = TrimBlanks(section);
-    return !name.empty() && !Holds(name, kUnstorableChars) && name.find(']') == std::string_view::npos;
+    return !name.empty() && !HoldsLineBreakOrNul(name) && name.find(']') == std::string_view::npos;
 }
 
 bool IsStorableKey(std::string_view key)
 {
     // A key starting with '[' or ';' would come back as a header or a comment.
     const std::string_view name = TrimBlanks(key);
-    return !name.empty() && !Holds(name, kUnstorableChars) && name.find('=') == std::string_view::npos &&
+    return !name.empty() && !HoldsLineBreakOrNul(name) && name.find('=') == std::string_view::npos &&
            name.front() != '[' && name.front() != ';';
 }
 
@@ -214,9 +213,14 @@ std::optional<std::string> FindProfileValue(std::string_view text, std::string_v
     return std::string(StoredValue(text, at));
 }
 
+bool HoldsLineBreakOrNul(std::string_view text)
+{
+    return Holds(text, std::string_view("\r\n\0", 3));
+}
+
 bool IsStorableEntry(std::string_view section, std::string_view key, std::string_view value)
 {
-    return IsStorableSection(section) && IsStorableKey(key) && !Holds(value, kUnstorableChars);
+    return IsStorableSection(section) && IsStorableKey(key) && !HoldsLineBreakOrNul(value);
 }
 
 std::optional<std::string> SetProfileValue(std::string_view text, std::string_view section, std::string_view key,

@@ -35,6 +35,11 @@ namespace wallturn::platform {
 std::optional<std::string> FindProfileValue(std::string_view text, std::string_view section,
                                             std::string_view key);
 
+// Whether `text` holds a CR, LF or NUL byte. None of them may be stored in a
+// section, key or value: each would end the entry's line early and add lines
+// to the file (or cut it short, for the system's C strings).
+bool HoldsLineBreakOrNul(std::string_view text);
+
 // Whether a write of these names and value can be stored without changing
 // the meaning of other lines: no CR, LF or NUL anywhere, no ']' in the
 // section, no '=' in the key, a key not starting with '[' or ';', and

@@ -13,8 +13,8 @@
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
-#include "ui/qt/qt_pictures.h"
 #include "ui/qt/qt_text.h"
+#include "ui/qt/resource_pictures.h"
 
 namespace wallturn::ui {
 

@@ -4,7 +4,6 @@
 // model through the application's Dispatch, so that a failing handler shows
 // the default error box instead of unwinding through Qt.
 #include <functional>
-#include <memory>
 #include <vector>
 
 #include "controls/application.h"
@@ -57,11 +56,5 @@ private:
     controls::TControl& model_;
     controls::Signal<>::Connection changed_;
 };
-
-// The view for `model`, by its kind, as a child of `parent`; null for a kind
-// this binding does not know. Nothing of the model is drawn yet: the caller
-// gives the widget its parent and font, then calls Sync.
-std::unique_ptr<ControlView> MakeControlView(controls::TControl& model, controls::TApplication& application,
-                                             QWidget* parent);
 
 } // namespace wallturn::ui

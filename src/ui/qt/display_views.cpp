@@ -6,8 +6,8 @@
 #include <QWidget>
 
 #include "ui/qt/qt_picture_decoder.h"
-#include "ui/qt/qt_pictures.h"
 #include "ui/qt/qt_text.h"
+#include "ui/qt/resource_pictures.h"
 
 namespace wallturn::ui {
 

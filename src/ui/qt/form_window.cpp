@@ -14,8 +14,9 @@
 #include <QWindow>
 
 #include "controls/application.h"
-#include "ui/qt/qt_pictures.h"
+#include "ui/qt/control_view_factory.h"
 #include "ui/qt/qt_text.h"
+#include "ui/qt/resource_pictures.h"
 #include "ui/qt/window_manager.h"
 
 namespace wallturn::ui {
@@ -84,7 +85,6 @@ void QtFormWindow::BuildControls(const FormStyle& style)
 {
     for (controls::TControl* control : form_.Controls()) {
         std::unique_ptr<ControlView> view = MakeControlView(*control, form_.Application(), client_);
-        if (!view) continue;
         byWidget_[view->Widget()] = view.get();
         views_.push_back(std::move(view));
     }

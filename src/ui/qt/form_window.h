@@ -15,8 +15,8 @@
 #include <QMargins>
 #include <QPointer>
 
-#include "controls/components.h"
 #include "controls/form.h"
+#include "controls/menu_item.h"
 #include "ui/qt/control_view.h"
 #include "ui/qt/window_style.h"
 

@@ -3,7 +3,7 @@
 #include <QApplication>
 
 #include "ui/qt/program_style.h"
-#include "ui/qt/qt_pictures.h"
+#include "ui/qt/resource_pictures.h"
 #include "ui/qt/window_style.h"
 
 namespace wallturn::ui {

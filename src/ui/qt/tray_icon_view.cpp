@@ -1,7 +1,7 @@
 #include "ui/qt/tray_icon_view.h"
 
-#include "ui/qt/qt_pictures.h"
 #include "ui/qt/qt_text.h"
+#include "ui/qt/resource_pictures.h"
 
 namespace wallturn::ui {
 

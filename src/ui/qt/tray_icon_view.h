@@ -12,7 +12,7 @@
 #include <QSystemTrayIcon>
 
 #include "controls/application.h"
-#include "controls/components.h"
+#include "controls/tray_icon.h"
 #include "ui/qt/status_notifier_item.h"
 #include "ui/qt/xembed_tray_icon.h"
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "ui/win32/form_window.h"
+#include "ui/win32/resource_pictures.h"
 #include "ui/win32/single_instance.h"
-#include "ui/win32/win32_pictures.h"
 
 namespace wallturn::ui {
 

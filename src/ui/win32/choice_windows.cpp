@@ -1,8 +1,8 @@
 #include <algorithm>
 #include <string>
 
-#include "ui/win32/control_windows.h"
-#include "ui/win32/win32_pictures.h"
+#include "ui/win32/control_window_kinds.h"
+#include "ui/win32/resource_pictures.h"
 
 namespace wallturn::ui {
 

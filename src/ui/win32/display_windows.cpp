@@ -1,8 +1,8 @@
 #include <string>
 
-#include "ui/win32/control_windows.h"
+#include "ui/win32/control_window_kinds.h"
+#include "ui/win32/resource_pictures.h"
 #include "ui/win32/win32_picture_decoder.h"
-#include "ui/win32/win32_pictures.h"
 
 namespace wallturn::ui {
 
@@ -68,12 +68,6 @@ void RegisterPaintedClass()
     windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
     windowClass.lpszClassName = PaintedClass;
     RegisterClassA(&windowClass);
-}
-
-void RegisterControlWindowClasses()
-{
-    RegisterArrowClass();
-    RegisterPaintedClass();
 }
 
 // ---- LabelWindow ------------------------------------------------------------
@@ -212,34 +206,6 @@ void ResourceImageWindow::Paint(HDC dc, const RECT& area)
         y = (area.bottom - area.top - picture->height) / 2;
     }
     DrawResourcePicture(dc, x, y, image_.Resource());
-}
-
-// ---- the factory ------------------------------------------------------------
-
-std::unique_ptr<Win32ControlWindow> MakeControlWindow(controls::TControl& model, controls::TApplication& application,
-                                                      HWND parent, HFONT font)
-{
-    if (auto* spin = dynamic_cast<controls::TSpinEdit*>(&model))
-        return std::make_unique<SpinEditWindow>(*spin, application, parent, font);
-    if (auto* edit = dynamic_cast<controls::TEdit*>(&model))
-        return std::make_unique<EditWindow>(*edit, application, parent, font);
-    if (auto* list = dynamic_cast<controls::TFileListBox*>(&model))
-        return std::make_unique<FileListWindow>(*list, application, parent, font);
-    if (auto* button = dynamic_cast<controls::TBitBtn*>(&model))
-        return std::make_unique<BitBtnWindow>(*button, application, parent, font);
-    if (auto* box = dynamic_cast<controls::TCheckBox*>(&model))
-        return std::make_unique<CheckBoxWindow>(*box, application, parent, font);
-    if (auto* group = dynamic_cast<controls::TRadioGroup*>(&model))
-        return std::make_unique<RadioGroupWindow>(*group, application, parent, font);
-    if (auto* label = dynamic_cast<controls::TLabel*>(&model))
-        return std::make_unique<LabelWindow>(*label, application, parent, font);
-    if (auto* panel = dynamic_cast<controls::TPanel*>(&model))
-        return std::make_unique<PanelWindow>(*panel, application, parent, font);
-    if (auto* image = dynamic_cast<controls::TImage*>(&model))
-        return std::make_unique<ImageWindow>(*image, application, parent);
-    if (auto* picture = dynamic_cast<controls::TResourceImage*>(&model))
-        return std::make_unique<ResourceImageWindow>(*picture, application, parent);
-    return nullptr;
 }
 
 } // namespace wallturn::ui

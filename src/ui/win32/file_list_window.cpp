@@ -1,6 +1,6 @@
 #include <string>
 
-#include "ui/win32/control_windows.h"
+#include "ui/win32/control_window_kinds.h"
 
 namespace wallturn::ui {
 

@@ -1,7 +1,8 @@
 #include "ui/win32/form_window.h"
 
 #include "controls/application.h"
-#include "ui/win32/win32_pictures.h"
+#include "ui/win32/control_window_factory.h"
+#include "ui/win32/resource_pictures.h"
 
 namespace wallturn::ui {
 
@@ -87,9 +88,8 @@ void Win32FormWindow::FitClientArea()
 void Win32FormWindow::BuildControls(const Win32FormStyle& style)
 {
     for (controls::TControl* control : form_.Controls()) {
-        std::unique_ptr<Win32ControlWindow> view =
-            MakeControlWindow(*control, form_.Application(), window_.Get(), style.FontOf(control->Name()));
-        if (view) views_.push_back(std::move(view));
+        views_.push_back(
+            MakeControlWindow(*control, form_.Application(), window_.Get(), style.FontOf(control->Name())));
     }
     for (const auto& view : views_) {
         const controls::TControl& model = view->Model();

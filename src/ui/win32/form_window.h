@@ -12,9 +12,9 @@
 #include <memory>
 #include <vector>
 
-#include "controls/components.h"
 #include "controls/form.h"
-#include "ui/win32/control_window.h"
+#include "controls/menu_item.h"
+#include "ui/win32/control_window_base.h"
 #include "ui/win32/owned_window.h"
 #include "ui/win32/window_style.h"
 
@@ -34,7 +34,6 @@ public:
 
     controls::TForm& Form() const { return form_; }
     HWND Handle() const { return window_.Get(); }
-    HMENU Menu() const { return menu_; }
     Win32ControlWindow* ViewOf(const controls::TControl& control) const;
     HWND WindowOf(const controls::TControl& control) const;
     // The menu command id of a menu item, 0 for none.

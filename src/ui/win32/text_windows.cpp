@@ -1,7 +1,7 @@
 #include <string>
 
 #include "controls/form.h"
-#include "ui/win32/control_windows.h"
+#include "ui/win32/control_window_kinds.h"
 
 namespace wallturn::ui {
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "ui/win32/win32_pictures.h"
+#include "ui/win32/resource_pictures.h"
 
 namespace wallturn::ui {
 

@@ -6,7 +6,7 @@
 #include <windows.h>
 
 #include "controls/application.h"
-#include "controls/components.h"
+#include "controls/tray_icon.h"
 
 namespace wallturn::ui {
 

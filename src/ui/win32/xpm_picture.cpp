@@ -22,19 +22,19 @@ int HexDigit(char c)
     return -1;
 }
 
-std::uint32_t ParseColour(std::string_view value)
+// "None" is transparent, "#RRGGBB" opaque; any other colour is no colour
+// of the program's pictures (a name would need the X11 colour table).
+std::optional<std::uint32_t> ParseColour(std::string_view value)
 {
     if (value == "None" || value == "none") return 0;
-    if (value.size() == 7 && value[0] == '#') {
-        std::uint32_t rgb = 0;
-        for (std::size_t i = 1; i < 7; ++i) {
-            const int digit = HexDigit(value[i]);
-            if (digit < 0) return 0xFF000000u;
-            rgb = rgb << 4 | static_cast<std::uint32_t>(digit);
-        }
-        return 0xFF000000u | rgb;
+    if (value.size() != 7 || value[0] != '#') return std::nullopt;
+    std::uint32_t rgb = 0;
+    for (std::size_t i = 1; i < 7; ++i) {
+        const int digit = HexDigit(value[i]);
+        if (digit < 0) return std::nullopt;
+        rgb = rgb << 4 | static_cast<std::uint32_t>(digit);
     }
-    return 0xFF000000u;
+    return 0xFF000000u | rgb;
 }
 
 } // namespace
@@ -62,7 +62,9 @@ std::optional<XpmPicture> ReadXpm(std::span<const char* const> lines)
         std::istringstream rest{std::string(text.substr(cpp))};
         std::string kind, value;
         if (!(rest >> kind >> value) || kind != "c") return std::nullopt;
-        palette[std::string(text.substr(0, cpp))] = ParseColour(value);
+        const std::optional<std::uint32_t> colour = ParseColour(value);
+        if (!colour) return std::nullopt;
+        palette[std::string(text.substr(0, cpp))] = *colour;
     }
 
     XpmPicture picture{width, height, {}};

@@ -17,8 +17,12 @@ struct XpmPicture {
 };
 
 // The picture that the XPM lines describe (the strings of the XPM array),
-// or nothing when they do not describe one. Colours are "#RRGGBB" or
-// "None"; any other colour name reads as black.
+// or nothing when they do not describe one: a header "width height colours
+// chars-per-pixel" (sides 1 to 1024, 1 or 2 characters a pixel), one line
+// "<chars> c <colour>" a colour, where the colour is "#RRGGBB", "None" or
+// "none", and a row a line, each at least as long as the width. The build's
+// icon tool (tools/xpm_to_ico.py) reads them by the same rules, and
+// tests/win32/test_xpm_picture.cpp holds the two together.
 std::optional<XpmPicture> ReadXpm(std::span<const char* const> lines);
 
 } // namespace wallturn::ui

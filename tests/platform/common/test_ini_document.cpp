@@ -235,5 +235,15 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedCase{"EmptyKey", "S", "", "v"}, RefusedCase{"BlankKey", "S", "\t", "v"}),
     [](const auto& row) { return std::string(row.param.name); });
 
+// The one rule for the bytes no entry may hold, which the settings accessor
+// also applies before a write reaches the service.
+TEST(LineBreakOrNul, OnlyCrLfAndNulCount)
+{
+    for (const std::string& text : {"a\rb"s, "a\nb"s, "\r\n"s, "a\0b"s, "\0"s})
+        EXPECT_TRUE(HoldsLineBreakOrNul(text)) << testing::PrintToString(text);
+    for (const std::string& text : {""s, "a b\tc"s, "\x0B\x0C\x1A\x85"s, "\xC2\x85"s, "[S]=;"s})
+        EXPECT_FALSE(HoldsLineBreakOrNul(text)) << testing::PrintToString(text);
+}
+
 } // namespace
 } // namespace wallturn::platform

@@ -22,7 +22,7 @@
 #include "qt_program_fixture.h"
 #include "support/bitmap_files.h"
 #include "ui/qt/choice_views.h"
-#include "ui/qt/qt_pictures.h"
+#include "ui/qt/resource_pictures.h"
 #include "ui/qt/window_style.h"
 
 namespace {

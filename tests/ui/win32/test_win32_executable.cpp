@@ -13,7 +13,7 @@
 #include "app/about_box.h"
 #include "controls/application.h"
 #include "support/recorded_modals.h"
-#include "ui/win32/win32_pictures.h"
+#include "ui/win32/resource_pictures.h"
 #include "ui/win32/win32_toolkit.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <ostream>
 #include <string>
 
-#include "controls/picture.h"
+#include "controls/image_picture.h"
 #include "core/errors.h"
 #include "support/alpha_bitmaps.h"
 #include "support/bitmap_files.h"

@@ -19,9 +19,9 @@
 #include "app/about_box.h"
 #include "app/wallpaper_tip.h"
 #include "support/sparse_bitmap.h"
-#include "ui/win32/control_windows.h"
+#include "ui/win32/control_window_kinds.h"
+#include "ui/win32/resource_pictures.h"
 #include "ui/win32/single_instance.h"
-#include "ui/win32/win32_pictures.h"
 #include "ui/win32/win32_program_fixture.h"
 
 namespace {

@@ -3,16 +3,19 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include "ui/win32/win32_pictures.h"
+#include "ui/win32/resource_pictures.h"
 #include "ui/win32/xpm_picture.h"
+#include "xpm_readings.h"
 
 namespace {
 
 using wallturn::ui::ReadXpm;
+using wallturn::ui::XpmPicture;
 using wallturn::ui::ResourcePicture;
 
 TEST(XpmPicture, ReadsColoursAndTransparency)
@@ -53,6 +56,8 @@ INSTANTIATE_TEST_SUITE_P(Texts, BrokenXpm, ::testing::Values(
     BrokenCase{"rows_missing", {"2 2 1 1", "a c #000000", "aa"}},
     BrokenCase{"row_too_short", {"2 1 1 1", "a c #000000", "a"}},
     BrokenCase{"unknown_pixel", {"1 1 1 1", "a c #000000", "b"}},
+    BrokenCase{"named_colour", {"1 1 1 1", "a c red", "a"}},
+    BrokenCase{"not_hex", {"1 1 1 1", "a c #00000G", "a"}},
     BrokenCase{"huge", {"100000 1 1 1", "a c #000000", "a"}},
     BrokenCase{"null_row", {"1 1 1 1", "a c #000000", nullptr}}),
     [](const auto& row) { return std::string(row.param.label); });
@@ -78,6 +83,40 @@ INSTANTIATE_TEST_SUITE_P(Resources, ProgramPictures, ::testing::Values(
     ResourceCase{"wallturn", 32, 32}, ResourceCase{"about", 124, 86}, ResourceCase{"ok", 16, 16},
     ResourceCase{"cancel", 16, 16}, ResourceCase{"exit", 16, 16}, ResourceCase{"browse", 16, 16}),
     [](const auto& row) { return std::string(row.param.name); });
+
+// The build's icon tool (tools/xpm_to_ico.py) and the program read XPM by the
+// same rules: what one refuses the other refuses, and every pixel of what
+// they read is the same, on the program's own pictures above all, so the
+// icon file shows what the windows show.
+void ExpectSameReading(const XpmPicture* program, const ToolReading& tool)
+{
+    ASSERT_EQ(program != nullptr, tool.read) << (tool.read ? "only the tool reads it" : "only the program reads it");
+    if (program == nullptr) return;
+    EXPECT_EQ(program->width, tool.width);
+    EXPECT_EQ(program->height, tool.height);
+    EXPECT_EQ(program->pixels, tool.pixels);
+}
+
+class ReadLikeTheIconTool : public ::testing::TestWithParam<ToolReading> {};
+
+TEST_P(ReadLikeTheIconTool, Texts)
+{
+    const std::optional<XpmPicture> picture = ReadXpm(GetParam().lines);
+    ExpectSameReading(picture ? &*picture : nullptr, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ReadLikeTheIconTool, ::testing::ValuesIn(ToolReadingsOfTexts),
+                         [](const auto& row) { return std::string(row.param.label); });
+
+class PicturesLikeTheIconTool : public ::testing::TestWithParam<ToolReading> {};
+
+TEST_P(PicturesLikeTheIconTool, Resources)
+{
+    ExpectSameReading(ResourcePicture(GetParam().label), GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Program, PicturesLikeTheIconTool, ::testing::ValuesIn(ToolReadingsOfPictures),
+                         [](const auto& row) { return std::string(row.param.label); });
 
 TEST(ProgramPictures, UnknownNameHasNone)
 {

@@ -31,7 +31,7 @@ SessionEnvironment ReadSessionEnvironment();
 
 // The entries of XDG_CURRENT_DESKTOP decide, first known one first; then
 // DESKTOP_SESSION; then a sway socket; then a plain X11 display. A Wayland
-// session of an unknown compositor gets None: its X11 root window, if there
+// session of an unknown compositor gets Unknown: its X11 root window, if there
 // is one, is not what the user sees.
 Desktop ChooseDesktop(const SessionEnvironment& session);
 

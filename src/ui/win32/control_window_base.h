@@ -9,7 +9,6 @@
 #include <windows.h>
 
 #include <functional>
-#include <memory>
 #include <vector>
 
 #include "controls/application.h"
@@ -86,13 +85,5 @@ private:
     std::vector<std::pair<HWND, WNDPROC>> subclassed_;
     controls::Signal<>::Connection changed_;
 };
-
-// The window for `model`, by its kind, as a child of `parent`; null for a
-// kind this binding does not know.
-std::unique_ptr<Win32ControlWindow> MakeControlWindow(controls::TControl& model, controls::TApplication& application,
-                                                      HWND parent, HFONT font);
-
-// Registers the window classes the control windows draw themselves with.
-void RegisterControlWindowClasses();
 
 } // namespace wallturn::ui

@@ -23,7 +23,7 @@
 #include <QImage>
 
 #include "controls/image.h"
-#include "controls/picture.h"
+#include "controls/image_picture.h"
 #include "core/errors.h"
 #include "support/bitmap_files.h"
 #include "support/scripted_toolkit.h"

@@ -1,4 +1,4 @@
-#include "ui/win32/win32_pictures.h"
+#include "ui/win32/resource_pictures.h"
 
 #include <cstdint>
 #include <map>

@@ -1,4 +1,4 @@
-#include "controls/picture.h"
+#include "controls/image_picture.h"
 
 #include <exception>
 #include <utility>

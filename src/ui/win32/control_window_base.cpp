@@ -1,4 +1,4 @@
-#include "ui/win32/control_window.h"
+#include "ui/win32/control_window_base.h"
 
 #include <algorithm>
 

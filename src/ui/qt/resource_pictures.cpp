@@ -1,4 +1,4 @@
-#include "ui/qt/qt_pictures.h"
+#include "ui/qt/resource_pictures.h"
 
 #include <QImage>
 

@@ -11,7 +11,7 @@
 #include "controls/image.h"
 #include "controls/spin_edit.h"
 #include "core/name_list.h"
-#include "ui/win32/control_window.h"
+#include "ui/win32/control_window_base.h"
 
 namespace wallturn::ui {
 

@@ -1,0 +1,40 @@
+#include "controls/tray_icon.h"
+
+namespace wallturn::controls {
+
+void TTrayIcon::SetIcon(std::string icon)
+{
+    if (icon == icon_) return;
+    icon_ = std::move(icon);
+    Changed();
+}
+
+void TTrayIcon::SetHint(std::string hint)
+{
+    if (hint == hint_) return;
+    hint_ = std::move(hint);
+    Changed();
+}
+
+void TTrayIcon::SetVisible(bool visible)
+{
+    if (visible == visible_) return;
+    visible_ = visible;
+    Changed();
+}
+
+void TTrayIcon::MouseReport(TrayMouse what)
+{
+    switch (what) {
+    case TrayMouse::LeftClick:
+        if (OnClick) OnClick(this);
+        break;
+    case TrayMouse::LeftDoubleClick:
+        if (OnDblClick) OnDblClick(this);
+        break;
+    case TrayMouse::RightClick:
+        break; // would open the popup menu; none is set
+    }
+}
+
+} // namespace wallturn::controls

@@ -1,0 +1,73 @@
+// The tray icon's mouse reports and what it draws.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "controls/tray_icon.h"
+
+namespace wallturn::controls {
+namespace {
+
+struct TrayCase {
+    const char* name;
+    TrayMouse what;
+    int clicks;
+    int doubleClicks;
+};
+
+class TrayIconMouse : public ::testing::TestWithParam<TrayCase> {};
+
+TEST_P(TrayIconMouse, RaisesTheMatchingEvent)
+{
+    TTrayIcon tray;
+    int clicks = 0, doubleClicks = 0;
+    tray.OnClick = [&](core::TObject* s) {
+        EXPECT_EQ(s, &tray);
+        ++clicks;
+    };
+    tray.OnDblClick = [&](core::TObject* s) {
+        EXPECT_EQ(s, &tray);
+        ++doubleClicks;
+    };
+    tray.MouseReport(GetParam().what);
+    EXPECT_EQ(clicks, GetParam().clicks);
+    EXPECT_EQ(doubleClicks, GetParam().doubleClicks);
+}
+
+INSTANTIATE_TEST_SUITE_P(Reports, TrayIconMouse,
+                         ::testing::Values(TrayCase{"LeftClick", TrayMouse::LeftClick, 1, 0},
+                                           TrayCase{"LeftDoubleClick", TrayMouse::LeftDoubleClick, 0, 1},
+                                           TrayCase{"RightClick", TrayMouse::RightClick, 0, 0}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST(TrayIcon, UnboundEventsAndVisibility)
+{
+    TTrayIcon tray;
+    EXPECT_NO_THROW(tray.MouseReport(TrayMouse::LeftDoubleClick));
+    int changes = 0;
+    const auto connection = tray.Changed.Connect([&] { ++changes; });
+    tray.SetVisible(true);
+    tray.SetVisible(true);
+    EXPECT_TRUE(tray.Visible());
+    tray.SetVisible(false);
+    EXPECT_EQ(changes, 2);
+}
+
+TEST(TrayIcon, NewPictureOrTipIsDrawnTheSameIsNot)
+{
+    TTrayIcon tray;
+    int changes = 0;
+    const auto connection = tray.Changed.Connect([&] { ++changes; });
+    tray.SetIcon("wallturn");
+    tray.SetHint("Wallturn");
+    EXPECT_EQ(changes, 2);
+    tray.SetIcon("wallturn");
+    tray.SetHint("Wallturn");
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(tray.Icon(), "wallturn");
+    EXPECT_EQ(tray.Hint(), "Wallturn");
+}
+
+} // namespace
+
+} // namespace wallturn::controls
