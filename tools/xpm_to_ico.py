@@ -36,7 +36,7 @@ def read_xpm_lines(lines):
     """Returns (width, height, rows) of the strings of an XPM array: rows of
     (r, g, b) tuples, None where transparent. The rules are those of the
     program's own reader (ReadXpm in src/ui/win32/xpm_picture.cpp), and
-    tests/win32/test_xpm_picture.cpp holds the two together: a header
+    tests/ui/win32/test_xpm_picture.cpp holds the two together: a header
     "width height colours chars-per-pixel", a line "<chars> c <colour>" per
     colour, a line per row, at least as long as the width."""
     try:

@@ -22,7 +22,7 @@ struct XpmPicture {
 // "<chars> c <colour>" a colour, where the colour is "#RRGGBB", "None" or
 // "none", and a row a line, each at least as long as the width. The build's
 // icon tool (tools/xpm_to_ico.py) reads them by the same rules, and
-// tests/win32/test_xpm_picture.cpp holds the two together.
+// tests/ui/win32/test_xpm_picture.cpp holds the two together.
 std::optional<XpmPicture> ReadXpm(std::span<const char* const> lines);
 
 } // namespace wallturn::ui

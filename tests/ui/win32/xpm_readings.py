@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes a C++ header of what the build's icon tool (tools/xpm_to_ico.py)
 reads: the pixels of each of the program's XPM pictures, and the outcome of
-a table of small XPM texts, so that tests/win32/test_xpm_picture.cpp can hold
+a table of small XPM texts, so that tests/ui/win32/test_xpm_picture.cpp can hold
 the program's own reader to the same results.
 
 Usage: xpm_readings.py OUTPUT.h PICTURE.xpm...
@@ -64,7 +64,7 @@ def main(arguments):
     if len(arguments) < 2:
         raise SystemExit(__doc__)
     output, pictures = arguments[0], arguments[1:]
-    text = ["// Written by tests/win32/xpm_readings.py: what tools/xpm_to_ico.py reads.\n",
+    text = ["// Written by tests/ui/win32/xpm_readings.py: what tools/xpm_to_ico.py reads.\n",
             "#pragma once\n#include <cstdint>\n#include <ostream>\n#include <vector>\n\n",
             "struct ToolReading {\n    const char* label;\n    std::vector<const char*> lines;\n",
             "    bool read;\n    int width, height;\n    std::vector<std::uint32_t> pixels;\n};\n\n",
