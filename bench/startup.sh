@@ -33,7 +33,7 @@ done
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DWALLTURN_BUILD_TESTS=OFF -DWALLTURN_BUILD_BENCHMARKS=ON >/dev/null
 fi
-cmake --build "$build" -j"$(nproc)" --target wallturn same_controls_window minimal_qt_window window_shown_probe >/dev/null
+cmake --build "$build" -j6 --target wallturn same_controls_window minimal_qt_window window_shown_probe >/dev/null
 wallturn=$build/src/ui/qt/wallturn
 minimal=$build/bench/minimal_qt_window
 floor=$build/bench/same_controls_window
@@ -94,10 +94,19 @@ run_probe() { # config title program [probe flags...]
 declare -A program_args=([$floor]="$work/small-images/")
 
 declare -A times rss hwm
+# A start the probe fell behind on (exit code 75) is not timed and is made
+# again, at most 5 times.
+retried=0
 measure() { # label config title program [probe flags...]
-  local label=$1 line
+  local label=$1 line status attempt
   shift
-  line=$(run_probe "$@") || { echo "startup.sh: $3 failed:" >&2; cat "$work/programs.log" >&2; exit 1; }
+  for attempt in 1 2 3 4 5; do
+    status=0
+    line=$(run_probe "$@") || status=$?
+    [ "$status" -eq 75 ] || break
+    retried=$((retried + 1))
+  done
+  [ "$status" -eq 0 ] || { echo "startup.sh: $3 failed:" >&2; cat "$work/programs.log" >&2; exit 1; }
   times[$label]+="$(sed 's/.*shown_ms=\([0-9.]*\).*/\1/' <<<"$line")"$'\n'
   rss[$label]+="$(sed 's/.*rss_kib=\([0-9]*\).*/\1/' <<<"$line")"$'\n'
   hwm[$label]+="$(sed 's/.*hwm_kib=\([0-9]*\).*/\1/' <<<"$line")"$'\n'
@@ -109,9 +118,9 @@ programs=("$minimal" "$floor" "$wallturn" "$wallturn" "$wallturn" "$wallturn")
 configs=(small small small medium large bomb)
 flags=(--blank "" "" "" "" "")
 for i in "${!labels[@]}"; do
-  run_probe "${configs[$i]}" "${titles[$i]}" "${programs[$i]}" ${flags[$i]} >/dev/null ||
-    { echo "startup.sh: ${programs[$i]} failed:" >&2; cat "$work/programs.log" >&2; exit 1; }
+  measure warm-up "${configs[$i]}" "${titles[$i]}" "${programs[$i]}" ${flags[$i]}
 done
+retried=0
 for _ in $(seq "$rounds"); do
   for i in "${!labels[@]}"; do
     measure "${labels[$i]}" "${configs[$i]}" "${titles[$i]}" "${programs[$i]}" ${flags[$i]}
@@ -132,6 +141,7 @@ t_large=$(of times wallturn-large)
 t_bomb=$(of times wallturn-bomb)
 
 echo "Start-up, process start to the window's first complete drawing (median of $rounds, Xvfb $display, no window manager):"
+[ "$retried" -eq 0 ] || echo "  ($retried starts made again: the probe fell behind on them)"
 printf '  blank Qt window                       %8.1f ms\n' "$t_blank"
 printf '  same controls, menu bar and tray icon %8.1f ms   (the floor)\n' "$t_floor"
 printf '  wallturn, 32 x 32 preview             %8.1f ms\n' "$t_wallturn"
