@@ -11,11 +11,11 @@ class BudgetCancellable {
 public:
     explicit BudgetCancellable(ChangeBudget& budget) : budget_(budget), cancellable_(g_cancellable_new())
     {
-        budget_.OnEnd([cancellable = cancellable_] { g_cancellable_cancel(cancellable); });
+        budget_.OnEnd(this, [cancellable = cancellable_] { g_cancellable_cancel(cancellable); });
     }
     ~BudgetCancellable()
     {
-        budget_.OnEnd(nullptr);
+        budget_.OnEnd(this, nullptr);
         g_object_unref(cancellable_);
     }
     BudgetCancellable(const BudgetCancellable&) = delete;

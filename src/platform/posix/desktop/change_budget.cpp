@@ -39,21 +39,25 @@ void ChangeBudget::End()
     const std::lock_guard lock(mutex_);
     if (ended_) return;
     ended_ = true;
+    // Under the lock, so that a handler being taken back in OnEnd() is never
+    // run after it returned.
+    for (const auto& [owner, handler] : onEnd_) handler();
     // Never drained: it stays readable for every later poll.
     if (wake_.Valid()) {
         const eventfd_t one = 1;
         [[maybe_unused]] const int written = ::eventfd_write(wake_.Get(), one);
     }
-    // Under the lock, so that a handler being taken back in OnEnd() is never
-    // run after it returned.
-    if (onEnd_) onEnd_();
 }
 
-void ChangeBudget::OnEnd(std::function<void()> handler)
+void ChangeBudget::OnEnd(const void* owner, std::function<void()> handler)
 {
     const std::lock_guard lock(mutex_);
-    onEnd_ = std::move(handler);
-    if (ended_ && onEnd_) onEnd_();
+    if (!handler) {
+        onEnd_.erase(owner);
+        return;
+    }
+    if (ended_) handler();
+    onEnd_[owner] = std::move(handler);
 }
 
 std::chrono::milliseconds ChangeBudget::Remaining() const

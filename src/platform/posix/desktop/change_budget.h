@@ -9,6 +9,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -39,9 +40,9 @@ public:
     // Readable once the budget is spent or Cancel() was called.
     int WakeDescriptor() const { return wake_.Get(); }
     // Runs `handler` once the budget ends (at once if it has ended), on the
-    // thread that ends it; an empty handler stops it from running. Only one
-    // handler is kept.
-    void OnEnd(std::function<void()> handler);
+    // thread that ends it; one handler per `owner`, and an empty one stops
+    // the owner's from running.
+    void OnEnd(const void* owner, std::function<void()> handler);
     // The program ends: nothing waits for the desktop any more. Any thread.
     void Cancel();
     bool Cancelled() const { return cancelled_; }
@@ -57,7 +58,7 @@ private:
     std::condition_variable finishing_;
     bool finished_ = false;
     bool ended_ = false;
-    std::function<void()> onEnd_;
+    std::map<const void*, std::function<void()>> onEnd_;
     std::atomic<bool> cancelled_ = false;
     std::thread watchdog_;
 };
