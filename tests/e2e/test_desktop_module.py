@@ -2,9 +2,10 @@
 """End-to-end test of the desktop module: the real program on a private X
 server with a window manager, in an X11 session without a desktop of its
 own (the picture goes to the root window, through the module). Started, it
-has not loaded GIO and the X extensions; the first change loads them. A
-program whose module is missing, broken or of another kind says so in one
-line at the change and goes on.
+has not loaded GIO and the X extensions; the first change loads them. An
+installed program finds its module in ../lib/wallturn. A program whose
+module is missing, broken or of another kind says so in one line at the
+change and goes on.
 
     test_desktop_module.py --wallturn PROGRAM --artifacts DIR
 
@@ -137,6 +138,27 @@ class DesktopModuleTest(unittest.TestCase):
             self.assertTrue(loaded(after_change, library), "%s is not loaded after the change" % library)
         self.assertNotIn("desktop module", self.said())
         self.bring_back_and_exit(ARGS.wallturn, process)
+
+    def test_an_installed_program_finds_its_module_in_its_own_lib_folder(self):
+        prefix = os.path.join(self.work, "prefix")
+        os.makedirs(os.path.join(prefix, "bin"))
+        os.makedirs(os.path.join(prefix, "lib", "wallturn"))
+        program = os.path.join(prefix, "bin", "wallturn")
+        shutil.copy2(ARGS.wallturn, program)
+        installed = os.path.join(prefix, "lib", "wallturn", MODULE)
+        shutil.copy2(os.path.join(os.path.dirname(ARGS.wallturn), MODULE), installed)
+        root_before = SESSION.xprop_root("_XROOTPMAP_ID")
+        process = self.start(program)
+        window, menu_height = self.drawn_window(process)
+        self.click(window, menu_height, OK_BUTTON)
+        wait_until(lambda: "pixmap id #" in SESSION.xprop_root("_XROOTPMAP_ID")
+                   and SESSION.xprop_root("_XROOTPMAP_ID") != root_before, 10, "the picture on the X11 root window")
+        with open("/proc/%d/maps" % process.pid, encoding="utf-8", errors="replace") as maps:
+            modules = {os.path.realpath(line.split(None, 5)[5].strip()) for line in maps
+                       if line.rstrip().endswith("/" + MODULE)}
+        self.assertEqual(modules, {os.path.realpath(installed)}, "the module loaded")
+        self.assertEqual(self.said(), "")
+        self.bring_back_and_exit(program, process)
 
     def test_a_module_that_cannot_be_used_is_told_at_the_change_and_the_program_goes_on(self):
         folder = os.path.join(self.work, "bin")
