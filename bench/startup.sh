@@ -2,7 +2,10 @@
 # Start-up time and resident memory of wallturn, beside its floor and a blank
 # Qt window, in one run on one private Xvfb server.
 #
-#   bench/startup.sh [BUILD_DIR] [ROUNDS]
+#   bench/startup.sh [BUILD_DIR] [ROUNDS] [OTHER_WALLTURN]
+#
+# OTHER_WALLTURN, another build of the program (an earlier one, to compare a
+# change with), is then started in the same rounds with the 32 x 32 preview.
 #
 # Builds wallturn, same_controls_window, minimal_qt_window and
 # window_shown_probe into BUILD_DIR (build-bench by default, a Release build),
@@ -26,6 +29,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build-bench}
 rounds=${2:-20}
+other=${3:-}
+[ -z "$other" ] || [ -x "$other" ] || { echo "startup.sh: $other is no program" >&2; exit 1; }
 
 for tool in Xvfb python3; do
   command -v "$tool" >/dev/null || { echo "startup.sh: $tool is needed (scripts/deps.sh test installs it)" >&2; exit 1; }
@@ -33,7 +38,7 @@ done
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DWALLTURN_BUILD_TESTS=OFF -DWALLTURN_BUILD_BENCHMARKS=ON >/dev/null
 fi
-cmake --build "$build" -j"$(nproc)" --target wallturn same_controls_window minimal_qt_window window_shown_probe >/dev/null
+cmake --build "$build" -j6 --target wallturn same_controls_window minimal_qt_window window_shown_probe >/dev/null
 wallturn=$build/src/ui/qt/wallturn
 minimal=$build/bench/minimal_qt_window
 floor=$build/bench/same_controls_window
@@ -94,10 +99,19 @@ run_probe() { # config title program [probe flags...]
 declare -A program_args=([$floor]="$work/small-images/")
 
 declare -A times rss hwm
+# A start the probe fell behind on (exit code 75) is not timed and is made
+# again, at most 5 times.
+retried=0
 measure() { # label config title program [probe flags...]
-  local label=$1 line
+  local label=$1 line status attempt
   shift
-  line=$(run_probe "$@") || { echo "startup.sh: $3 failed:" >&2; cat "$work/programs.log" >&2; exit 1; }
+  for attempt in 1 2 3 4 5; do
+    status=0
+    line=$(run_probe "$@") || status=$?
+    [ "$status" -eq 75 ] || break
+    retried=$((retried + 1))
+  done
+  [ "$status" -eq 0 ] || { echo "startup.sh: $3 failed:" >&2; cat "$work/programs.log" >&2; exit 1; }
   times[$label]+="$(sed 's/.*shown_ms=\([0-9.]*\).*/\1/' <<<"$line")"$'\n'
   rss[$label]+="$(sed 's/.*rss_kib=\([0-9]*\).*/\1/' <<<"$line")"$'\n'
   hwm[$label]+="$(sed 's/.*hwm_kib=\([0-9]*\).*/\1/' <<<"$line")"$'\n'
@@ -108,10 +122,17 @@ titles=("Minimal Qt window" "Same controls window" Wallturn Wallturn Wallturn Wa
 programs=("$minimal" "$floor" "$wallturn" "$wallturn" "$wallturn" "$wallturn")
 configs=(small small small medium large bomb)
 flags=(--blank "" "" "" "" "")
+if [ -n "$other" ]; then
+  labels+=(other)
+  titles+=(Wallturn)
+  programs+=("$other")
+  configs+=(small)
+  flags+=("")
+fi
 for i in "${!labels[@]}"; do
-  run_probe "${configs[$i]}" "${titles[$i]}" "${programs[$i]}" ${flags[$i]} >/dev/null ||
-    { echo "startup.sh: ${programs[$i]} failed:" >&2; cat "$work/programs.log" >&2; exit 1; }
+  measure warm-up "${configs[$i]}" "${titles[$i]}" "${programs[$i]}" ${flags[$i]}
 done
+retried=0
 for _ in $(seq "$rounds"); do
   for i in "${!labels[@]}"; do
     measure "${labels[$i]}" "${configs[$i]}" "${titles[$i]}" "${programs[$i]}" ${flags[$i]}
@@ -132,6 +153,7 @@ t_large=$(of times wallturn-large)
 t_bomb=$(of times wallturn-bomb)
 
 echo "Start-up, process start to the window's first complete drawing (median of $rounds, Xvfb $display, no window manager):"
+[ "$retried" -eq 0 ] || echo "  ($retried starts made again: the probe fell behind on them)"
 printf '  blank Qt window                       %8.1f ms\n' "$t_blank"
 printf '  same controls, menu bar and tray icon %8.1f ms   (the floor)\n' "$t_floor"
 printf '  wallturn, 32 x 32 preview             %8.1f ms\n' "$t_wallturn"
@@ -140,6 +162,10 @@ printf '  wallturn, 6000 x 4000 preview         %8.1f ms\n' "$t_large"
 printf '  wallturn, 10000 x 10000 run lengths   %8.1f ms\n' "$t_bomb"
 awk -v w="$t_wallturn" -v f="$t_floor" 'BEGIN {printf "  ratio wallturn / floor                %8.2f   (goal: at most 1.03)\n", w / f}'
 awk -v w="$t_wallturn" -v b="$t_blank" 'BEGIN {printf "  ratio wallturn / blank Qt window      %8.2f\n", w / b}'
+if [ -n "$other" ]; then
+  t_other=$(of times other)
+  printf '  %s, 32 x 32 preview: %.1f ms, / floor %.2f\n' "$other" "$t_other" "$(awk -v o="$t_other" -v f="$t_floor" 'BEGIN {print o / f}')"
+fi
 awk -v l="$t_large" -v m="$t_medium" 'BEGIN {printf "  ratio 6000 x 4000 / 640 x 480         %8.2f   (goal: at most 1.10)\n", l / m}'
 awk -v b="$t_bomb" -v m="$t_medium" 'BEGIN {printf "  run lengths beside 640 x 480          %+8.1f ms\n", b - m}'
 echo "Resident memory (VmRSS) 300 ms after the first complete drawing, and its peak (VmHWM), medians of $rounds:"
@@ -151,6 +177,7 @@ for i in "${!labels[@]}"; do
     wallturn-medium) what="wallturn, 640 x 480 preview" ;;
     wallturn-large) what="wallturn, 6000 x 4000 preview" ;;
     wallturn-bomb) what="wallturn, 10000 x 10000 run lengths" ;;
+    other) what="the other wallturn, 32 x 32 preview" ;;
   esac
   printf '  %-37s %8s MB   peak %6s MB\n' "$what" "$(mb "$(of rss "${labels[$i]}")")" "$(mb "$(of hwm "${labels[$i]}")")"
 done

@@ -25,6 +25,8 @@
 // can draw anything.
 // --unmanaged also counts override-redirect windows, which is how Wine maps
 // its windows when told to draw their frames itself (no window manager).
+// Exit code 75: the window was mapped before this program had begun to
+// watch it (it fell behind on a busy machine), so this start was not timed.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -53,6 +55,7 @@ extern char** environ;
 namespace {
 
 constexpr int kTimeoutMs = 30000;
+constexpr int NotWatchedInTime = 75;
 
 double NowMs()
 {
@@ -333,9 +336,11 @@ int main(int argc, char** argv)
         } else if (event.type == MapNotify && target == None && windows.count(event.xmap.window) != 0 &&
                    HasTitle(display, event.xmap.window, options.title)) {
             if (windows[event.xmap.window].mappedBeforeWatched) {
+                // This start cannot be timed (the probe fell behind on a busy
+                // machine), which says nothing of the program: try again.
                 std::fprintf(stderr, "window_shown_probe: the window was on the screen before it could be watched\n");
                 EndChild(pid);
-                return 1;
+                return NotWatchedInTime;
             }
             target = event.xmap.window;
             mapped = at;

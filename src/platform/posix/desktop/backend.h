@@ -32,16 +32,16 @@ struct ChangeContext {
     ChangeBudget& budget;
 };
 
+// The desktops reached through libraries that only some sessions use (GIO,
+// Xlib and its extensions): in the desktop module (module_desktops.h).
 std::unique_ptr<Backend> CreateGnomeBackend(const ChangeContext& context);
 std::unique_ptr<Backend> CreateCinnamonBackend(const ChangeContext& context);
 std::unique_ptr<Backend> CreateMateBackend(const ChangeContext& context);
 std::unique_ptr<Backend> CreateXfceBackend(const ChangeContext& context);
 std::unique_ptr<Backend> CreatePlasmaBackend(const ChangeContext& context);
-std::unique_ptr<Backend> CreateSwayBackend(const ChangeContext& context);
 // Xlib on the display DISPLAY names; a failure leaves the root as it was.
 std::unique_ptr<Backend> CreateX11RootBackend();
-
-// Null for Desktop::Unknown.
-std::unique_ptr<Backend> CreateBackend(Desktop desktop, const ChangeContext& context);
+// A socket alone: in the program itself.
+std::unique_ptr<Backend> CreateSwayBackend(const ChangeContext& context);
 
 } // namespace wallturn::platform::desktop

@@ -1,14 +1,14 @@
 #include "platform/posix/desktop/change_budget.h"
 
+#include <sys/eventfd.h>
+
 #include <algorithm>
 #include <cstdio>
-
-#include <gio/gio.h>
 
 namespace wallturn::platform::desktop {
 
 ChangeBudget::ChangeBudget(std::chrono::milliseconds allowed)
-    : allowed_(allowed), deadline_(Clock::now() + allowed), cancellable_(g_cancellable_new())
+    : allowed_(allowed), deadline_(Clock::now() + allowed), wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
 {
     // A thread of its own: the calls it ends are blocked in the thread
     // that made the budget.
@@ -21,18 +21,43 @@ ChangeBudget::~ChangeBudget()
         const std::lock_guard lock(mutex_);
         finished_ = true;
     }
-    wake_.notify_all();
+    finishing_.notify_all();
     watchdog_.join();
-    g_object_unref(cancellable_);
 }
 
 void ChangeBudget::Watch()
 {
     std::unique_lock lock(mutex_);
-    wake_.wait_until(lock, deadline_, [this] { return finished_; });
+    finishing_.wait_until(lock, deadline_, [this] { return finished_; });
     const bool finished = finished_;
     lock.unlock();
-    if (!finished) g_cancellable_cancel(cancellable_);
+    if (!finished) End();
+}
+
+void ChangeBudget::End()
+{
+    const std::lock_guard lock(mutex_);
+    if (ended_) return;
+    ended_ = true;
+    // Under the lock, so that a handler being taken back in OnEnd() is never
+    // run after it returned.
+    for (const auto& [owner, handler] : onEnd_) handler();
+    // Never drained: it stays readable for every later poll.
+    if (wake_.Valid()) {
+        const eventfd_t one = 1;
+        [[maybe_unused]] const int written = ::eventfd_write(wake_.Get(), one);
+    }
+}
+
+void ChangeBudget::OnEnd(const void* owner, std::function<void()> handler)
+{
+    const std::lock_guard lock(mutex_);
+    if (!handler) {
+        onEnd_.erase(owner);
+        return;
+    }
+    if (ended_) handler();
+    onEnd_[owner] = std::move(handler);
 }
 
 std::chrono::milliseconds ChangeBudget::Remaining() const
@@ -43,9 +68,12 @@ std::chrono::milliseconds ChangeBudget::Remaining() const
 
 int ChangeBudget::RemainingMs() const { return static_cast<int>(std::max<long long>(Remaining().count(), 1)); }
 
-bool ChangeBudget::Spent() const { return Clock::now() >= deadline_ || g_cancellable_is_cancelled(cancellable_); }
-
-int ChangeBudget::WakeDescriptor() const { return g_cancellable_get_fd(cancellable_); }
+bool ChangeBudget::Spent() const
+{
+    if (cancelled_ || Clock::now() >= deadline_) return true;
+    const std::lock_guard lock(mutex_);
+    return ended_;
+}
 
 std::string ChangeBudget::NoAnswer() const
 {
@@ -58,7 +86,7 @@ std::string ChangeBudget::NoAnswer() const
 void ChangeBudget::Cancel()
 {
     cancelled_ = true;
-    g_cancellable_cancel(cancellable_);
+    End();
 }
 
 } // namespace wallturn::platform::desktop

@@ -12,6 +12,16 @@ public:
         : std::runtime_error(interfaceName + ": " + answer)
     {
     }
+    // A line made by another DesktopError (one that came back from the
+    // desktop module as text).
+    explicit DesktopError(const std::string& line) : std::runtime_error(line) {}
+};
+
+// The desktop module could not be loaded: no desktop it reaches, the X11
+// root window included, can be asked.
+class DesktopModuleError : public DesktopError {
+public:
+    using DesktopError::DesktopError;
 };
 
 } // namespace wallturn::platform::desktop

@@ -11,7 +11,7 @@
 #include "platform/posix/desktop/backend.h"
 #include "platform/posix/desktop/change_budget.h"
 #include "platform/posix/desktop/desktop_error.h"
-#include "platform/posix/desktop/gio_handles.h"
+#include "platform/posix/desktop/module_desktops.h"
 #include "platform/posix/desktop/picture_file.h"
 
 namespace wallturn::platform {
@@ -107,9 +107,6 @@ WallpaperOutcome DesktopWallpaperSetter::Make(const Change& change)
         return WallpaperOutcome::Failed;
     }
 
-    // GLib's notices of this change (settings, bus connections) stay on this
-    // thread and go with the change.
-    const PrivateMainContext context;
     ChangeBudget budget(budget_);
     {
         const std::lock_guard lock(mutex_);
@@ -130,9 +127,16 @@ WallpaperOutcome DesktopWallpaperSetter::Show(const Change& change, Desktop desk
     const Placement placement = change.tiled ? Placement::Tiled : Placement::Centred;
     const ChangeContext context{change.session, budget};
     try {
-        CreateBackend(desktop, context)->Show(picture, placement);
+        if (desktop == Desktop::Sway)
+            CreateSwayBackend(context)->Show(picture, placement);
+        else
+            ShowOnModuleDesktop(desktop, context, picture, placement);
         lastReport_.clear();
         return WallpaperOutcome::Shown;
+    } catch (const DesktopModuleError& error) {
+        // The root window is reached through the same module.
+        Report(std::string(error.what()) + "; the wallpaper was not changed");
+        return WallpaperOutcome::Failed;
     } catch (const DesktopError& error) {
         // Given up as the program ends: not the moment to start on another.
         if (desktop == Desktop::X11Root || !ShowsX11Root(change.session) || budget.Cancelled()) {
@@ -140,7 +144,7 @@ WallpaperOutcome DesktopWallpaperSetter::Show(const Change& change, Desktop desk
             return WallpaperOutcome::Failed;
         }
         try {
-            CreateX11RootBackend()->Show(picture, placement);
+            ShowOnModuleDesktop(Desktop::X11Root, context, picture, placement);
         } catch (const DesktopError& rootError) {
             Report(std::string(error.what()) + "; " + rootError.what() + "; the wallpaper was not changed");
             return WallpaperOutcome::Failed;
@@ -158,21 +162,6 @@ void DesktopWallpaperSetter::Report(const std::string& line)
     lastReport_ = line;
     std::fprintf(stderr, "wallturn: %s\n", ReportLine(line).c_str());
     std::fflush(stderr);
-}
-
-std::unique_ptr<Backend> CreateBackend(Desktop desktop, const ChangeContext& context)
-{
-    switch (desktop) {
-    case Desktop::Unknown: return nullptr;
-    case Desktop::Gnome: return CreateGnomeBackend(context);
-    case Desktop::Cinnamon: return CreateCinnamonBackend(context);
-    case Desktop::Mate: return CreateMateBackend(context);
-    case Desktop::Xfce: return CreateXfceBackend(context);
-    case Desktop::Plasma: return CreatePlasmaBackend(context);
-    case Desktop::Sway: return CreateSwayBackend(context);
-    case Desktop::X11Root: return CreateX11RootBackend();
-    }
-    return nullptr;
 }
 
 } // namespace desktop

@@ -43,7 +43,7 @@ std::string DescribeGioError(const GError* error, const ChangeBudget& budget)
 }
 
 SessionBusConnection::SessionBusConnection(const SessionEnvironment& session, ChangeBudget& budget)
-    : budget_(budget)
+    : budget_(budget), cancellable_(budget)
 {
     const std::string address = SessionBusAddress(session);
     const std::string_view variable = SessionBusVariable(session.busAddress);
@@ -75,7 +75,7 @@ SessionBusConnection::SessionBusConnection(const SessionEnvironment& session, Ch
     g_object_set_data_full(G_OBJECT(stream.get()), "wallturn-transport", g_object_ref(transport.get()), g_object_unref);
     GDBusConnection* connection = g_dbus_connection_new_sync(stream.get(), nullptr,
                                                              G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION,
-                                                             nullptr, budget_.Cancellable(), &error);
+                                                             nullptr, cancellable_.Get(), &error);
     const GErrorHandle owned(error);
     if (!connection) throw DesktopError(BusLabel, Describe(error));
     connection_.reset(connection);
@@ -101,7 +101,7 @@ GVariantHandle SessionBusConnection::Call(const MethodCall& call, GVariant* para
                                                   call.method, parameters,
                                                   replyType ? G_VARIANT_TYPE(replyType) : nullptr,
                                                   G_DBUS_CALL_FLAGS_NONE, budget_.RemainingMs(),
-                                                  budget_.Cancellable(), &error);
+                                                  cancellable_.Get(), &error);
     const GErrorHandle owned(error);
     if (reply) return GVariantHandle(reply);
     if (gchar* name = g_dbus_error_get_remote_error(error)) {

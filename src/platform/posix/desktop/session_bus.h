@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "platform/posix/desktop/budget_cancellable.h"
 #include "platform/posix/desktop/change_budget.h"
 #include "platform/posix/desktop/gio_handles.h"
 #include "platform/posix/desktop/session.h"
@@ -45,6 +46,7 @@ private:
     std::string Describe(const GError* error) const;
 
     ChangeBudget& budget_;
+    BudgetCancellable cancellable_;
     GObjectHandle<GInputStream> input_; // what the connection reads, in bounded messages
     GObjectHandle<GDBusConnection> connection_;
 };
