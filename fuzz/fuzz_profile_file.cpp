@@ -98,7 +98,7 @@ private:
 
 class NoDesktop final : public wallturn::platform::WallpaperSetter {
 public:
-    void SetDesktopWallpaper(const std::string&) override {}
+    void SetDesktopWallpaper(const std::string&, wallturn::platform::Placement) override {}
 };
 
 class NoClock final : public wallturn::platform::Clock {
@@ -163,10 +163,10 @@ void ReadAsTheProgramDoes(const std::string& text)
     NoClock clock;
     NoList list;
     wallturn::core::Rotation rotation({profiles, desktop, clock, "/"}, list);
-    rotation.ReadDesktopSettings();
-    rotation.LoadSettings();
-    Require(rotation.FCurrentFile.size() <= wallturn::core::MaxNameLength);
-    Require(rotation.FImageDirectory.size() <= wallturn::platform::ProfileService::MaxValueLength);
+    rotation.ReadDesktopKeys();
+    rotation.ReadSettings();
+    Require(rotation.CurrentFile().size() <= wallturn::core::MaxNameLength);
+    Require(rotation.ImageFolder().size() <= wallturn::platform::ProfileService::MaxValueLength);
 }
 
 void EditOneKey(const std::string& text, const Entry& entry, const std::string& value)

@@ -19,7 +19,7 @@ namespace wallturn::controls {
 // while the tick is still running and later ticks are dropped meanwhile.
 // Setting Interval or Enabled to the value it has changes nothing; another
 // value restarts or stops the count.
-class TTimer : public core::TObject {
+class TTimer : public controls::TObject {
 public:
     explicit TTimer(Toolkit& toolkit);
     ~TTimer() override;
@@ -45,7 +45,7 @@ private:
 enum class TrayMouse { LeftClick, LeftDoubleClick, RightClick };
 
 // An icon with a tip in the notification area.
-class TTrayIcon : public core::TObject {
+class TTrayIcon : public controls::TObject {
 public:
     // The picture (a resource name) and the tip; a change is drawn.
     const std::string& Icon() const { return icon_; }
@@ -72,7 +72,7 @@ private:
 };
 
 // The open-file dialog.
-class TOpenDialog : public core::TObject {
+class TOpenDialog : public controls::TObject {
 public:
     explicit TOpenDialog(Toolkit& toolkit) : toolkit_(toolkit) {}
 
@@ -96,7 +96,7 @@ private:
     Toolkit& toolkit_;
 };
 
-class TMenuItem : public core::TObject {
+class TMenuItem : public controls::TObject {
 public:
     TMenuItem(std::string name, std::string caption) : Name(std::move(name)), Caption(std::move(caption)) {}
     std::string Name;

@@ -25,7 +25,7 @@ protected:
 
     Timer()
     {
-        timer.OnTimer = [this](core::TObject* s) {
+        timer.OnTimer = [this](controls::TObject* s) {
             EXPECT_EQ(s, &timer);
             ++ticks;
         };
@@ -99,7 +99,7 @@ TEST_F(Timer, AFailingTickShowsOneBoxAndLaterTicksWaitForIt)
 {
     timer.SetInterval(60000);
     int runs = 0;
-    timer.OnTimer = app.Guarded([&](core::TObject*) {
+    timer.OnTimer = app.Guarded([&](controls::TObject*) {
         ++runs;
         throw core::EInOutError(3);
     });
@@ -122,7 +122,7 @@ TEST_F(Timer, AFailingTickShowsOneBoxAndLaterTicksWaitForIt)
 
 TEST_F(Timer, ATickWaitingInAModalBoxDropsTheTicksMeanwhile)
 {
-    timer.OnTimer = [&](core::TObject*) {
+    timer.OnTimer = [&](controls::TObject*) {
         ++ticks;
         toolkit.ShowMessageBox({"Wallturn", "waiting", MessageIcon::Information});
     };
@@ -137,7 +137,7 @@ TEST_F(Timer, ATickWaitingInAModalBoxDropsTheTicksMeanwhile)
 
 TEST_F(Timer, AnExceptionLeavingTheTickDoesNotStopLaterTicks)
 {
-    timer.OnTimer = [&](core::TObject*) {
+    timer.OnTimer = [&](controls::TObject*) {
         ++ticks;
         throw std::runtime_error("unguarded");
     };
@@ -161,11 +161,11 @@ TEST_P(TrayIconMouse, RaisesTheMatchingEvent)
 {
     TTrayIcon tray;
     int clicks = 0, doubleClicks = 0;
-    tray.OnClick = [&](core::TObject* s) {
+    tray.OnClick = [&](controls::TObject* s) {
         EXPECT_EQ(s, &tray);
         ++clicks;
     };
-    tray.OnDblClick = [&](core::TObject* s) {
+    tray.OnDblClick = [&](controls::TObject* s) {
         EXPECT_EQ(s, &tray);
         ++doubleClicks;
     };
@@ -294,8 +294,8 @@ TEST(MenuItem, ClickRunsItsHandler)
     TMenuItem& file = bar.Add("File1", "&File");
     TMenuItem& exit = file.Add("Exit1", "&Exit");
     TMenuItem& about = bar.Add("About1", "&About");
-    core::TObject* sender = nullptr;
-    about.OnClick = [&](core::TObject* s) { sender = s; };
+    controls::TObject* sender = nullptr;
+    about.OnClick = [&](controls::TObject* s) { sender = s; };
     EXPECT_NO_THROW(exit.Click()); // no handler bound
     about.Click();
     EXPECT_EQ(sender, &about);

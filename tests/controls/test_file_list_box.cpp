@@ -14,7 +14,7 @@
 namespace fs = std::filesystem;
 using wallturn::controls::TFileListBox;
 using wallturn::core::EInOutError;
-using wallturn::core::TObject;
+using wallturn::controls::TObject;
 using wallturn::test::CurrentDirectoryGuard;
 using wallturn::test::TempDir;
 using Names = std::vector<std::string>;

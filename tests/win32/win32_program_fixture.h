@@ -63,12 +63,12 @@ protected:
     // that takes 20 s.
     bool WaitForPreview() const
     {
-        return PumpUntil([this] { return !Options().Image1.Picture().Reading(); }, std::chrono::seconds(20));
+        return PumpUntil([this] { return !Options().preview.Picture().Reading(); }, std::chrono::seconds(20));
     }
 
     // The program changes the desktop itself, through the system's call on
     // the setter's own thread; before Start.
-    void UseTheSystemsWallpaperCall() { systemWallpaper = platform::CreateWallpaperSetter(*profiles); }
+    void UseTheSystemsWallpaperCall() { systemWallpaper = platform::CreateWallpaperSetter(); }
 
     // Delivers what is waiting in the thread's queue, as the message loop would.
     static void Pump()
