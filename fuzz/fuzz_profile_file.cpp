@@ -87,6 +87,7 @@ class NoList final : public wallturn::core::FileList {
 public:
     void SetDirectory(const std::string&) override {}
     void Update() override {}
+    std::string PathOf(const std::string& path) const override { return path; }
     int Count() const override { return 0; }
     const std::string& Item(int) const override { return empty_; }
     int ItemIndex() const override { return -1; }

@@ -254,6 +254,7 @@ void TWallturnOptions::onPathExit()
 
 void TWallturnOptions::onBrowseClicked()
 {
+    openDialog.InitialDir = imageList.Directory();
     if (!openDialog.Execute()) return;
     pathEdit.SetText(openDialog.FileName);
     TakeImagePath(pathEdit.Text());
@@ -261,7 +262,8 @@ void TWallturnOptions::onBrowseClicked()
 
 void TWallturnOptions::TakeImagePath(const std::string& text)
 {
-    if (!services_.directories.FileExists(text)) return;
+    // A relative name is the user's, typed with the list in view.
+    if (!services_.directories.FileExists(imageList.Directory(), text)) return;
     const std::string_view delimiters = rotation.PathDelimiters();
     rotation.ChoosePicture(core::DirectoryPart(text, delimiters), core::NamePart(text, delimiters));
     rotation.FillImageList();
@@ -279,7 +281,8 @@ void TWallturnOptions::ShowPreview()
 {
     if (rotation.CurrentFile().empty()) return;
     previewName_ = rotation.CurrentFile();
-    LoadReportingFailure(previewName_, [this] { preview.Picture().LoadFromFile(rotation.WallpaperPath()); });
+    LoadReportingFailure(previewName_,
+                         [this] { preview.Picture().LoadFromFile(imageList.PathOf(rotation.WallpaperPath())); });
 }
 
 // `failedName` is a copy: the message names the file that failed, whatever

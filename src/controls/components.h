@@ -79,6 +79,9 @@ public:
     std::string DefaultExt;
     std::string FileName;
     std::string Filter; // "Name|pattern"
+    // The folder the dialog opens on when FileName names none; empty for
+    // the system's choice.
+    std::string InitialDir;
 
     // The characters that end the directory part of a returned path; the
     // program sets the platform's ("\\:" on Windows).

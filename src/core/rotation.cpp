@@ -109,8 +109,10 @@ void Rotation::ApplyWallpaper()
         ini.WriteString(keys::DesktopSection, keys::Wallpaper, path);
     }
     // Both keys are on disk before the desktop is told: on Windows the
-    // system reads the tiling from them.
-    services_.wallpaper.SetDesktopWallpaper(path, GetPlacement());
+    // system reads the tiling from them. The keys hold the path as the
+    // rotation holds it; the desktop is given the file it names in the
+    // folder the image list shows.
+    services_.wallpaper.SetDesktopWallpaper(imageList_.PathOf(path), GetPlacement());
 }
 
 void Rotation::SaveSettings()

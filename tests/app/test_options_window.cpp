@@ -180,7 +180,10 @@ TEST(PathBox, ABareNameIsLookedUpInTheListedDirectory)
     EXPECT_EQ(w.rotation.CurrentFile(), "b.bmp");
     EXPECT_EQ(w.rotation.Position(), 2);
     w.okButton.Click();
-    EXPECT_EQ(f.desktop.calls.back(), "b.bmp");
+    // The keys keep the name as typed; the desktop is given the file it
+    // names in the listed directory.
+    EXPECT_NE(f.settings.Read("WIN.INI").find("wallpaper=b.bmp\n"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::equivalent(f.desktop.calls.back(), f.images.Path() / "b.bmp"));
 }
 
 TEST(SpinBox, ExitStoresTheTypedNumberBeforeTheBoxCorrectsIt)
@@ -372,6 +375,45 @@ TEST(Browse, CancelledOrMissingChangesNothing)
     EXPECT_EQ(f.toolkit.dialogRequests.at(1).initialFileName, "*.BMP");
 }
 
+// The folder the list shows is given to every step that needs one; the
+// process's own current directory plays no part and is left as it was.
+TEST(PathBox, ABareNameIsTakenFromTheListedDirectoryWhereverTheProcessIs)
+{
+    OptionsFixture f;
+    test::TempDir elsewhere;
+    f.images.Write("a.bmp", MakeBitmap());
+    f.images.Write("b.bmp", MakeBitmap());
+    elsewhere.Write("c.bmp", MakeBitmap());
+    f.Wallpaper("a.bmp");
+    std::filesystem::current_path(elsewhere.Path());
+    auto& w = f.Start();
+    EXPECT_TRUE(std::filesystem::equivalent(std::filesystem::current_path(), elsewhere.Path()))
+        << "start-up leaves the process where it was";
+    EXPECT_EQ(w.rotation.Catalogue(), (std::vector<std::string>{"a.bmp", "b.bmp"}));
+
+    w.FocusControl(&w.pathEdit);
+    w.pathEdit.UserEdit("b.bmp");
+    w.FocusControl(&w.tileCheckBox);
+    EXPECT_EQ(w.rotation.CurrentFile(), "b.bmp");
+    EXPECT_EQ(w.rotation.Position(), 2);
+    f.WaitForPreview();
+    EXPECT_FALSE(w.preview.Picture().Empty()) << "the preview reads the listed directory's b.bmp";
+    w.okButton.Click();
+    EXPECT_TRUE(std::filesystem::equivalent(f.desktop.calls.back(), f.images.Path() / "b.bmp"));
+    EXPECT_TRUE(std::filesystem::equivalent(std::filesystem::current_path(), elsewhere.Path()));
+}
+
+TEST(Browse, TheDialogOpensOnTheListedDirectory)
+{
+    OptionsFixture f;
+    f.images.Write("a.bmp", MakeBitmap());
+    f.Wallpaper("a.bmp");
+    auto& w = f.Start();
+    f.toolkit.dialogAnswers = {std::nullopt};
+    w.browseButton.Click();
+    EXPECT_TRUE(std::filesystem::equivalent(f.toolkit.dialogRequests.at(0).initialFolder, f.images.Path()));
+}
+
 TEST(Browse, AConfirmedFileIsTakenAndRemembered)
 {
     OptionsFixture f;
@@ -429,7 +471,7 @@ TEST(DrawnLater, TheListIsReadOnceTheWindowHasBeenDrawn)
     auto& w = f.StartDrawnLater();
     EXPECT_TRUE(w.Visible());
     EXPECT_EQ(w.pathEdit.Text(), f.images.WithSlash()) << "the state is shown before the window";
-    EXPECT_EQ(std::filesystem::current_path(), f.images.Path()) << "the directory was entered";
+    EXPECT_TRUE(std::filesystem::equivalent(w.imageList.Directory(), f.images.Path())) << "the directory was entered";
     EXPECT_EQ(w.imageList.Count(), 0);
     EXPECT_EQ(w.rotation.Position(), -1);
     EXPECT_TRUE(w.preview.Picture().Empty());

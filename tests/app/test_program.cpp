@@ -60,7 +60,6 @@ private:
 struct ProgramTest : ::testing::Test {
     test::TempDir settings;
     test::TempDir images;
-    test::CurrentDirectoryGuard cwd;
     test::ScriptedToolkit toolkit;
     platform::posix::PosixProfileService profiles{settings.Path().string()};
     test::RecordingWallpaperSetter desktop;

@@ -37,7 +37,7 @@ TEST_F(FillImageList, ListsTheNormalBitmapFilesIntoListAndCatalogue)
     EXPECT_EQ(rotation.Position(), 2);
     EXPECT_EQ(list.ItemIndex(), 1);
     EXPECT_EQ(rotation.CurrentFile(), "b.bmp");
-    EXPECT_TRUE(fs::equivalent(fs::current_path(), dir.Path())) << "the listed directory becomes the current one";
+    EXPECT_TRUE(fs::equivalent(list.Directory(), dir.Path())) << "the list keeps the directory it lists";
     EXPECT_EQ(rotation.MinutesLeft(), 7) << "the countdown is not the fill's business";
     EXPECT_TRUE(desktop.calls.empty());
     EXPECT_TRUE(profiles.writes.empty());
@@ -125,7 +125,7 @@ TEST_P(FailedFill, KeepsCatalogueListAndCurrentImage)
     EXPECT_EQ(ListEntries(), before);
     EXPECT_EQ(list.ItemIndex(), 1);
     EXPECT_EQ(list.Directory(), listed);
-    EXPECT_TRUE(fs::equivalent(fs::current_path(), dir.Path() / "good"));
+    EXPECT_TRUE(fs::equivalent(list.Directory(), dir.Path() / "good"));
 
     rotation.Tick();
     EXPECT_EQ(rotation.MinutesLeft(), 1) << "the rotation idles until a fill succeeds";
@@ -188,7 +188,7 @@ TEST_F(FillImageList, EmptyImageDirectoryListsTheDirectoryListedLast)
 
     Fill("", "a.bmp");
     EXPECT_EQ(rotation.Catalogue(), (Names{"a.bmp", "c.bmp"})) << "read again, not the old snapshot";
-    EXPECT_TRUE(fs::equivalent(fs::current_path(), dir.Path() / "first"));
+    EXPECT_TRUE(fs::equivalent(list.Directory(), dir.Path() / "first"));
 }
 
 } // namespace

@@ -310,7 +310,6 @@ public:
 
 TEST(Start, RunsItsStepsInOrder)
 {
-    test::CurrentDirectoryGuard cwd;
     Fixture f;
     test::TempDir images;
     images.Write("a.bmp");
@@ -333,7 +332,6 @@ TEST(Start, RunsItsStepsInOrder)
 
 TEST(Start, AMissingImageDirectoryEndsTheSequence)
 {
-    test::CurrentDirectoryGuard cwd;
     Fixture f;
     test::TempDir root;
     f.WinIni("[Desktop]\nwallpaper=" + root.WithSlash() + "gone/sea.bmp\n");

@@ -76,7 +76,6 @@ public:
 
     TempDir config;
     TempDir images;
-    CurrentDirectoryGuard cwd;
     ScopedEnvironment configHome{"XDG_CONFIG_HOME", config.Path().string()};
     RecordedModals<ui::QtToolkit> toolkit;
     std::unique_ptr<platform::ProfileService> profiles = platform::CreateProfileService();

@@ -114,7 +114,6 @@ protected:
     }
 
     wallturn::test::TempDir tmp;
-    wallturn::test::CurrentDirectoryGuard guard;
     fs::path images = tmp.Path() / "images";
     fs::path settings = tmp.Path() / "settings";
     wallturn::platform::posix::PosixProfileService profiles{settings.string()};

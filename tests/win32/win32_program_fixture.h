@@ -121,7 +121,6 @@ protected:
     SavedDesktopKeys desktopKeys;
     SavedFile settings{"wallturn.ini"};
     TempDir images;
-    CurrentDirectoryGuard guard;
     std::unique_ptr<platform::ProfileService> profiles = platform::CreateProfileService();
     std::unique_ptr<platform::DirectoryService> directories = platform::CreateDirectoryService();
     RecordingWallpaperSetter desktop;

@@ -24,7 +24,6 @@
 
 namespace {
 
-using wallturn::test::CurrentDirectoryGuard;
 using wallturn::test::TempDir;
 using wallturn::test::win32::Backslashed;
 using wallturn::test::win32::SavedDesktopKeys;
@@ -57,7 +56,6 @@ protected:
     SavedDesktopKeys desktopKeys;
     SavedFile settings{"wallturn.ini"};
     TempDir images;
-    CurrentDirectoryGuard guard;
     std::unique_ptr<wallturn::platform::ProfileService> profiles = wallturn::platform::CreateProfileService();
     std::unique_ptr<wallturn::platform::DirectoryService> directories = wallturn::platform::CreateDirectoryService();
     std::unique_ptr<wallturn::platform::WallpaperSetter> desktop = wallturn::platform::CreateWallpaperSetter();
@@ -81,7 +79,7 @@ TEST_F(Win32RotationTest, StartUpFindsTheDesktopWallpaperInItsDirectory)
     EXPECT_EQ(rotation.Catalogue(), (std::vector<std::string>{"a.bmp", "B.bmp", "c.bmp"}));
     EXPECT_EQ(rotation.Position(), 2);
     EXPECT_EQ(list.ItemIndex(), 1);
-    EXPECT_TRUE(std::filesystem::equivalent(std::filesystem::current_path(), images.Path()));
+    EXPECT_TRUE(std::filesystem::equivalent(list.Directory(), images.Path()));
 }
 
 TEST_F(Win32RotationTest, TickWritesTheDesktopKeysAndCallsTheSystem)
