@@ -30,7 +30,7 @@ public:
     }
     void OptionsWindowCreated(TWallturnOptions& options) override
     {
-        // Loaded: the timer runs; the creation handler has not run yet.
+        // Loaded: the timer runs; the rotation has not started yet.
         options_ = &options;
         steps.push_back("options window, forms " + Forms() + ", timer " + (options.minuteTimer.Enabled() ? "on" : "off")
                         + ", countdown " + std::to_string(options.rotation.MinutesLeft()));

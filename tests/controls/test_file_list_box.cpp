@@ -103,8 +103,9 @@ TEST_F(FileListBoxTest, ListingLeavesTheProcessInItsCurrentDirectory)
     box.Update();
     EXPECT_EQ(Entries(), (Names{"sea.bmp"})) << "taken from the listed directory";
     EXPECT_TRUE(fs::equivalent(fs::current_path(), other.Path()));
-    EXPECT_EQ(box.PathOf("sea.bmp"), box.Directory() + "/sea.bmp");
-    EXPECT_EQ(box.PathOf("/x/sea.bmp"), "/x/sea.bmp");
+    EXPECT_TRUE(fs::equivalent(box.PathOf("sea.bmp"), dir.Path() / "pics" / "sea.bmp"));
+    const std::string absolute = (other.Path() / "sea.bmp").string();
+    EXPECT_EQ(box.PathOf(absolute), absolute);
 }
 
 TEST_F(FileListBoxTest, RemembersARelativeDirectoryAsTheOneItEntered)

@@ -767,7 +767,7 @@ TEST_F(Win32ProgramTest, EndOfTheSessionRunsTheCleanUpBeforeTheMessageReturns)
     EXPECT_FALSE(program->TrayIcon().Added()) << "the tray icon is gone";
     EXPECT_FALSE(IsWindowVisible(program->OptionsWindow().Handle()));
     EXPECT_FALSE(Options().minuteTimer.Enabled());
-    EXPECT_TRUE(Options().rotation.Catalogue().empty()) << "the destruction handler ran";
+    EXPECT_TRUE(Options().rotation.Catalogue().empty()) << "the rotation finished";
     EXPECT_TRUE(boxes.empty());
 }
 
