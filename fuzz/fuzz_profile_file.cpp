@@ -100,6 +100,8 @@ private:
 class NoDesktop final : public wallturn::platform::WallpaperSetter {
 public:
     void SetDesktopWallpaper(const std::string&, wallturn::platform::Placement) override {}
+    void SetListener(Listener) override {}
+    bool WaitUntilIdle(std::chrono::milliseconds) override { return true; }
 };
 
 class NoClock final : public wallturn::platform::Clock {

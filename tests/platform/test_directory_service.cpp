@@ -219,6 +219,8 @@ INSTANTIATE_TEST_SUITE_P(Locales, InvalidUtf8Names, ::testing::Values("C", "C.UT
 TEST_F(DirectoryServiceTest, FailedListingLeavesTheNamesAlone)
 {
     dir.Write("a.bmp");
+    // Listed once before: the child's one call is then the first to fail.
+    ASSERT_EQ(List("*.bmp"), Names{"a.bmp"});
     const int code = RunInChild([&] {
         // Fill every descriptor the lowered limit allows, so opening the
         // directory is the one that fails.
