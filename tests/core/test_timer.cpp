@@ -18,8 +18,7 @@ using Names = std::vector<std::string>;
 namespace {
 
 using wallturn::core::Order;
-constexpr Order InOrder = Order::InOrder;
-constexpr Order AtRandom = Order::AtRandom;
+using enum wallturn::core::Order;
 
 class Tick : public wallturn::test::RotationFixture {
 protected:
