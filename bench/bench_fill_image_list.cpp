@@ -136,13 +136,13 @@ void BM_FillImageList(benchmark::State& state)
     const auto service = platform::CreateDirectoryService();
     controls::TFileListBox list{"FileListBox1", {}, *service};
     core::Rotation rotation{core::RotationServices{profiles, desktop, clock, platform::PathDelimiters()}, list};
-    rotation.FImageDirectory = dir;
+    rotation.SetImageFolder(dir);
 
     for (auto _ : state) {
         rotation.FillImageList();
-        benchmark::DoNotOptimize(rotation.ImageFiles.size());
+        benchmark::DoNotOptimize(rotation.Catalogue().size());
     }
-    CheckCount(state, rotation.ImageFiles.size());
+    CheckCount(state, rotation.Catalogue().size());
     fs::current_path(start);
 }
 
@@ -220,7 +220,7 @@ double KeptBytesPerFile(std::int64_t count)
     auto list = std::make_unique<controls::TFileListBox>("FileListBox1", controls::Bounds{}, *service);
     auto rotation = std::make_unique<core::Rotation>(
         core::RotationServices{profiles, desktop, clock, platform::PathDelimiters()}, *list);
-    rotation->FImageDirectory = dir;
+    rotation->SetImageFolder(dir);
     rotation->FillImageList();
     const std::size_t after = mallinfo2().uordblks;
     fs::current_path(start);

@@ -57,7 +57,7 @@ int MeasureOne(const std::string& way)
     } else {
         const std::unique_ptr<platform::DirectoryService> directories = platform::CreateDirectoryService();
         std::vector<std::string> names;
-        if (directories->ListFiles("*.bmp", names) != 0) return -1;
+        if (directories->ListFiles("", "*.bmp", names) != 0) return -1;
         kept = core::NameList(std::move(names));
     }
     const SIZE_T after = WorkingSet();

@@ -8,6 +8,7 @@
 // not done within 10 s.
 #include <chrono>
 #include <cstdio>
+#include <string>
 
 #include "platform/posix/desktop/desktop_wallpaper_setter.h"
 #include "platform/posix/profile_service_posix.h"
@@ -20,8 +21,10 @@ int main(int argc, char** argv)
     }
     wallturn::platform::posix::PosixProfileService profiles(argv[1]);
     profiles.WriteString("WIN.INI", "Desktop", "TileWallpaper", argv[2]);
-    wallturn::platform::desktop::DesktopWallpaperSetter setter(profiles);
-    setter.SetDesktopWallpaper(argv[3]);
+    // Written as the program's change writes it; the call is told the placement.
+    wallturn::platform::desktop::DesktopWallpaperSetter setter;
+    const bool tiled = std::string(argv[2]) == "1";
+    setter.SetDesktopWallpaper(argv[3], tiled ? wallturn::platform::Placement::Tiled : wallturn::platform::Placement::Centred);
     if (!setter.WaitUntilIdle(std::chrono::seconds(10))) {
         std::fprintf(stderr, "x11_root_apply: the change was not done within 10 s\n");
         return 1;

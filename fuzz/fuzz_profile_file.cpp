@@ -87,6 +87,7 @@ class NoList final : public wallturn::core::FileList {
 public:
     void SetDirectory(const std::string&) override {}
     void Update() override {}
+    std::string PathOf(const std::string& path) const override { return path; }
     int Count() const override { return 0; }
     const std::string& Item(int) const override { return empty_; }
     int ItemIndex() const override { return -1; }
@@ -98,7 +99,9 @@ private:
 
 class NoDesktop final : public wallturn::platform::WallpaperSetter {
 public:
-    void SetDesktopWallpaper(const std::string&) override {}
+    void SetDesktopWallpaper(const std::string&, wallturn::platform::Placement) override {}
+    void SetListener(Listener) override {}
+    bool WaitUntilIdle(std::chrono::milliseconds) override { return true; }
 };
 
 class NoClock final : public wallturn::platform::Clock {
@@ -163,10 +166,10 @@ void ReadAsTheProgramDoes(const std::string& text)
     NoClock clock;
     NoList list;
     wallturn::core::Rotation rotation({profiles, desktop, clock, "/"}, list);
-    rotation.ReadDesktopSettings();
-    rotation.LoadSettings();
-    Require(rotation.FCurrentFile.size() <= wallturn::core::MaxNameLength);
-    Require(rotation.FImageDirectory.size() <= wallturn::platform::ProfileService::MaxValueLength);
+    rotation.ReadDesktopKeys();
+    rotation.ReadSettings();
+    Require(rotation.CurrentFile().size() <= wallturn::core::MaxNameLength);
+    Require(rotation.ImageFolder().size() <= wallturn::platform::ProfileService::MaxValueLength);
 }
 
 void EditOneKey(const std::string& text, const Entry& entry, const std::string& value)

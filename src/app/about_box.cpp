@@ -2,19 +2,16 @@
 
 namespace wallturn::app {
 
-TAboutBox* AboutBox = nullptr;
-
 using controls::Bounds;
 
 TAboutBox::TAboutBox(controls::TApplication& application)
     : TForm(application, "AboutBox"),
-      Panel1("Panel1", Bounds{8, 8, 281, 233}),
-      OKButton("OKButton", Bounds{111, 250, 77, 27}),
-      ProgramIcon("ProgramIcon", Bounds{8, 8, 32, 32}),
-      ProductName("ProductName", Bounds{48, 3, 0, 0}),
-      Version("Version", Bounds{48, 29, 0, 0}),
-      Image1("Image1", Bounds{80, 80, 124, 86}),
-      Label3("Label3", Bounds{0, 0, 0, 0})
+      panel("Panel1", Bounds{8, 8, 281, 233}),
+      okButton("OKButton", Bounds{111, 250, 77, 27}),
+      programIcon("ProgramIcon", Bounds{8, 8, 32, 32}),
+      productName("ProductName", Bounds{48, 3, 0, 0}),
+      version("Version", Bounds{48, 29, 0, 0}),
+      picture("Image1", Bounds{80, 80, 124, 86})
 {
     SetCaption("About R.T.K.");
     ClientWidth = 298;
@@ -24,36 +21,31 @@ TAboutBox::TAboutBox(controls::TApplication& application)
     MinimizeBox = false;
     Position = controls::TPosition::ScreenCenter;
 
-    Panel1.SetBevelOuter(controls::TBevel::Lowered);
-    Panel1.SetBevelInner(controls::TBevel::Raised);
+    panel.SetBevelOuter(controls::TBevel::Lowered);
+    panel.SetBevelInner(controls::TBevel::Raised);
 
-    for (controls::TControl* inPanel : {static_cast<controls::TControl*>(&ProgramIcon), static_cast<controls::TControl*>(&ProductName),
-                                        static_cast<controls::TControl*>(&Version), static_cast<controls::TControl*>(&Image1)})
-        inPanel->Parent = &Panel1;
-    ProgramIcon.SetResource("wallturn");
-    ProductName.SetCaption("Wallturn");
-    Version.SetCaption("Version 1.00");
-    Image1.SetResource("about");
-    Image1.SetCenter(true);
+    for (controls::TControl* inPanel : {static_cast<controls::TControl*>(&programIcon), static_cast<controls::TControl*>(&productName),
+                                        static_cast<controls::TControl*>(&version), static_cast<controls::TControl*>(&picture)})
+        inPanel->Parent = &panel;
+    programIcon.SetResource("wallturn");
+    productName.SetCaption("Wallturn");
+    version.SetCaption("Version 1.00");
+    picture.SetResource("about");
+    picture.SetCenter(true);
 
-    OKButton.SetCaption("OK");
-    OKButton.SetDefault(true);
-    OKButton.SetGlyph("ok");
-    OKButton.SetMargin(2);
-    OKButton.SetTabOrder(0);
-    OKButton.OnClick = [this](core::TObject* s) { OKButtonClick(s); };
+    okButton.SetCaption("OK");
+    okButton.SetDefault(true);
+    okButton.SetGlyph("ok");
+    okButton.SetMargin(2);
+    okButton.SetTabOrder(0);
+    okButton.OnClick = [this](controls::TObject*) { onOkClicked(); };
 
     for (controls::TControl* control : std::initializer_list<controls::TControl*>{
-             &Panel1, &OKButton, &ProgramIcon, &ProductName, &Version, &Image1})
+             &panel, &okButton, &programIcon, &productName, &version, &picture})
         Insert(*control);
 }
 
-TAboutBox::~TAboutBox()
-{
-    if (AboutBox == this) AboutBox = nullptr;
-}
-
-void TAboutBox::OKButtonClick(core::TObject*)
+void TAboutBox::onOkClicked()
 {
     Close();
 }

@@ -11,19 +11,15 @@ namespace wallturn::app {
 class TAboutBox : public controls::TForm {
 public:
     explicit TAboutBox(controls::TApplication& application);
-    ~TAboutBox() override;
 
-    controls::TPanel Panel1;
-    controls::TBitBtn OKButton;
-    controls::TResourceImage ProgramIcon;
-    controls::TLabel ProductName;
-    controls::TLabel Version;
-    controls::TResourceImage Image1;
-    controls::TLabel Label3;
+    controls::TPanel panel;
+    controls::TBitBtn okButton;
+    controls::TResourceImage programIcon;
+    controls::TLabel productName;
+    controls::TLabel version;
+    controls::TResourceImage picture;
 
-    void OKButtonClick(core::TObject* Sender);
+    void onOkClicked();
 };
-
-extern TAboutBox* AboutBox;
 
 } // namespace wallturn::app

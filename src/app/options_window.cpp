@@ -10,34 +10,32 @@
 
 namespace wallturn::app {
 
-TWallturnOptions* WallturnOptions = nullptr;
-
 using controls::Bounds;
 using controls::TBevel;
 
 TWallturnOptions::TWallturnOptions(controls::TApplication& application, const OptionsServices& services)
     : TForm(application, "WallturnOptions"),
-      Rotation(services.rotation, FileListBox1),
-      Label3("Label3", Bounds{8, 232, 105, 17}),
-      Label4("Label4", Bounds{296, 192, 81, 17}),
-      Label1("Label1", Bounds{296, 8, 41, 13}),
-      Label2("Label2", Bounds{440, 192, 44, 13}),
-      BitBtn1("BitBtn1", Bounds{232, 264, 81, 25}),
-      BitBtn2("BitBtn2", Bounds{320, 264, 81, 25}),
-      Edit1("Edit1", Bounds{120, 227, 281, 21}),
-      CheckBox1("CheckBox1", Bounds{296, 168, 113, 17}),
-      SpinEdit1("SpinEdit1", Bounds{384, 188, 49, 22}, application.GetToolkit()),
-      RadioGroup1("RadioGroup1", Bounds{296, 104, 193, 57}),
-      BitBtn3("BitBtn3", Bounds{408, 264, 81, 25}),
-      FileListBox1("FileListBox1", Bounds{296, 24, 193, 73}, services.directories),
-      Button1("Button1", Bounds{408, 224, 81, 25}),
-      Panel1("Panel1", Bounds{8, 8, 271, 204}),
-      Image1("Image1", Bounds{2, 2, 267, 200}, services.pictures, std::string(services.rotation.pathDelimiters)),
-      OpenDialog1(application.GetToolkit()),
-      Timer1(application.GetToolkit()),
-      MainMenu1("MainMenu1", ""),
+      folderLabel("Label3", Bounds{8, 232, 105, 17}),
+      intervalLabel("Label4", Bounds{296, 192, 81, 17}),
+      imagesLabel("Label1", Bounds{296, 8, 41, 13}),
+      minutesLabel("Label2", Bounds{440, 192, 44, 13}),
+      okButton("BitBtn1", Bounds{232, 264, 81, 25}),
+      cancelButton("BitBtn2", Bounds{320, 264, 81, 25}),
+      pathEdit("Edit1", Bounds{120, 227, 281, 21}),
+      tileCheckBox("CheckBox1", Bounds{296, 168, 113, 17}),
+      intervalEdit("SpinEdit1", Bounds{384, 188, 49, 22}, application.GetToolkit()),
+      orderGroup("RadioGroup1", Bounds{296, 104, 193, 57}),
+      exitButton("BitBtn3", Bounds{408, 264, 81, 25}),
+      imageList("FileListBox1", Bounds{296, 24, 193, 73}, services.directories),
+      browseButton("Button1", Bounds{408, 224, 81, 25}),
+      previewPanel("Panel1", Bounds{8, 8, 271, 204}),
+      preview("Image1", Bounds{2, 2, 267, 200}, services.pictures, std::string(services.rotation.pathDelimiters)),
+      openDialog(application.GetToolkit()),
+      minuteTimer(application.GetToolkit()),
+      mainMenu("MainMenu1", ""),
+      rotation(services.rotation, imageList, this),
       services_(services),
-      wallpaperTip_(application.GetToolkit(), services.rotation.wallpaper, TrayIcon1)
+      wallpaperTip_(application.GetToolkit(), services.rotation.wallpaper, trayIcon)
 {
     SetCaption("Wallturn");
     ClientWidth = 500;
@@ -48,133 +46,134 @@ TWallturnOptions::TWallturnOptions(controls::TApplication& application, const Op
     Position = controls::TPosition::ScreenCenter;
     Icon = "wallturn";
 
-    Label3.SetCaption("Current Directory");
-    Label3.SetAutoSize(false);
-    Label4.SetCaption("Change after");
-    Label4.SetAutoSize(false);
-    Label1.SetCaption("Images");
-    Label2.SetCaption("minutes");
+    folderLabel.SetCaption("Current Directory");
+    folderLabel.SetAutoSize(false);
+    intervalLabel.SetCaption("Change after");
+    intervalLabel.SetAutoSize(false);
+    imagesLabel.SetCaption("Images");
+    minutesLabel.SetCaption("minutes");
 
-    BitBtn1.SetCaption("OK");
-    BitBtn1.SetDefault(true);
-    BitBtn1.SetGlyph("ok");
-    BitBtn1.SetTabOrder(0);
+    okButton.SetCaption("OK");
+    okButton.SetDefault(true);
+    okButton.SetGlyph("ok");
+    okButton.SetTabOrder(0);
 
-    BitBtn2.SetCaption("Cancel");
-    BitBtn2.Cancel = true;
-    BitBtn2.SetGlyph("cancel");
-    BitBtn2.SetTabOrder(1);
+    cancelButton.SetCaption("Cancel");
+    cancelButton.Cancel = true;
+    cancelButton.SetGlyph("cancel");
+    cancelButton.SetTabOrder(1);
 
-    Edit1.SetTabOrder(2);
+    pathEdit.SetTabOrder(2);
 
-    CheckBox1.SetCaption("Tile Images");
-    CheckBox1.SetTabOrder(3);
+    tileCheckBox.SetCaption("Tile Images");
+    tileCheckBox.SetTabOrder(3);
 
-    SpinEdit1.MinValue = 1;
-    SpinEdit1.MaxValue = 60;
-    SpinEdit1.Increment = 1;
-    SpinEdit1.SetValue(15);
-    SpinEdit1.SetTabOrder(4);
+    intervalEdit.MinValue = 1;
+    intervalEdit.MaxValue = 60;
+    intervalEdit.Increment = 1;
+    intervalEdit.SetValue(15);
+    intervalEdit.SetTabOrder(4);
 
-    RadioGroup1.SetCaption("Show Images");
-    RadioGroup1.SetItems({"In Order", "Randomly"});
-    RadioGroup1.SetItemIndex(1);
-    RadioGroup1.SetTabOrder(5);
+    orderGroup.SetCaption("Show Images");
+    orderGroup.SetItems({"In Order", "Randomly"});
+    orderGroup.SetItemIndex(1);
+    orderGroup.SetTabOrder(5);
 
-    BitBtn3.SetCaption("Exit");
-    BitBtn3.Cancel = true;
-    BitBtn3.SetGlyph("exit");
-    BitBtn3.SetTabOrder(6);
+    exitButton.SetCaption("Exit");
+    exitButton.Cancel = true;
+    exitButton.SetGlyph("exit");
+    exitButton.SetTabOrder(6);
 
-    FileListBox1.SetMask("*.bmp");
-    FileListBox1.SetTabOrder(7);
+    imageList.SetMask("*.bmp");
+    imageList.SetTabOrder(7);
 
-    Button1.SetCaption("Browse...");
-    Button1.SetGlyph("browse");
-    Button1.SetTabOrder(8);
+    browseButton.SetCaption("Browse...");
+    browseButton.SetGlyph("browse");
+    browseButton.SetTabOrder(8);
 
-    Panel1.SetCaption(" ");
-    Panel1.SetBevelInner(TBevel::Lowered);
-    Panel1.SetBevelOuter(TBevel::Lowered);
-    Panel1.SetTabOrder(9);
+    previewPanel.SetCaption(" ");
+    previewPanel.SetBevelInner(TBevel::Lowered);
+    previewPanel.SetBevelOuter(TBevel::Lowered);
+    previewPanel.SetTabOrder(9);
 
-    Image1.Parent = &Panel1;
-    Image1.SetStretch(true);
-    Image1.SetCenter(true);
+    preview.Parent = &previewPanel;
+    preview.SetStretch(true);
+    preview.SetCenter(true);
     // The pictures' pixels are read off the GUI thread, so that a large one
     // holds up neither the window at start nor a click in the list; a file
     // found broken in its pixels gets the preview's error box once it is
     // read, unless a later load came first.
-    Image1.Picture().ReadInBackground(application.GetToolkit(), [this](const std::function<void()>& place) {
+    preview.Picture().ReadInBackground(application.GetToolkit(), [this](const std::function<void()>& place) {
         Application().Dispatch([&] { LoadReportingFailure(previewName_, place); });
     });
 
     for (controls::TControl* control : std::initializer_list<controls::TControl*>{
-             &Label3, &Label4, &Label1, &Label2, &BitBtn1, &BitBtn2, &Edit1, &CheckBox1, &SpinEdit1,
-             &RadioGroup1, &BitBtn3, &FileListBox1, &Button1, &Panel1, &Image1})
+             &folderLabel, &intervalLabel, &imagesLabel, &minutesLabel, &okButton, &cancelButton, &pathEdit,
+             &tileCheckBox, &intervalEdit, &orderGroup, &exitButton, &imageList, &browseButton, &previewPanel,
+             &preview})
         Insert(*control);
 
-    OpenDialog1.DefaultExt = "BMP";
-    OpenDialog1.FileName = "*.BMP";
-    OpenDialog1.Filter = "Windows Bitmaps|*.BMP";
-    OpenDialog1.PathDelimiters = std::string(services.rotation.pathDelimiters);
+    openDialog.DefaultExt = "BMP";
+    openDialog.FileName = "*.BMP";
+    openDialog.Filter = "Windows Bitmaps|*.BMP";
+    openDialog.PathDelimiters = std::string(services.rotation.pathDelimiters);
 
-    File1 = &MainMenu1.Add("File1", "&File");
-    Exit1 = &File1->Add("Exit1", "&Exit");
-    About1 = &MainMenu1.Add("About1", "&About");
+    fileMenu = &mainMenu.Add("File1", "&File");
+    exitMenuItem = &fileMenu->Add("Exit1", "&Exit");
+    aboutMenuItem = &mainMenu.Add("About1", "&About");
 
     // Event bindings. Every handler finds start-up finished: the start-up
     // steps still waiting for the window's first drawing run before it.
-    const auto handler = [this](controls::TNotifyEvent handle) -> controls::TNotifyEvent {
-        return [this, handle = std::move(handle)](core::TObject* s) {
+    const auto handler = [this](std::function<void()> handle) -> controls::TNotifyEvent {
+        return [this, handle = std::move(handle)](controls::TObject*) {
             RunWaitingWork();
-            handle(s);
+            handle();
         };
     };
-    BitBtn1.OnClick = handler([this](core::TObject* s) { BitBtn1Click(s); });
-    BitBtn2.OnClick = handler([this](core::TObject* s) { BitBtn2Click(s); });
-    BitBtn3.OnClick = handler([this](core::TObject* s) { BitBtn3Click(s); });
-    Edit1.OnExit = handler([this](core::TObject* s) { Edit1Exit(s); });
-    CheckBox1.OnClick = handler([this](core::TObject* s) { CheckBox1Click(s); });
-    SpinEdit1.OnExit = handler([this](core::TObject* s) { SpinEdit1Exit(s); });
-    RadioGroup1.OnClick = handler([this](core::TObject* s) { RadioGroup1Click(s); });
-    FileListBox1.OnClick = handler([this](core::TObject* s) { FileListBox1Click(s); });
-    Button1.OnClick = handler([this](core::TObject* s) { Button1Click(s); });
+    okButton.OnClick = handler([this] { onOkClicked(); });
+    cancelButton.OnClick = handler([this] { onCancelClicked(); });
+    exitButton.OnClick = handler([this] { onExitClicked(); });
+    pathEdit.OnExit = handler([this] { onPathExit(); });
+    tileCheckBox.OnClick = handler([this] { onTileClicked(); });
+    intervalEdit.OnExit = handler([this] { onIntervalExit(); });
+    orderGroup.OnClick = handler([this] { onOrderClicked(); });
+    imageList.OnClick = handler([this] { onImageListClicked(); });
+    browseButton.OnClick = handler([this] { onBrowseClicked(); });
     // The File menu's Exit does what the Exit button does.
-    Exit1->OnClick = handler([this](core::TObject* s) { BitBtn3Click(s); });
-    About1->OnClick = handler([this](core::TObject* s) { About1Click(s); });
+    exitMenuItem->OnClick = handler([this] { onExitClicked(); });
+    aboutMenuItem->OnClick = handler([this] { onAboutClicked(); });
     // The timer is not driven by an input the binding forwards, so its tick
     // reaches the default error box here, while the tick still runs: ticks
     // that fall due while that box is open are dropped.
-    Timer1.OnTimer = application.Guarded(handler([this](core::TObject* s) { Timer1Timer(s); }));
-    TrayIcon1.OnClick = handler([this](core::TObject* s) { TrayIcon1Click(s); });
-    TrayIcon1.OnDblClick = handler([this](core::TObject* s) { TrayIcon1Click(s); });
+    minuteTimer.OnTimer = application.Guarded(handler([this] { onMinuteTimer(); }));
+    trayIcon.OnClick = handler([this] { onTrayIconClicked(); });
+    trayIcon.OnDblClick = handler([this] { onTrayIconClicked(); });
 
     // Loading the window starts the one-minute timer and shows the tray icon,
-    // both before the creation handler runs.
-    Timer1.SetInterval(60000);
-    Timer1.SetEnabled(true);
+    // both before the rotation's start-up runs.
+    minuteTimer.SetInterval(60000);
+    minuteTimer.SetEnabled(true);
     // The tip is the wallpaper tip's.
-    TrayIcon1.SetIcon("wallturn");
-    TrayIcon1.SetVisible(true);
+    trayIcon.SetIcon("wallturn");
+    trayIcon.SetVisible(true);
 }
 
 TWallturnOptions::~TWallturnOptions()
 {
-    Timer1.SetEnabled(false);
-    Image1.Picture().StopReading();
-    FormDestroy(this);
-    if (WallturnOptions == this) WallturnOptions = nullptr;
+    minuteTimer.SetEnabled(false);
+    preview.Picture().StopReading();
+    rotation.Finish();
 }
 
-void TWallturnOptions::ShowStateInControls()
+void TWallturnOptions::ShowSettings()
 {
     // The check box and the radio group may fire their click handlers here;
-    // those write back the value just shown.
-    CheckBox1.SetChecked(FTileWallpaper == 1);
-    RadioGroup1.SetItemIndex(FOrderMode);
-    SpinEdit1.SetText(core::IntToText(FScrollTime));
-    Edit1.SetText(FImageDirectory);
+    // those write back the value just shown. A stored value of neither
+    // order nor placement (a 2) shows no change, so it is kept as read.
+    tileCheckBox.SetChecked(rotation.GetPlacement() == core::Placement::Tiled);
+    orderGroup.SetItemIndex(rotation.StoredOrder());
+    intervalEdit.SetText(core::IntToText(rotation.Interval()));
+    pathEdit.SetText(rotation.ImageFolder());
 }
 
 void TWallturnOptions::HideApplicationWindow()
@@ -206,80 +205,84 @@ void TWallturnOptions::AfterWindowDrawn(std::function<void()> steps)
 
 std::int32_t TWallturnOptions::ReadInterval() const
 {
-    const std::string& text = SpinEdit1.Text();
+    const std::string& text = intervalEdit.Text();
     const auto value = core::ParseIntText(text, false);
     if (!value) throw core::EConvertError("'" + text + "' is not a valid integer value");
     return *value;
 }
 
-void TWallturnOptions::BitBtn1Click(core::TObject*)
+void TWallturnOptions::onOkClicked()
 {
-    FScrollTime = ReadInterval();
-    ApplyWallpaper();
-    SaveSettings();
+    rotation.SetInterval(ReadInterval());
+    rotation.ApplyWallpaper();
+    rotation.SaveSettings();
     Hide();
 }
 
-void TWallturnOptions::BitBtn2Click(core::TObject*)
+void TWallturnOptions::onCancelClicked()
 {
     Hide();
 }
 
-void TWallturnOptions::BitBtn3Click(core::TObject*)
+void TWallturnOptions::onExitClicked()
 {
     Close();
 }
 
-void TWallturnOptions::RadioGroup1Click(core::TObject*)
+void TWallturnOptions::onOrderClicked()
 {
-    FOrderMode = RadioGroup1.ItemIndex();
+    // A click always selects an item.
+    rotation.SetOrder(orderGroup.ItemIndex() == 0 ? core::Order::InOrder : core::Order::AtRandom);
 }
 
-void TWallturnOptions::CheckBox1Click(core::TObject*)
+void TWallturnOptions::onTileClicked()
 {
-    FTileWallpaper = CheckBox1.Checked() ? 1 : 0;
+    rotation.SetPlacement(tileCheckBox.Checked() ? core::Placement::Tiled : core::Placement::Centred);
 }
 
-void TWallturnOptions::SpinEdit1Exit(core::TObject*)
+void TWallturnOptions::onIntervalExit()
 {
-    if (!SpinEdit1.Modified()) return;
-    FScrollTime = ReadInterval();
+    if (!intervalEdit.Modified()) return;
+    rotation.SetInterval(ReadInterval());
 }
 
-void TWallturnOptions::Edit1Exit(core::TObject*)
+void TWallturnOptions::onPathExit()
 {
-    if (!Edit1.Modified()) return;
-    TakeImagePath(Edit1.Text());
+    if (!pathEdit.Modified()) return;
+    TakeImagePath(pathEdit.Text());
 }
 
-void TWallturnOptions::Button1Click(core::TObject*)
+void TWallturnOptions::onBrowseClicked()
 {
-    if (!OpenDialog1.Execute()) return;
-    Edit1.SetText(OpenDialog1.FileName);
-    TakeImagePath(Edit1.Text());
+    openDialog.InitialDir = imageList.Directory();
+    if (!openDialog.Execute()) return;
+    pathEdit.SetText(openDialog.FileName);
+    TakeImagePath(pathEdit.Text());
 }
 
 void TWallturnOptions::TakeImagePath(const std::string& text)
 {
-    if (!services_.directories.FileExists(text)) return;
-    FImageDirectory = core::DirectoryPart(text, PathDelimiters());
-    FCurrentFile = core::NamePart(text, PathDelimiters());
-    FillImageList();
+    // A relative name is the user's, typed with the list in view.
+    if (!services_.directories.FileExists(imageList.Directory(), text)) return;
+    const std::string_view delimiters = rotation.PathDelimiters();
+    rotation.ChoosePicture(core::DirectoryPart(text, delimiters), core::NamePart(text, delimiters));
+    rotation.FillImageList();
     ShowPreview();
 }
 
-void TWallturnOptions::FileListBox1Click(core::TObject*)
+void TWallturnOptions::onImageListClicked()
 {
-    const int index = FileListBox1.ItemIndex();
-    if (index != -1) FCurrentFile = FileListBox1.Item(index);
+    const int index = imageList.ItemIndex();
+    if (index != -1) rotation.ChooseListedPicture(imageList.Item(index));
     ShowPreview();
 }
 
 void TWallturnOptions::ShowPreview()
 {
-    if (FCurrentFile.empty()) return;
-    previewName_ = FCurrentFile;
-    LoadReportingFailure(previewName_, [this] { Image1.Picture().LoadFromFile(WallpaperPath()); });
+    if (rotation.CurrentFile().empty()) return;
+    previewName_ = rotation.CurrentFile();
+    LoadReportingFailure(previewName_,
+                         [this] { preview.Picture().LoadFromFile(imageList.PathOf(rotation.WallpaperPath())); });
 }
 
 // `failedName` is a copy: the message names the file that failed, whatever
@@ -293,15 +296,20 @@ void TWallturnOptions::LoadReportingFailure(std::string failedName, const std::f
     }
 }
 
-void TWallturnOptions::TrayIcon1Click(core::TObject*)
+void TWallturnOptions::onTrayIconClicked()
 {
     SetWindowState(controls::TWindowState::Normal);
     Show();
 }
 
-void TWallturnOptions::About1Click(core::TObject*)
+void TWallturnOptions::onMinuteTimer()
 {
-    if (AboutBox) AboutBox->Show();
+    rotation.Tick();
+}
+
+void TWallturnOptions::onAboutClicked()
+{
+    if (aboutBox) aboutBox->Show();
 }
 
 } // namespace wallturn::app

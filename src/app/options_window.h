@@ -1,7 +1,7 @@
 #pragma once
-// The options window: the program's main window. It owns the rotation state
-// (as a Rotation), every control of the window, the one-minute timer and the
-// tray icon, and carries all their handlers.
+// The options window: the program's main window. It holds the rotation,
+// every control of the window, the one-minute timer and the tray icon, and
+// carries all their handlers.
 #include <functional>
 #include <string>
 #include <string_view>
@@ -33,68 +33,74 @@ struct OptionsServices {
     controls::PictureDecoder& pictures;
 };
 
-class TWallturnOptions : public controls::TForm, public core::Rotation {
+class TWallturnOptions : public controls::TForm, private core::RotationView {
 public:
     // Builds the window as its description gives it: every control with its
     // place, size, texts and settings, the menu, the timer (running from here
-    // on) and the tray icon (shown from here on). FormCreate runs afterwards.
+    // on) and the tray icon (shown from here on). Start-up (rotation.Start)
+    // runs afterwards.
     TWallturnOptions(controls::TApplication& application, const OptionsServices& services);
     ~TWallturnOptions() override;
 
-    // The controls, in creation order.
-    controls::TLabel Label3;
-    controls::TLabel Label4;
-    controls::TLabel Label1;
-    controls::TLabel Label2;
-    controls::TBitBtn BitBtn1;
-    controls::TBitBtn BitBtn2;
-    controls::TEdit Edit1;
-    controls::TCheckBox CheckBox1;
-    controls::TSpinEdit SpinEdit1;
-    controls::TRadioGroup RadioGroup1;
-    controls::TBitBtn BitBtn3;
-    controls::TFileListBox FileListBox1;
-    controls::TBitBtn Button1;
-    controls::TPanel Panel1;
-    controls::TImage Image1; // inside Panel1, placed relative to it
+    // The controls, in creation order. Each keeps the name the window's
+    // description gives it (Name()), which the bindings and tests look
+    // controls up by.
+    controls::TLabel folderLabel;   // "Current Directory"
+    controls::TLabel intervalLabel; // "Change after"
+    controls::TLabel imagesLabel;   // "Images"
+    controls::TLabel minutesLabel;  // "minutes"
+    controls::TBitBtn okButton;
+    controls::TBitBtn cancelButton;
+    controls::TEdit pathEdit; // the current directory and picture
+    controls::TCheckBox tileCheckBox;
+    controls::TSpinEdit intervalEdit;
+    controls::TRadioGroup orderGroup;
+    controls::TBitBtn exitButton;
+    controls::TFileListBox imageList;
+    controls::TBitBtn browseButton;
+    controls::TPanel previewPanel;
+    controls::TImage preview; // inside previewPanel, placed relative to it
 
     // The non-visual components.
-    controls::TOpenDialog OpenDialog1;
-    controls::TTimer Timer1;
-    controls::TMenuItem MainMenu1; // the menu bar: File1 (with Exit1) and About1
-    controls::TMenuItem* File1 = nullptr;
-    controls::TMenuItem* Exit1 = nullptr;
-    controls::TMenuItem* About1 = nullptr;
-    controls::TTrayIcon TrayIcon1;
+    controls::TOpenDialog openDialog;
+    controls::TTimer minuteTimer;
+    controls::TMenuItem mainMenu; // the menu bar: fileMenu (with exitMenuItem) and aboutMenuItem
+    controls::TMenuItem* fileMenu = nullptr;
+    controls::TMenuItem* exitMenuItem = nullptr;
+    controls::TMenuItem* aboutMenuItem = nullptr;
+    controls::TTrayIcon trayIcon;
+
+    // The rotation the window shows and changes; its image list is imageList.
+    core::Rotation rotation;
 
     // The handlers.
-    void BitBtn1Click(core::TObject* Sender);
-    void BitBtn2Click(core::TObject* Sender);
-    void BitBtn3Click(core::TObject* Sender);
-    void RadioGroup1Click(core::TObject* Sender);
-    void CheckBox1Click(core::TObject* Sender);
-    void SpinEdit1Exit(core::TObject* Sender);
-    void Edit1Exit(core::TObject* Sender);
-    void Button1Click(core::TObject* Sender);
-    void FileListBox1Click(core::TObject* Sender);
-    void TrayIcon1Click(core::TObject* Sender);
-    void About1Click(core::TObject* Sender);
+    void onOkClicked();
+    void onCancelClicked();
+    void onExitClicked();
+    void onOrderClicked();
+    void onTileClicked();
+    void onIntervalExit();
+    void onPathExit();
+    void onBrowseClicked();
+    void onImageListClicked();
+    void onTrayIconClicked();
+    void onAboutClicked();
+    void onMinuteTimer();
 
-    // Loads FImageDirectory followed by FCurrentFile into the preview and
-    // reports a picture that cannot be loaded.
+    // Loads the wallpaper path into the preview and reports a picture that
+    // cannot be loaded.
     void ShowPreview() override;
 
-    // The About window that About1Click shows; set by the program entry.
-    TAboutBox* AboutBox = nullptr;
+    // The About window that onAboutClicked shows; set by the program entry.
+    TAboutBox* aboutBox = nullptr;
 
-protected:
-    void ShowStateInControls() override;
+private:
+    void ShowSettings() override;
     void HideApplicationWindow() override;
     // Reading a large folder takes long: where the binding reports the
     // window's drawing, the list is read once the window is on screen.
     void AfterWindowDrawn(std::function<void()> steps) override;
 
-private:
     // A path typed in the path box or chosen with Browse...: when it names a
     // file, its folder is listed and the file shown in the preview.
     void TakeImagePath(const std::string& text);
@@ -111,8 +117,5 @@ private:
     // The tray icon's tip, from what the wallpaper changes came to.
     WallpaperTip wallpaperTip_;
 };
-
-// The program's two windows, as the handlers reach them.
-extern TWallturnOptions* WallturnOptions;
 
 } // namespace wallturn::app

@@ -17,15 +17,13 @@ Program::Program(controls::Toolkit& toolkit, ProgramWindows& windows, std::strin
         OptionsServices{
             core::RotationServices{services.profiles, services.wallpaper, services.clock, services.pathDelimiters},
             services.directories, services.pictures});
-    WallturnOptions = options_.get();
     windows_.OptionsWindowCreated(*options_);
     // A failure is shown now; the window starts all the same.
-    application_.Dispatch([this] { options_->FormCreate(options_.get()); });
+    application_.Dispatch([this] { options_->rotation.Start(); });
 
-    // It does not exist yet while the creation handler runs.
+    // It does not exist yet while the rotation starts.
     about_ = std::make_unique<TAboutBox>(application_);
-    AboutBox = about_.get();
-    options_->AboutBox = about_.get();
+    options_->aboutBox = about_.get();
     windows_.AboutWindowCreated(*about_);
 }
 
@@ -41,7 +39,7 @@ void Program::DestroyAboutWindow()
 {
     if (!about_) return;
     windows_.AboutWindowDestroying(*about_);
-    options_->AboutBox = nullptr;
+    options_->aboutBox = nullptr;
     about_.reset();
 }
 
@@ -64,10 +62,10 @@ void Program::EndSession()
         for (controls::TForm* form : application_.Forms()) form->Hide();
     });
     DestroyAboutWindow();
-    options_->Timer1.SetEnabled(false);
+    options_->minuteTimer.SetEnabled(false);
     // Nothing read after the end of the session is shown.
-    options_->Image1.Picture().StopReading();
-    application_.Dispatch([this] { options_->FormDestroy(options_.get()); });
+    options_->preview.Picture().StopReading();
+    application_.Dispatch([this] { options_->rotation.Finish(); });
 }
 
 } // namespace wallturn::app

@@ -1,7 +1,7 @@
 #pragma once
 // The program put together, once, for both front ends and the tests, in the
 // order of start-up: the application object, the options window (loading
-// it starts the timer and adds the tray icon), its creation handler, then
+// it starts the timer and adds the tray icon), the rotation's start-up, then
 // the About window, created hidden. A front end passes in its toolkit and
 // the windows that draw the forms; its message loop then shows the options
 // window (Show).
@@ -40,7 +40,7 @@ public:
     virtual ~ProgramWindows() = default;
     virtual void ApplicationCreated(controls::TApplication&) {}
     // The options window's own window and the tray icon's, as it is loaded:
-    // before its creation handler runs.
+    // before the rotation's start-up runs.
     virtual void OptionsWindowCreated(TWallturnOptions&) {}
     virtual void AboutWindowCreated(TAboutBox&) {}
     virtual void AboutWindowDestroying(TAboutBox&) {}
@@ -67,7 +67,7 @@ public:
     void BringBack();
     // The clean-up of the program's end, run at once: the windows hidden,
     // the About window destroyed, the timer and the preview's reading
-    // stopped and the options window's destruction handler run. For the end
+    // stopped and the rotation finished. For the end
     // of the session, when the process may not live to leave its message
     // loop.
     void EndSession();

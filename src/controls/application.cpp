@@ -54,8 +54,8 @@ void TApplication::Dispatch(const std::function<void()>& handler)
 
 TNotifyEvent TApplication::Guarded(TNotifyEvent handler)
 {
-    return [this, handler = std::move(handler)](core::TObject* sender) {
-        if (handler) Dispatch([&] { handler(sender); });
+    return [this, handler = std::move(handler)](TObject* source) {
+        if (handler) Dispatch([&] { handler(source); });
     };
 }
 

@@ -5,20 +5,20 @@
 #include <string>
 
 #include "controls/signal.h"
-#include "core/object.h"
+#include "controls/object.h"
 
 namespace wallturn::controls {
 
 class ControlVisitor;
 class TForm;
 
-using TNotifyEvent = std::function<void(core::TObject* Sender)>;
+using TNotifyEvent = std::function<void(TObject*)>;
 
 struct Bounds {
     int left = 0, top = 0, width = 0, height = 0;
 };
 
-class TControl : public core::TObject {
+class TControl : public controls::TObject {
 public:
     TControl(std::string name, Bounds bounds) : name_(std::move(name)), bounds_(bounds) {}
 

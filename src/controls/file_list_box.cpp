@@ -1,7 +1,6 @@
 #include "controls/file_list_box.h"
 
-#include <filesystem>
-#include <system_error>
+#include <utility>
 #include <vector>
 
 #include "core/errors.h"
@@ -16,24 +15,30 @@ TFileListBox::TFileListBox(std::string name, Bounds bounds, platform::DirectoryS
 void TFileListBox::SetDirectory(const std::string& directory)
 {
     if (directory.empty()) return;
-    if (const int code = directories_.ChangeDirectory(directory)) throw core::EInOutError(code);
-    // Kept absolute: a relative value would be taken against the directory it
-    // names when Update enters it again.
-    std::error_code ec;
-    const std::filesystem::path entered = std::filesystem::current_path(ec);
-    directory_ = ec ? directory : entered.string();
+    // Kept absolute, as the system names it: a relative value is taken from
+    // the directory listed before, and only once.
+    std::string resolved;
+    if (const int code = directories_.ResolveDirectory(directory_, directory, resolved))
+        throw core::EInOutError(code);
+    directory_ = std::move(resolved);
 }
 
 void TFileListBox::Update()
 {
-    if (!directory_.empty()) {
-        if (const int code = directories_.ChangeDirectory(directory_)) throw core::EInOutError(code);
-    }
+    // The directory must still be one to enter, or its code is the one
+    // reported, as when it was first given.
+    std::string resolved;
+    if (const int code = directories_.ResolveDirectory("", directory_, resolved)) throw core::EInOutError(code);
     std::vector<std::string> names;
-    if (const int code = directories_.ListFiles(mask_, names)) throw core::EInOutError(code);
+    if (const int code = directories_.ListFiles(directory_, mask_, names)) throw core::EInOutError(code);
     items_ = core::NameList(std::move(names));
     itemIndex_ = -1;
     NotifyChanged();
+}
+
+std::string TFileListBox::PathOf(const std::string& path) const
+{
+    return directories_.PathInFolder(directory_, path);
 }
 
 const std::string& TFileListBox::Item(int index) const

@@ -1,7 +1,7 @@
 #pragma once
 // The image list: the files of one directory that match a mask, sorted, with
-// at most one selected. It enters the directory it lists, so after a listing
-// the process's current directory is that directory.
+// at most one selected. It keeps the directory it lists; until it is given
+// one, it lists the process's current directory.
 #include <string>
 
 #include "controls/control.h"
@@ -29,6 +29,7 @@ public:
 
     void SetDirectory(const std::string& directory) override;
     void Update() override;
+    std::string PathOf(const std::string& path) const override;
 
     int Count() const override { return static_cast<int>(items_.size()); }
     // The entries of the last successful Update, shared: a new list object

@@ -15,7 +15,7 @@ class TBitBtn;
 enum class TWindowState { Normal, Minimized };
 enum class TPosition { Designed, ScreenCenter };
 
-class TForm : public core::TObject {
+class TForm : public controls::TObject {
 public:
     TForm(TApplication& application, std::string name);
     ~TForm() override;

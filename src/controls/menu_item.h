@@ -8,7 +8,7 @@
 
 namespace wallturn::controls {
 
-class TMenuItem : public core::TObject {
+class TMenuItem : public TObject {
 public:
     TMenuItem(std::string name, std::string caption) : Name(std::move(name)), Caption(std::move(caption)) {}
     std::string Name;

@@ -27,6 +27,7 @@ bool TOpenDialog::Execute()
         request.filterPattern = std::string(rest.substr(0, rest.find('|')));
     }
     request.initialFileName = FileName;
+    request.initialFolder = InitialDir;
 
     const std::optional<std::string> answer = toolkit_.RunOpenDialog(request);
     if (!answer || answer->empty()) return false;

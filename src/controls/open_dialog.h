@@ -2,19 +2,22 @@
 // The dialog that picks a file.
 #include <string>
 
+#include "controls/object.h"
 #include "controls/toolkit.h"
-#include "core/object.h"
 
 namespace wallturn::controls {
 
 // The open-file dialog.
-class TOpenDialog : public core::TObject {
+class TOpenDialog : public TObject {
 public:
     explicit TOpenDialog(Toolkit& toolkit) : toolkit_(toolkit) {}
 
     std::string DefaultExt;
     std::string FileName;
     std::string Filter; // "Name|pattern"
+    // The folder the dialog opens on when FileName names none; empty for
+    // the system's choice.
+    std::string InitialDir;
 
     // The characters that end the directory part of a returned path; the
     // program sets the platform's ("\\:" on Windows).

@@ -9,11 +9,11 @@
 #include <memory>
 
 #include "controls/toolkit.h"
-#include "core/object.h"
+#include "controls/object.h"
 
 namespace wallturn::controls {
 
-class TThreadInbox : public core::TObject {
+class TThreadInbox : public controls::TObject {
 public:
     using Task = std::function<void()>;
     // Callable on any thread, and may outlive the inbox.

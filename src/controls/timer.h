@@ -16,7 +16,7 @@ namespace wallturn::controls {
 // while the tick is still running and later ticks are dropped meanwhile.
 // Setting Interval or Enabled to the value it has changes nothing; another
 // value restarts or stops the count.
-class TTimer : public core::TObject {
+class TTimer : public TObject {
 public:
     explicit TTimer(Toolkit& toolkit);
     ~TTimer() override;

@@ -22,6 +22,7 @@ struct OpenDialogRequest {
     std::string filterName;    // "Windows Bitmaps"
     std::string filterPattern; // "*.BMP", matched without regard to case
     std::string initialFileName;
+    std::string initialFolder; // where initialFileName names no folder; empty: the toolkit's choice
 };
 
 // A repeating or one-shot timer owned by a control.

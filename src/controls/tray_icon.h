@@ -10,7 +10,7 @@ namespace wallturn::controls {
 enum class TrayMouse { LeftClick, LeftDoubleClick, RightClick };
 
 // An icon with a tip in the notification area.
-class TTrayIcon : public core::TObject {
+class TTrayIcon : public TObject {
 public:
     // The picture (a resource name) and the tip; a change is drawn.
     const std::string& Icon() const { return icon_; }

@@ -11,14 +11,18 @@ class FileList {
 public:
     virtual ~FileList() = default;
 
-    // Points the list at `directory`, which becomes the process's current
-    // directory. An empty value changes nothing. Raises EInOutError when the
+    // Points the list at `directory`, a relative one taken from the folder the
+    // list shows. An empty value changes nothing. Raises EInOutError when the
     // directory cannot be entered, keeping the previous directory and entries.
     virtual void SetDirectory(const std::string& directory) = 0;
 
-    // Enters the remembered directory again and lists it anew. Raises
-    // EInOutError when it cannot, keeping the previous entries.
+    // Lists the remembered directory anew. Raises EInOutError when it cannot
+    // be entered or read, keeping the previous entries.
     virtual void Update() = 0;
+
+    // `path` as the folder the list shows takes it: a relative path names a
+    // file there.
+    virtual std::string PathOf(const std::string& path) const = 0;
 
     virtual int Count() const = 0;
     virtual const std::string& Item(int index) const = 0;

@@ -11,56 +11,93 @@ namespace wallturn::core {
 
 namespace keys = platform::keys;
 
-Rotation::Rotation(const RotationServices& services, FileList& imageList)
-    : imageList_(imageList), services_(services)
+namespace {
+// What a rotation without a window takes part in start-up with: nothing.
+RotationView& NoView()
+{
+    static RotationView none;
+    return none;
+}
+} // namespace
+
+Rotation::Rotation(const RotationServices& services, FileList& imageList, RotationView* view)
+    : imageList_(imageList), services_(services), view_(view)
 {
 }
 
-void Rotation::FormCreate(TObject*)
+RotationView& Rotation::View() { return view_ ? *view_ : NoView(); }
+
+void Rotation::Start()
 {
     random_.Seed(services_.clock.MillisecondsSinceMidnightUtc());
-    ImageFiles.clear();
-    ReadDesktopSettings();
-    LoadSettings(); // after the desktop keys: their directory is the default
-    ShowStateInControls();
-    FMinutesLeft = FScrollTime;
+    catalogue_.clear();
+    ReadDesktopKeys();
+    ReadSettings(); // after the desktop keys: their folder is the default
+    View().ShowSettings();
+    minutesLeft_ = interval_;
     // The catalogue build enters the directory now, so that one that cannot
     // be entered is reported before the window has ever been visible. The
     // reading, which takes long for a large folder, and the steps after it
     // may wait until the window is on screen.
-    EnterImageDirectory();
-    AfterWindowDrawn([this] {
-        ReadImageDirectory();
-        ShowPreview();
-        HideApplicationWindow();
+    EnterImageFolder();
+    View().AfterWindowDrawn([this] {
+        ReadImageFolder();
+        View().ShowPreview();
+        View().HideApplicationWindow();
     });
 }
 
-void Rotation::FormDestroy(TObject*)
+void Rotation::Finish()
 {
-    ImageFiles.clear();
+    catalogue_.clear();
 }
 
-void Rotation::ReadDesktopSettings()
+void Rotation::ReadDesktopKeys()
 {
     TIniFile ini(services_.profiles, keys::DesktopFile);
-    FTileWallpaper = ini.ReadInteger(keys::DesktopSection, keys::TileWallpaper, 0);
+    storedTileWallpaper_ = ini.ReadInteger(keys::DesktopSection, keys::TileWallpaper, 0);
     const std::string wallpaper = ini.ReadString(keys::DesktopSection, keys::Wallpaper, "");
-    FCurrentFile = NamePart(wallpaper, services_.pathDelimiters);
-    FImageDirectory = DirectoryPart(wallpaper, services_.pathDelimiters);
+    currentFile_ = NamePart(wallpaper, services_.pathDelimiters);
+    imageFolder_ = DirectoryPart(wallpaper, services_.pathDelimiters);
 }
 
-void Rotation::LoadSettings()
+void Rotation::ReadSettings()
 {
     TIniFile ini(services_.profiles, keys::SettingsFile);
-    FScrollTime = ini.ReadInteger(keys::SettingsSection, keys::ScrollTime, 15);
-    FOrderMode = ini.ReadInteger(keys::SettingsSection, keys::Random, 1);
-    FImageDirectory = ini.ReadString(keys::SettingsSection, keys::ImageDirectory, FImageDirectory);
+    interval_ = ini.ReadInteger(keys::SettingsSection, keys::ScrollTime, 15);
+    storedOrder_ = ini.ReadInteger(keys::SettingsSection, keys::Random, 1);
+    imageFolder_ = ini.ReadString(keys::SettingsSection, keys::ImageDirectory, imageFolder_);
+}
+
+std::optional<Order> Rotation::GetOrder() const
+{
+    switch (storedOrder_) {
+    case 0: return Order::InOrder;
+    case 1: return Order::AtRandom;
+    default: return std::nullopt;
+    }
+}
+
+// As the classic desktop reads the key.
+Placement Rotation::GetPlacement() const
+{
+    return storedTileWallpaper_ == 1 ? Placement::Tiled : Placement::Centred;
+}
+
+void Rotation::ChoosePicture(std::string folder, std::string name)
+{
+    imageFolder_ = std::move(folder);
+    currentFile_ = std::move(name);
+}
+
+void Rotation::ChooseListedPicture(std::string name)
+{
+    currentFile_ = std::move(name);
 }
 
 std::string Rotation::WallpaperPath() const
 {
-    return JoinPath(FImageDirectory, FCurrentFile, services_.pathDelimiters);
+    return JoinPath(imageFolder_, currentFile_, services_.pathDelimiters);
 }
 
 void Rotation::ApplyWallpaper()
@@ -68,89 +105,91 @@ void Rotation::ApplyWallpaper()
     const std::string path = WallpaperPath();
     {
         TIniFile ini(services_.profiles, keys::DesktopFile);
-        ini.WriteInteger(keys::DesktopSection, keys::TileWallpaper, FTileWallpaper);
+        ini.WriteInteger(keys::DesktopSection, keys::TileWallpaper, storedTileWallpaper_);
         ini.WriteString(keys::DesktopSection, keys::Wallpaper, path);
     }
-    // Both keys are on disk before the desktop is told: the desktop call reads
-    // the tiling from them.
-    services_.wallpaper.SetDesktopWallpaper(path);
+    // Both keys are on disk before the desktop is told: on Windows the
+    // system reads the tiling from them. The keys hold the path as the
+    // rotation holds it; the desktop is given the file it names in the
+    // folder the image list shows.
+    services_.wallpaper.SetDesktopWallpaper(imageList_.PathOf(path), GetPlacement());
 }
 
 void Rotation::SaveSettings()
 {
     TIniFile ini(services_.profiles, keys::SettingsFile);
-    ini.WriteInteger(keys::SettingsSection, keys::ScrollTime, FScrollTime);
-    ini.WriteInteger(keys::SettingsSection, keys::Random, FOrderMode);
-    ini.WriteString(keys::SettingsSection, keys::ImageDirectory, FImageDirectory);
+    ini.WriteInteger(keys::SettingsSection, keys::ScrollTime, interval_);
+    ini.WriteInteger(keys::SettingsSection, keys::Random, storedOrder_);
+    ini.WriteString(keys::SettingsSection, keys::ImageDirectory, imageFolder_);
 }
 
 void Rotation::FillImageList()
 {
-    EnterImageDirectory();
-    ReadImageDirectory();
+    EnterImageFolder();
+    ReadImageFolder();
 }
 
-void Rotation::EnterImageDirectory()
+void Rotation::EnterImageFolder()
 {
-    FPosition = -1;
-    imageList_.SetDirectory(FImageDirectory);
+    position_ = -1;
+    imageList_.SetDirectory(imageFolder_);
 }
 
-void Rotation::ReadImageDirectory()
+void Rotation::ReadImageFolder()
 {
     imageList_.Update();
-    ImageFiles = imageList_.Entries();
+    catalogue_ = imageList_.Entries();
 
     imageList_.SetItemIndex(-1);
-    const auto found = std::find(ImageFiles.begin(), ImageFiles.end(), FCurrentFile);
-    if (found != ImageFiles.end()) {
-        const auto index = static_cast<int>(found - ImageFiles.begin());
-        FPosition = index + 1;
+    const auto found = std::find(catalogue_.begin(), catalogue_.end(), currentFile_);
+    if (found != catalogue_.end()) {
+        const auto index = static_cast<int>(found - catalogue_.begin());
+        position_ = index + 1;
         imageList_.SetItemIndex(index);
     }
     if (imageList_.ItemIndex() == -1) {
         if (imageList_.Count() > 0) {
-            FCurrentFile = imageList_.Item(0);
-            FPosition = 0;
+            currentFile_ = imageList_.Item(0);
+            position_ = 0;
             imageList_.SetItemIndex(0);
         } else {
-            FCurrentFile.clear();
-            FPosition = -1;
+            currentFile_.clear();
+            position_ = -1;
         }
     }
 }
 
-void Rotation::Timer1Timer(TObject*)
+void Rotation::Tick()
 {
-    if (FPosition == -1) return;
+    if (position_ == -1) return;
 
     // A countdown at or below zero is due: a tick that could not change the
     // wallpaper (no order chosen, a failed write, an interval of zero or less)
     // must not stop the rotation for the rest of the run.
-    if (FMinutesLeft > std::numeric_limits<std::int32_t>::min()) --FMinutesLeft;
-    if (FMinutesLeft > 0) return;
+    if (minutesLeft_ > std::numeric_limits<std::int32_t>::min()) --minutesLeft_;
+    if (minutesLeft_ > 0) return;
 
-    const auto count = static_cast<std::int32_t>(ImageFiles.size());
-    switch (FOrderMode) {
-    case 1: {
+    const std::optional<Order> order = GetOrder();
+    if (!order) return;
+    const auto count = static_cast<std::int32_t>(catalogue_.size());
+    switch (*order) {
+    case Order::AtRandom: {
         if (imageList_.ItemIndex() == -1) return;
         if (count == 0) return;
         const auto r = static_cast<std::int32_t>(random_.Draw(static_cast<std::uint32_t>(count)));
-        FPosition = r + 1;
-        FCurrentFile = ImageFiles[static_cast<std::size_t>(r)];
+        position_ = r + 1;
+        currentFile_ = catalogue_[static_cast<std::size_t>(r)];
         break;
     }
-    case 0:
+    case Order::InOrder:
         if (imageList_.Count() == 0) return;
         if (count == 0) return;
-        FPosition = FPosition >= count ? 1 : FPosition + 1;
-        FCurrentFile = ImageFiles[static_cast<std::size_t>(FPosition - 1)];
+        position_ = position_ >= count ? 1 : position_ + 1;
+        currentFile_ = catalogue_[static_cast<std::size_t>(position_ - 1)];
         break;
-    default:
-        return;
     }
     ApplyWallpaper();
-    FMinutesLeft = FScrollTime;
+    minutesLeft_ = interval_;
 }
 
 } // namespace wallturn::core

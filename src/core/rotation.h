@@ -1,22 +1,28 @@
 #pragma once
-// The rotation state and the routines that work on it: start-up, the settings
-// and desktop keys, the catalogue build and the one-minute tick. The options
-// window derives from Rotation and supplies the steps that touch its controls.
+// The rotation: its state and the routines that work on it (start-up, the
+// settings and desktop keys, the catalogue build and the one-minute tick).
+// The options window holds one and takes part in start-up through a
+// RotationView.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "core/file_list.h"
 #include "core/name_list.h"
-#include "core/object.h"
 #include "core/random_generator.h"
 #include "platform/clock.h"
 #include "platform/profile_service.h"
 #include "platform/wallpaper_setter.h"
 
 namespace wallturn::core {
+
+// The order of the pictures, as "Random" stores it: 0 in order, 1 at random.
+enum class Order { InOrder = 0, AtRandom = 1 };
+
+// How the desktop shows the picture; "TileWallpaper" stores 1 for tiled.
+using platform::Placement;
 
 // The services a rotation uses. They are owned by whoever builds the program
 // (main, or a test) and must outlive the rotation.
@@ -27,73 +33,116 @@ struct RotationServices {
     std::string_view pathDelimiters;
 };
 
+// The steps of start-up that belong to the window showing the rotation.
+// Without a window they do nothing, which is what a headless rotation needs.
+class RotationView {
+public:
+    virtual ~RotationView() = default;
+    // The settings just read, shown in the controls.
+    virtual void ShowSettings() {}
+    virtual void ShowPreview() {}
+    virtual void HideApplicationWindow() {}
+    // Runs the start-up steps from reading the image folder on. A window may
+    // keep them until it has been drawn on screen, as long as they run
+    // before any handler of its own; without a window they run at once.
+    virtual void AfterWindowDrawn(std::function<void()> steps) { steps(); }
+};
+
 class Rotation {
 public:
-    // `imageList` is the options window's image list (FileListBox1); the
-    // catalogue is built through it.
-    Rotation(const RotationServices& services, FileList& imageList);
-    virtual ~Rotation() = default;
+    // `imageList` is the options window's image list; the catalogue is built
+    // through it. `view` takes part in Start; none for a headless rotation.
+    Rotation(const RotationServices& services, FileList& imageList, RotationView* view = nullptr);
     Rotation(const Rotation&) = delete;
     Rotation& operator=(const Rotation&) = delete;
 
     // Start-up, in its fixed order. A failure in any step leaves by exception
     // and skips the steps after it; the caller hands it to the default error box.
-    void FormCreate(TObject* Sender);
-    void FormDestroy(TObject* Sender);
+    void Start();
+    // The program's end: the catalogue is let go.
+    void Finish();
 
-    void ReadDesktopSettings();
-    void LoadSettings();
-    // Writes "TileWallpaper" and "wallpaper" to "WIN.INI", then makes the
-    // wallpaper path the desktop wallpaper. A refused write stops it before the
-    // system call.
+    void ReadDesktopKeys();
+    void ReadSettings();
+    // Writes "TileWallpaper" and "wallpaper" to "WIN.INI", then asks the
+    // desktop to show the wallpaper path with the placement. A refused write
+    // stops it before the desktop is asked.
     void ApplyWallpaper();
     // Writes "ScrollTime", "Random" and "ImageDirectory" to "wallturn.ini", in
     // that order; a refused write stops it.
     void SaveSettings();
 
-    // The catalogue build: EnterImageDirectory, then ReadImageDirectory.
+    // The catalogue build: the image list pointed at the image folder, then
+    // read, the current picture looked up and selected in it.
     void FillImageList();
-    void Timer1Timer(TObject* Sender);
+    // The one-minute tick: counts down and, once due, changes the wallpaper.
+    void Tick();
 
-    // FImageDirectory followed by FCurrentFile (see JoinPath).
+    // The folder and the picture the user chose; the catalogue is not read
+    // again until FillImageList.
+    void ChoosePicture(std::string folder, std::string name);
+    // A picture of the image list chosen as the current one; the rotation
+    // goes on from its own position.
+    void ChooseListedPicture(std::string name);
+
+    const std::string& ImageFolder() const { return imageFolder_; }
+    void SetImageFolder(std::string folder) { imageFolder_ = std::move(folder); }
+    const std::string& CurrentFile() const { return currentFile_; }
+    // The image folder followed by the current file (see JoinPath).
     std::string WallpaperPath() const;
-    std::string_view PathDelimiters() const { return services_.pathDelimiters; }
-    RandomGenerator& Random() { return random_; }
 
-    // The rotation state.
-    std::string FImageDirectory;
-    std::int32_t FScrollTime = 0;
-    std::int32_t FTileWallpaper = 0;
-    std::string FCurrentFile;
-    std::int32_t FMinutesLeft = 0;
-    std::int32_t FOrderMode = 0;
-    std::int32_t FPosition = 0;
+    // Minutes between two changes.
+    std::int32_t Interval() const { return interval_; }
+    void SetInterval(std::int32_t minutes) { interval_ = minutes; }
+    // Minutes until the next change; it is due at zero or less.
+    std::int32_t MinutesLeft() const { return minutesLeft_; }
+    void CountDownFrom(std::int32_t minutes) { minutesLeft_ = minutes; }
+
+    // The order, or none for a stored value of neither (which the tick
+    // leaves alone). The stored integer is kept as it was read until an
+    // order is set, so that the settings are written back as they were.
+    std::optional<Order> GetOrder() const;
+    std::int32_t StoredOrder() const { return storedOrder_; }
+    void SetOrder(Order order) { storedOrder_ = static_cast<std::int32_t>(order); }
+
+    // Only a stored 1 tiles. As with the order, the stored integer (a 2
+    // read from "WIN.INI") is written back as it was until a placement is set.
+    Placement GetPlacement() const;
+    std::int32_t StoredTileWallpaper() const { return storedTileWallpaper_; }
+    void SetPlacement(Placement placement) { storedTileWallpaper_ = placement == Placement::Tiled ? 1 : 0; }
+
+    // The current picture's place in the catalogue, counted from 1; 0 before
+    // the first tick from the list's first entry, -1 with no catalogue.
+    std::int32_t Position() const { return position_; }
 
     // The catalogue: the image list's names in its order, as of the last
     // successful build (shared with the list, which holds the same names).
-    NameList ImageFiles;
+    const NameList& Catalogue() const { return catalogue_; }
 
-protected:
-    // The start-up steps that belong to the window. Without a window they do
-    // nothing, which is what the headless rotation needs.
-    virtual void ShowStateInControls() {}
-    virtual void ShowPreview() {}
-    virtual void HideApplicationWindow() {}
-    // Runs the start-up steps from reading the image directory on. A window
-    // may keep them until it has been drawn on screen, as long as they run
-    // before any handler of its own; without a window they run at once.
-    virtual void AfterWindowDrawn(std::function<void()> steps) { steps(); }
+    std::string_view PathDelimiters() const { return services_.pathDelimiters; }
+    RandomGenerator& Random() { return random_; }
 
 private:
-    // The first two steps of the catalogue build (the list pointed at the
-    // directory, which may fail), and the rest (the directory read, the
-    // catalogue copied, the current image looked up and selected).
-    void EnterImageDirectory();
-    void ReadImageDirectory();
+    // The first step of the catalogue build (the list pointed at the folder,
+    // which may fail), and the rest (the folder read, the catalogue copied,
+    // the current picture looked up and selected).
+    void EnterImageFolder();
+    void ReadImageFolder();
+    RotationView& View();
 
     FileList& imageList_;
     RotationServices services_;
+    RotationView* view_;
     RandomGenerator random_;
+
+    std::string imageFolder_;
+    std::int32_t interval_ = 0;
+    std::int32_t storedTileWallpaper_ = 0;
+    std::string currentFile_;
+    std::int32_t minutesLeft_ = 0;
+    std::int32_t storedOrder_ = 0;
+    std::int32_t position_ = 0;
+    NameList catalogue_;
 };
 
 } // namespace wallturn::core

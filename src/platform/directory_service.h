@@ -1,5 +1,7 @@
 #pragma once
-// Directory operations behind the image list and the path box.
+// Directory operations behind the image list and the path box. Every call is
+// given the folder it works in: the process's current directory is never
+// changed, and is taken only where a call is given no folder (an empty one).
 // Error codes are the Windows system error codes the program reports
 // (2 file not found, 3 path not found, 4 too many open files, 5 access denied),
 // so both platforms give the user the same messages.
@@ -12,22 +14,29 @@ class DirectoryService {
 public:
     virtual ~DirectoryService() = default;
 
-    // Makes `dir` the process's current directory. Returns 0 or an error code.
-    virtual int ChangeDirectory(const std::string& dir) = 0;
+    // `path` as seen from `folder`: a relative path joined to it, anything
+    // else (and every path while `folder` is empty) unchanged.
+    virtual std::string PathInFolder(const std::string& folder, const std::string& path) = 0;
 
-    // Lists the current directory: the names of the normal (not hidden, not
-    // system) regular files that match one of the ';'-separated wildcard
-    // patterns of `mask` without regard to case, sorted without regard to case
-    // by the user's locale. Returns 0 or an error code; `names` is only
-    // replaced on success.
-    virtual int ListFiles(const std::string& mask, std::vector<std::string>& names) = 0;
+    // The full path of the directory `dir` names as seen from `folder`, as
+    // the system spells it once entered. Returns 0, or the code with which
+    // entering the directory fails (`resolved` is then left alone). An empty
+    // `dir` is no directory to go to: 0, and `resolved` left alone.
+    virtual int ResolveDirectory(const std::string& folder, const std::string& dir, std::string& resolved) = 0;
 
-    // True when `path` (relative paths against the current directory) names
-    // something that exists and is not a directory. On Windows the system's
-    // find-first-file lookup answers: a name with wildcards passes when its
-    // first match is a file, and a file whose last-write time has no MS-DOS
-    // form (before 1980, after 2107) does not.
-    virtual bool FileExists(const std::string& path) = 0;
+    // Lists `folder`: the names of the normal (not hidden, not system)
+    // regular files that match one of the ';'-separated wildcard patterns of
+    // `mask` without regard to case, sorted without regard to case by the
+    // user's locale. Returns 0 or an error code; `names` is only replaced on
+    // success.
+    virtual int ListFiles(const std::string& folder, const std::string& mask, std::vector<std::string>& names) = 0;
+
+    // True when `path`, as seen from `folder`, names something that exists
+    // and is not a directory. On Windows the system's find-first-file lookup
+    // answers: a name with wildcards passes when its first match is a file,
+    // and a file whose last-write time has no MS-DOS form (before 1980,
+    // after 2107) does not.
+    virtual bool FileExists(const std::string& folder, const std::string& path) = 0;
 };
 
 } // namespace wallturn::platform

@@ -16,8 +16,8 @@ std::string_view PathDelimiters();
 
 std::unique_ptr<ProfileService> CreateProfileService();
 std::unique_ptr<DirectoryService> CreateDirectoryService();
-// The desktop's wallpaper call; reads the tiling through `profiles`.
-std::unique_ptr<WallpaperSetter> CreateWallpaperSetter(ProfileService& profiles);
+// The desktop's wallpaper call.
+std::unique_ptr<WallpaperSetter> CreateWallpaperSetter();
 std::unique_ptr<Clock> CreateClock();
 
 } // namespace wallturn::platform

@@ -1,7 +1,7 @@
 #pragma once
-// The system call that makes a bitmap the desktop wallpaper. It receives the
-// path alone; the tiling has already been written to "WIN.INI" by the caller,
-// where the implementation reads it.
+// The system call that makes a bitmap the desktop wallpaper, given the path
+// and how to place the picture. The caller has written both to "WIN.INI"
+// first (the Windows system reads them there); the call reads no profile.
 //
 // A change reads the whole file before the desktop is told of it, and a
 // desktop may be slow to answer, so the call only asks for the change and
@@ -12,6 +12,12 @@
 #include <string>
 
 namespace wallturn::platform {
+
+// How the desktop shows the picture.
+enum class Placement {
+    Tiled,   // repeated from the top left
+    Centred, // once, in the middle
+};
 
 enum class WallpaperOutcome {
     Shown,  // the desktop shows the picture
@@ -28,7 +34,7 @@ public:
 
     // Returns at once. A change asked for while one is under way replaces any
     // that still waits, since only the newest picture matters.
-    virtual void SetDesktopWallpaper(const std::string& path) = 0;
+    virtual void SetDesktopWallpaper(const std::string& path, Placement placement) = 0;
 
     // `listener` is told of every change that ends, on the setter's own
     // thread, one at a time; null tells no one. Once this returns, the

@@ -66,7 +66,7 @@ struct OptionsFixture {
     // until its picture is in place (or refused); a test fails after 20 s.
     void WaitForPreview()
     {
-        while (program->Options().Image1.Picture().Reading()) {
+        while (program->Options().preview.Picture().Reading()) {
             if (!toolkit.WaitAndRunPosted(std::chrono::seconds(20))) {
                 ADD_FAILURE() << "the preview's reading never ended";
                 return;

@@ -36,14 +36,14 @@ TEST_P(StartUpShowsTheState, ControlsShowWhatWasRead)
     f.WinIni(std::string("[Desktop]\nwallpaper=") + f.images.WithSlash() + "a.bmp\n" + c.desktopExtra);
     f.SettingsIni(c.settings);
     auto& w = f.Start();
-    EXPECT_EQ(w.RadioGroup1.ItemIndex(), c.radioIndex);
-    EXPECT_EQ(w.CheckBox1.Checked(), c.checked);
-    EXPECT_EQ(w.SpinEdit1.Text(), c.spinText);
-    EXPECT_EQ(w.FOrderMode, c.orderMode);
-    EXPECT_EQ(w.FTileWallpaper, c.tile);
-    EXPECT_EQ(w.Edit1.Text(), f.images.WithSlash());
-    EXPECT_FALSE(w.Edit1.Modified());
-    EXPECT_FALSE(w.SpinEdit1.Modified());
+    EXPECT_EQ(w.orderGroup.ItemIndex(), c.radioIndex);
+    EXPECT_EQ(w.tileCheckBox.Checked(), c.checked);
+    EXPECT_EQ(w.intervalEdit.Text(), c.spinText);
+    EXPECT_EQ(w.rotation.StoredOrder(), c.orderMode);
+    EXPECT_EQ(w.rotation.StoredTileWallpaper(), c.tile);
+    EXPECT_EQ(w.pathEdit.Text(), f.images.WithSlash());
+    EXPECT_FALSE(w.pathEdit.Modified());
+    EXPECT_FALSE(w.intervalEdit.Modified());
     EXPECT_TRUE(f.toolkit.messageBoxes.empty());
 }
 
@@ -60,15 +60,15 @@ TEST(StartUp, FindsTheCurrentWallpaperAndHidesTheTaskbarButton)
     f.images.Write("b.bmp", MakeBitmap());
     f.Wallpaper("b.bmp");
     auto& w = f.Start();
-    EXPECT_EQ(w.FPosition, 2);
-    EXPECT_EQ(w.FileListBox1.ItemIndex(), 1);
+    EXPECT_EQ(w.rotation.Position(), 2);
+    EXPECT_EQ(w.imageList.ItemIndex(), 1);
     f.WaitForPreview();
-    EXPECT_FALSE(w.Image1.Picture().Empty());
+    EXPECT_FALSE(w.preview.Picture().Empty());
     EXPECT_FALSE(f.Application().TaskbarButtonVisible());
-    EXPECT_TRUE(w.TrayIcon1.Visible());
-    EXPECT_EQ(w.TrayIcon1.Hint(), "Wallturn");
-    EXPECT_EQ(w.Timer1.Interval(), 60000);
-    EXPECT_TRUE(w.Timer1.Enabled());
+    EXPECT_TRUE(w.trayIcon.Visible());
+    EXPECT_EQ(w.trayIcon.Hint(), "Wallturn");
+    EXPECT_EQ(w.minuteTimer.Interval(), 60000);
+    EXPECT_TRUE(w.minuteTimer.Enabled());
     EXPECT_FALSE(std::filesystem::exists(f.settings.Path() / "wallturn.ini")) << "start-up writes nothing";
 }
 
@@ -83,8 +83,8 @@ TEST(StartUp, AMissingDirectoryIsReportedAndTheProgramStillStarts)
     EXPECT_EQ(f.toolkit.messageBoxes[0].icon, controls::MessageIcon::Error);
     EXPECT_TRUE(w.Visible());
     EXPECT_TRUE(f.Application().TaskbarButtonVisible());
-    EXPECT_TRUE(w.Image1.Picture().Empty());
-    EXPECT_EQ(w.FPosition, -1);
+    EXPECT_TRUE(w.preview.Picture().Empty());
+    EXPECT_EQ(w.rotation.Position(), -1);
 }
 
 TEST(PathBox, LeavingWithAFilePathTakesItsDirectory)
@@ -94,21 +94,21 @@ TEST(PathBox, LeavingWithAFilePathTakesItsDirectory)
     other.Write("sea.bmp", MakeBitmap());
     other.Write("aaa.bmp", MakeBitmap());
     auto& w = f.Start();
-    w.FocusControl(&w.Edit1);
-    w.Edit1.UserEdit(other.WithSlash() + "sea.bmp");
-    w.FocusControl(&w.CheckBox1);
-    EXPECT_EQ(w.FImageDirectory, other.WithSlash());
-    EXPECT_EQ(w.FCurrentFile, "sea.bmp");
-    EXPECT_EQ(w.FPosition, 2);
-    EXPECT_EQ(w.FileListBox1.ItemIndex(), 1);
+    w.FocusControl(&w.pathEdit);
+    w.pathEdit.UserEdit(other.WithSlash() + "sea.bmp");
+    w.FocusControl(&w.tileCheckBox);
+    EXPECT_EQ(w.rotation.ImageFolder(), other.WithSlash());
+    EXPECT_EQ(w.rotation.CurrentFile(), "sea.bmp");
+    EXPECT_EQ(w.rotation.Position(), 2);
+    EXPECT_EQ(w.imageList.ItemIndex(), 1);
     f.WaitForPreview();
-    EXPECT_FALSE(w.Image1.Picture().Empty());
-    EXPECT_TRUE(w.Edit1.Modified()) << "no handler clears the flag";
+    EXPECT_FALSE(w.preview.Picture().Empty());
+    EXPECT_TRUE(w.pathEdit.Modified()) << "no handler clears the flag";
 }
 
 struct PathCase {
     const char* name;   // what is typed after the other folder's path
-    const char* current; // FCurrentFile afterwards
+    const char* current; // the current file afterwards
     int position;
 };
 
@@ -122,11 +122,11 @@ TEST_P(PathBoxTable, CatalogueFollowsTheChosenFile)
     other.Write("sea.bmp", MakeBitmap());
     other.Write("notes.txt", "hello");
     auto& w = f.Start();
-    w.FocusControl(&w.Edit1);
-    w.Edit1.UserEdit(other.WithSlash() + c.name);
-    w.FocusControl(&w.CheckBox1);
-    EXPECT_EQ(w.FCurrentFile, c.current);
-    EXPECT_EQ(w.FPosition, c.position);
+    w.FocusControl(&w.pathEdit);
+    w.pathEdit.UserEdit(other.WithSlash() + c.name);
+    w.FocusControl(&w.tileCheckBox);
+    EXPECT_EQ(w.rotation.CurrentFile(), c.current);
+    EXPECT_EQ(w.rotation.Position(), c.position);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PathBoxTable, ::testing::Values(
@@ -142,13 +142,13 @@ TEST(PathBox, DirectoriesAndMissingFilesChangeNothing)
     auto& w = f.Start();
     for (const std::string& text : {f.images.WithSlash(), f.images.WithSlash() + "missing.bmp",
                                    f.images.WithSlash() + "*.bmp"}) {
-        w.FocusControl(&w.Edit1);
-        w.Edit1.UserEdit(text);
-        w.FocusControl(&w.CheckBox1);
-        EXPECT_EQ(w.FImageDirectory, f.images.WithSlash()) << text;
-        EXPECT_EQ(w.FCurrentFile, "a.bmp") << text;
-        EXPECT_EQ(w.Edit1.Text(), text);
-        EXPECT_TRUE(w.Edit1.Modified());
+        w.FocusControl(&w.pathEdit);
+        w.pathEdit.UserEdit(text);
+        w.FocusControl(&w.tileCheckBox);
+        EXPECT_EQ(w.rotation.ImageFolder(), f.images.WithSlash()) << text;
+        EXPECT_EQ(w.rotation.CurrentFile(), "a.bmp") << text;
+        EXPECT_EQ(w.pathEdit.Text(), text);
+        EXPECT_TRUE(w.pathEdit.Modified());
     }
 }
 
@@ -159,11 +159,11 @@ TEST(PathBox, AFileFromBefore1980IsAFileAllTheSame)
     const auto file = other.Write("old.bmp", MakeBitmap());
     std::filesystem::last_write_time(file, std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 365 * 50));
     auto& w = f.Start();
-    w.FocusControl(&w.Edit1);
-    w.Edit1.UserEdit(file.string());
-    w.FocusControl(&w.CheckBox1);
-    EXPECT_EQ(w.FCurrentFile, "old.bmp");
-    EXPECT_EQ(w.FPosition, 1);
+    w.FocusControl(&w.pathEdit);
+    w.pathEdit.UserEdit(file.string());
+    w.FocusControl(&w.tileCheckBox);
+    EXPECT_EQ(w.rotation.CurrentFile(), "old.bmp");
+    EXPECT_EQ(w.rotation.Position(), 1);
 }
 
 TEST(PathBox, ABareNameIsLookedUpInTheListedDirectory)
@@ -173,27 +173,30 @@ TEST(PathBox, ABareNameIsLookedUpInTheListedDirectory)
     f.images.Write("b.bmp", MakeBitmap());
     f.Wallpaper("a.bmp");
     auto& w = f.Start();
-    w.FocusControl(&w.Edit1);
-    w.Edit1.UserEdit("b.bmp");
-    w.FocusControl(&w.CheckBox1);
-    EXPECT_EQ(w.FImageDirectory, "");
-    EXPECT_EQ(w.FCurrentFile, "b.bmp");
-    EXPECT_EQ(w.FPosition, 2);
-    w.BitBtn1.Click();
-    EXPECT_EQ(f.desktop.calls.back(), "b.bmp");
+    w.FocusControl(&w.pathEdit);
+    w.pathEdit.UserEdit("b.bmp");
+    w.FocusControl(&w.tileCheckBox);
+    EXPECT_EQ(w.rotation.ImageFolder(), "");
+    EXPECT_EQ(w.rotation.CurrentFile(), "b.bmp");
+    EXPECT_EQ(w.rotation.Position(), 2);
+    w.okButton.Click();
+    // The keys keep the name as typed; the desktop is given the file it
+    // names in the listed directory.
+    EXPECT_NE(f.settings.Read("WIN.INI").find("wallpaper=b.bmp\n"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::equivalent(f.desktop.calls.back(), f.images.Path() / "b.bmp"));
 }
 
 TEST(SpinBox, ExitStoresTheTypedNumberBeforeTheBoxCorrectsIt)
 {
     OptionsFixture f;
     auto& w = f.Start();
-    w.FocusControl(&w.SpinEdit1);
-    w.SpinEdit1.UserEdit("0");
-    w.FocusControl(&w.RadioGroup1);
-    EXPECT_EQ(w.FScrollTime, 0);
-    EXPECT_EQ(w.SpinEdit1.Text(), "1");
-    w.BitBtn1.Click();
-    EXPECT_EQ(w.FScrollTime, 1);
+    w.FocusControl(&w.intervalEdit);
+    w.intervalEdit.UserEdit("0");
+    w.FocusControl(&w.orderGroup);
+    EXPECT_EQ(w.rotation.Interval(), 0);
+    EXPECT_EQ(w.intervalEdit.Text(), "1");
+    w.okButton.Click();
+    EXPECT_EQ(w.rotation.Interval(), 1);
     EXPECT_NE(f.settings.Read("wallturn.ini").find("ScrollTime=1\n"), std::string::npos);
 }
 
@@ -201,12 +204,12 @@ TEST(SpinBox, ArrowsAloneLeaveTheIntervalAlone)
 {
     OptionsFixture f;
     auto& w = f.Start();
-    w.FocusControl(&w.SpinEdit1);
-    w.SpinEdit1.StepUp();
-    w.SpinEdit1.StepUp();
-    w.FocusControl(&w.RadioGroup1);
-    EXPECT_EQ(w.SpinEdit1.Text(), "17");
-    EXPECT_EQ(w.FScrollTime, 15);
+    w.FocusControl(&w.intervalEdit);
+    w.intervalEdit.StepUp();
+    w.intervalEdit.StepUp();
+    w.FocusControl(&w.orderGroup);
+    EXPECT_EQ(w.intervalEdit.Text(), "17");
+    EXPECT_EQ(w.rotation.Interval(), 15);
 }
 
 TEST(SpinBox, TextThatIsNoNumberIsReportedAndKept)
@@ -215,16 +218,16 @@ TEST(SpinBox, TextThatIsNoNumberIsReportedAndKept)
     auto& w = f.Start();
     for (const std::string& text : {std::string("abc"), std::string()}) {
         f.toolkit.messageBoxes.clear();
-        w.FocusControl(&w.SpinEdit1);
-        w.SpinEdit1.UserEdit(text);
-        f.Application().Dispatch([&] { w.FocusControl(&w.RadioGroup1); });
+        w.FocusControl(&w.intervalEdit);
+        w.intervalEdit.UserEdit(text);
+        f.Application().Dispatch([&] { w.FocusControl(&w.orderGroup); });
         ASSERT_EQ(f.toolkit.messageBoxes.size(), 1u);
         EXPECT_EQ(f.toolkit.messageBoxes[0].text, "'" + text + "' is not a valid integer value.");
-        EXPECT_EQ(w.FScrollTime, 15);
-        EXPECT_EQ(w.SpinEdit1.Text(), text);
+        EXPECT_EQ(w.rotation.Interval(), 15);
+        EXPECT_EQ(w.intervalEdit.Text(), text);
 
         f.toolkit.messageBoxes.clear();
-        f.Application().Dispatch([&] { w.BitBtn1.Click(); });
+        f.Application().Dispatch([&] { w.okButton.Click(); });
         EXPECT_EQ(f.LastBoxText(), "'" + text + "' is not a valid integer value.");
         EXPECT_TRUE(w.Visible());
         EXPECT_FALSE(std::filesystem::exists(f.settings.Path() / "wallturn.ini"));
@@ -239,18 +242,18 @@ TEST(OkButton, AppliesSavesAndHides)
     f.images.Write("b.bmp", MakeBitmap());
     f.Wallpaper("a.bmp");
     auto& w = f.Start();
-    w.CheckBox1.UserToggle();
-    w.RadioGroup1.UserSelect(0);
-    w.FileListBox1.UserSelect(1);
-    w.BitBtn1.Click();
+    w.tileCheckBox.UserToggle();
+    w.orderGroup.UserSelect(0);
+    w.imageList.UserSelect(1);
+    w.okButton.Click();
     EXPECT_FALSE(w.Visible());
     EXPECT_EQ(f.desktop.calls, std::vector<std::string>{f.images.WithSlash() + "b.bmp"});
     EXPECT_EQ(f.settings.Read("WIN.INI"),
               "[Desktop]\nwallpaper=" + f.images.WithSlash() + "b.bmp\nTileWallpaper=1\n");
     EXPECT_EQ(f.settings.Read("wallturn.ini"),
               "[Settings]\nScrollTime=15\nRandom=0\nImageDirectory=" + f.images.WithSlash() + "\n");
-    EXPECT_EQ(w.FPosition, 1) << "picking in the list does not move the rotation";
-    EXPECT_EQ(w.FMinutesLeft, 15);
+    EXPECT_EQ(w.rotation.Position(), 1) << "picking in the list does not move the rotation";
+    EXPECT_EQ(w.rotation.MinutesLeft(), 15);
 }
 
 TEST(OkButton, AFailedSaveLeavesTheWindowOpen)
@@ -258,7 +261,7 @@ TEST(OkButton, AFailedSaveLeavesTheWindowOpen)
     OptionsFixture f;
     auto& w = f.Start();
     f.profiles.refusedKeys = {"Random"};
-    f.Application().Dispatch([&] { w.BitBtn1.Click(); });
+    f.Application().Dispatch([&] { w.okButton.Click(); });
     EXPECT_EQ(f.LastBoxText(), "Unable to write to wallturn.ini.");
     EXPECT_TRUE(w.Visible());
     EXPECT_EQ(f.desktop.calls.size(), 1u) << "the wallpaper was applied before the save failed";
@@ -268,16 +271,16 @@ TEST(Buttons, CancelHidesAndExitEndsWithoutSaving)
 {
     OptionsFixture f;
     auto& w = f.Start();
-    w.FocusControl(&w.SpinEdit1);
-    w.SpinEdit1.UserEdit("7");
-    w.FocusControl(&w.RadioGroup1);
-    w.BitBtn2.Click();
+    w.FocusControl(&w.intervalEdit);
+    w.intervalEdit.UserEdit("7");
+    w.FocusControl(&w.orderGroup);
+    w.cancelButton.Click();
     EXPECT_FALSE(w.Visible());
-    EXPECT_EQ(w.FScrollTime, 7) << "Cancel undoes nothing";
+    EXPECT_EQ(w.rotation.Interval(), 7) << "Cancel undoes nothing";
     EXPECT_FALSE(f.Application().Terminated());
-    w.TrayIcon1.MouseReport(controls::TrayMouse::LeftClick);
+    w.trayIcon.MouseReport(controls::TrayMouse::LeftClick);
     EXPECT_TRUE(w.Visible());
-    w.BitBtn3.Click();
+    w.exitButton.Click();
     EXPECT_TRUE(f.Application().Terminated());
     EXPECT_FALSE(std::filesystem::exists(f.settings.Path() / "wallturn.ini"));
 }
@@ -287,12 +290,12 @@ TEST(Tray, ClicksShowTheWindowRightClicksDoNothing)
     OptionsFixture f;
     auto& w = f.Start();
     w.Hide();
-    w.TrayIcon1.MouseReport(controls::TrayMouse::RightClick);
+    w.trayIcon.MouseReport(controls::TrayMouse::RightClick);
     EXPECT_FALSE(w.Visible());
-    w.TrayIcon1.MouseReport(controls::TrayMouse::LeftDoubleClick);
+    w.trayIcon.MouseReport(controls::TrayMouse::LeftDoubleClick);
     EXPECT_TRUE(w.Visible());
     w.Hide();
-    w.TrayIcon1.MouseReport(controls::TrayMouse::LeftClick);
+    w.trayIcon.MouseReport(controls::TrayMouse::LeftClick);
     EXPECT_TRUE(w.Visible());
 }
 
@@ -300,15 +303,15 @@ TEST(About, OneWindowShownAndHidden)
 {
     OptionsFixture f;
     auto& w = f.Start();
-    w.About1->Click();
-    w.About1->Click();
+    w.aboutMenuItem->Click();
+    w.aboutMenuItem->Click();
     EXPECT_TRUE(f.About().Visible());
     EXPECT_EQ(f.Application().Forms().size(), 2u);
     f.About().KeyEnter();
     EXPECT_FALSE(f.About().Visible());
     EXPECT_FALSE(f.Application().Terminated());
-    w.BitBtn2.Click();
-    w.About1->Click();
+    w.cancelButton.Click();
+    w.aboutMenuItem->Click();
     EXPECT_TRUE(f.About().Visible()) << "the About window does not follow the options window";
 }
 
@@ -323,31 +326,31 @@ TEST(Preview, FailuresAreReportedAndThePictureKept)
     f.Wallpaper("a.bmp");
     auto& w = f.Start();
     f.WaitForPreview();
-    const auto* before = w.Image1.Picture().Graphic();
+    const auto* before = w.preview.Picture().Graphic();
     ASSERT_NE(before, nullptr);
 
-    w.FileListBox1.UserSelect(1);
+    w.imageList.UserSelect(1);
     ASSERT_EQ(f.toolkit.messageBoxes.size(), 1u);
     EXPECT_EQ(f.toolkit.messageBoxes[0].caption, "Error");
     EXPECT_EQ(f.toolkit.messageBoxes[0].text, "Unable to load b.bmp due to Bitmap image is not valid");
-    EXPECT_EQ(w.Image1.Picture().Graphic(), before);
-    EXPECT_EQ(w.FCurrentFile, "b.bmp");
+    EXPECT_EQ(w.preview.Picture().Graphic(), before);
+    EXPECT_EQ(w.rotation.CurrentFile(), "b.bmp");
 
-    f.Application().Dispatch([&] { w.FileListBox1.UserSelect(4); });
+    f.Application().Dispatch([&] { w.imageList.UserSelect(4); });
     EXPECT_EQ(f.LastBoxText(), "Stream read error.");
     EXPECT_EQ(f.toolkit.messageBoxes.back().caption, "Wallturn");
-    EXPECT_EQ(w.Image1.Picture().Graphic(), before);
+    EXPECT_EQ(w.preview.Picture().Graphic(), before);
 
     std::filesystem::remove(f.images.Path() / "d.bmp");
-    f.Application().Dispatch([&] { w.FileListBox1.UserSelect(3); });
+    f.Application().Dispatch([&] { w.imageList.UserSelect(3); });
     EXPECT_EQ(f.LastBoxText(), "Cannot open file " + f.images.WithSlash() + "d.bmp.");
-    EXPECT_EQ(w.FCurrentFile, "d.bmp");
+    EXPECT_EQ(w.rotation.CurrentFile(), "d.bmp");
 
     const auto boxes = f.toolkit.messageBoxes.size();
-    w.FileListBox1.UserSelect(2);
+    w.imageList.UserSelect(2);
     EXPECT_EQ(f.toolkit.messageBoxes.size(), boxes) << "an empty file is an empty picture";
-    EXPECT_TRUE(w.Image1.Picture().Empty());
-    EXPECT_EQ(w.FPosition, 1);
+    EXPECT_TRUE(w.preview.Picture().Empty());
+    EXPECT_EQ(w.rotation.Position(), 1);
 }
 
 TEST(Browse, CancelledOrMissingChangesNothing)
@@ -356,20 +359,59 @@ TEST(Browse, CancelledOrMissingChangesNothing)
     f.images.Write("a.bmp", MakeBitmap());
     f.Wallpaper("a.bmp");
     auto& w = f.Start();
-    const std::string before = w.Edit1.Text();
+    const std::string before = w.pathEdit.Text();
 
     f.toolkit.dialogAnswers = {std::nullopt};
-    w.Button1.Click();
-    EXPECT_EQ(w.Edit1.Text(), before);
+    w.browseButton.Click();
+    EXPECT_EQ(w.pathEdit.Text(), before);
     EXPECT_EQ(f.toolkit.dialogRequests.at(0).initialFileName, "*.BMP");
     EXPECT_EQ(f.toolkit.dialogRequests.at(0).filterName, "Windows Bitmaps");
     EXPECT_EQ(f.toolkit.dialogRequests.at(0).filterPattern, "*.BMP");
 
     f.toolkit.dialogAnswers = {f.images.WithSlash() + "typed"};
-    w.Button1.Click();
-    EXPECT_EQ(w.Edit1.Text(), f.images.WithSlash() + "typed.BMP");
-    EXPECT_EQ(w.FCurrentFile, "a.bmp");
+    w.browseButton.Click();
+    EXPECT_EQ(w.pathEdit.Text(), f.images.WithSlash() + "typed.BMP");
+    EXPECT_EQ(w.rotation.CurrentFile(), "a.bmp");
     EXPECT_EQ(f.toolkit.dialogRequests.at(1).initialFileName, "*.BMP");
+}
+
+// The folder the list shows is given to every step that needs one; the
+// process's own current directory plays no part and is left as it was.
+TEST(PathBox, ABareNameIsTakenFromTheListedDirectoryWhereverTheProcessIs)
+{
+    OptionsFixture f;
+    test::TempDir elsewhere;
+    f.images.Write("a.bmp", MakeBitmap());
+    f.images.Write("b.bmp", MakeBitmap());
+    elsewhere.Write("c.bmp", MakeBitmap());
+    f.Wallpaper("a.bmp");
+    std::filesystem::current_path(elsewhere.Path());
+    auto& w = f.Start();
+    EXPECT_TRUE(std::filesystem::equivalent(std::filesystem::current_path(), elsewhere.Path()))
+        << "start-up leaves the process where it was";
+    EXPECT_EQ(w.rotation.Catalogue(), (std::vector<std::string>{"a.bmp", "b.bmp"}));
+
+    w.FocusControl(&w.pathEdit);
+    w.pathEdit.UserEdit("b.bmp");
+    w.FocusControl(&w.tileCheckBox);
+    EXPECT_EQ(w.rotation.CurrentFile(), "b.bmp");
+    EXPECT_EQ(w.rotation.Position(), 2);
+    f.WaitForPreview();
+    EXPECT_FALSE(w.preview.Picture().Empty()) << "the preview reads the listed directory's b.bmp";
+    w.okButton.Click();
+    EXPECT_TRUE(std::filesystem::equivalent(f.desktop.calls.back(), f.images.Path() / "b.bmp"));
+    EXPECT_TRUE(std::filesystem::equivalent(std::filesystem::current_path(), elsewhere.Path()));
+}
+
+TEST(Browse, TheDialogOpensOnTheListedDirectory)
+{
+    OptionsFixture f;
+    f.images.Write("a.bmp", MakeBitmap());
+    f.Wallpaper("a.bmp");
+    auto& w = f.Start();
+    f.toolkit.dialogAnswers = {std::nullopt};
+    w.browseButton.Click();
+    EXPECT_TRUE(std::filesystem::equivalent(f.toolkit.dialogRequests.at(0).initialFolder, f.images.Path()));
 }
 
 TEST(Browse, AConfirmedFileIsTakenAndRemembered)
@@ -380,12 +422,12 @@ TEST(Browse, AConfirmedFileIsTakenAndRemembered)
     other.Write("y.bmp", MakeBitmap());
     auto& w = f.Start();
     f.toolkit.dialogAnswers = {other.WithSlash() + "y.bmp", std::nullopt};
-    w.Button1.Click();
-    EXPECT_EQ(w.FImageDirectory, other.WithSlash());
-    EXPECT_EQ(w.FCurrentFile, "y.bmp");
-    EXPECT_EQ(w.FPosition, 2);
-    EXPECT_FALSE(w.Edit1.Modified());
-    w.Button1.Click();
+    w.browseButton.Click();
+    EXPECT_EQ(w.rotation.ImageFolder(), other.WithSlash());
+    EXPECT_EQ(w.rotation.CurrentFile(), "y.bmp");
+    EXPECT_EQ(w.rotation.Position(), 2);
+    EXPECT_FALSE(w.pathEdit.Modified());
+    w.browseButton.Click();
     EXPECT_EQ(f.toolkit.dialogRequests.at(1).initialFileName, other.WithSlash() + "y.bmp");
 }
 
@@ -409,7 +451,7 @@ TEST(Tick, AFailingTickShowsOneBoxAndRetriesLater)
     ASSERT_EQ(f.toolkit.messageBoxes.size(), 1u);
     EXPECT_EQ(boxesWhileOpen, 0);
     EXPECT_EQ(f.toolkit.messageBoxes[0].text, "Unable to write to WIN.INI.");
-    EXPECT_EQ(w.FCurrentFile, "b.bmp");
+    EXPECT_EQ(w.rotation.CurrentFile(), "b.bmp");
 
     f.profiles.refusedKeys.clear();
     f.toolkit.Advance(60000);
@@ -428,20 +470,20 @@ TEST(DrawnLater, TheListIsReadOnceTheWindowHasBeenDrawn)
     f.Wallpaper("b.bmp");
     auto& w = f.StartDrawnLater();
     EXPECT_TRUE(w.Visible());
-    EXPECT_EQ(w.Edit1.Text(), f.images.WithSlash()) << "the state is shown before the window";
-    EXPECT_EQ(std::filesystem::current_path(), f.images.Path()) << "the directory was entered";
-    EXPECT_EQ(w.FileListBox1.Count(), 0);
-    EXPECT_EQ(w.FPosition, -1);
-    EXPECT_TRUE(w.Image1.Picture().Empty());
+    EXPECT_EQ(w.pathEdit.Text(), f.images.WithSlash()) << "the state is shown before the window";
+    EXPECT_TRUE(std::filesystem::equivalent(w.imageList.Directory(), f.images.Path())) << "the directory was entered";
+    EXPECT_EQ(w.imageList.Count(), 0);
+    EXPECT_EQ(w.rotation.Position(), -1);
+    EXPECT_TRUE(w.preview.Picture().Empty());
     EXPECT_FALSE(f.Application().TaskbarButtonVisible()) << "gone before the window shows";
 
     w.Drawn();
-    EXPECT_EQ(w.ImageFiles, (std::vector<std::string>{"a.bmp", "b.bmp"}));
-    EXPECT_EQ(w.FPosition, 2);
-    EXPECT_EQ(w.FCurrentFile, "b.bmp");
-    EXPECT_EQ(w.FileListBox1.ItemIndex(), 1);
+    EXPECT_EQ(w.rotation.Catalogue(), (std::vector<std::string>{"a.bmp", "b.bmp"}));
+    EXPECT_EQ(w.rotation.Position(), 2);
+    EXPECT_EQ(w.rotation.CurrentFile(), "b.bmp");
+    EXPECT_EQ(w.imageList.ItemIndex(), 1);
     f.WaitForPreview();
-    EXPECT_FALSE(w.Image1.Picture().Empty());
+    EXPECT_FALSE(w.preview.Picture().Empty());
     EXPECT_FALSE(f.Application().TaskbarButtonVisible());
     EXPECT_TRUE(f.toolkit.messageBoxes.empty());
 }
@@ -455,13 +497,13 @@ TEST(DrawnLater, ATickBeforeTheDrawingGoesOnFromTheImageTheListFound)
     auto& w = f.StartDrawnLater();
     f.toolkit.Advance(60000);
     EXPECT_EQ(f.desktop.calls, std::vector<std::string>{f.images.WithSlash() + "c.bmp"}) << "the one after b.bmp";
-    EXPECT_EQ(w.FPosition, 3);
-    EXPECT_EQ(w.FileListBox1.ItemIndex(), 1) << "the list selects what the fill selected";
+    EXPECT_EQ(w.rotation.Position(), 3);
+    EXPECT_EQ(w.imageList.ItemIndex(), 1) << "the list selects what the fill selected";
     EXPECT_FALSE(f.Application().TaskbarButtonVisible());
 
     w.Drawn();
-    EXPECT_EQ(w.FPosition, 3) << "the list is not read again";
-    EXPECT_EQ(w.FCurrentFile, "c.bmp");
+    EXPECT_EQ(w.rotation.Position(), 3) << "the list is not read again";
+    EXPECT_EQ(w.rotation.CurrentFile(), "c.bmp");
 }
 
 TEST(DrawnLater, OkBeforeTheDrawingAppliesTheImageTheListFound)
@@ -471,10 +513,10 @@ TEST(DrawnLater, OkBeforeTheDrawingAppliesTheImageTheListFound)
     f.images.Write("b.bmp", MakeBitmap());
     f.Wallpaper("gone.bmp");
     auto& w = f.StartDrawnLater();
-    EXPECT_EQ(w.FCurrentFile, "gone.bmp");
-    w.BitBtn1.Click();
+    EXPECT_EQ(w.rotation.CurrentFile(), "gone.bmp");
+    w.okButton.Click();
     EXPECT_EQ(f.desktop.calls, std::vector<std::string>{f.images.WithSlash() + "a.bmp"});
-    EXPECT_EQ(w.FPosition, 0);
+    EXPECT_EQ(w.rotation.Position(), 0);
     EXPECT_FALSE(w.Visible());
 }
 
@@ -493,7 +535,7 @@ TEST(DrawnLater, ADirectoryThatCannotBeEnteredIsReportedBeforeTheWindowShows)
     w.Drawn();
     EXPECT_EQ(f.toolkit.messageBoxes.size(), 1u) << "the rest of start-up was skipped";
     EXPECT_TRUE(f.Application().TaskbarButtonVisible());
-    EXPECT_EQ(w.FPosition, -1);
+    EXPECT_EQ(w.rotation.Position(), -1);
 }
 
 TEST(DrawnLater, AFolderGoneBeforeTheDrawingIsReportedThenAndTheTaskbarButtonStays)
@@ -509,9 +551,9 @@ TEST(DrawnLater, AFolderGoneBeforeTheDrawingIsReportedThenAndTheTaskbarButtonSta
     w.Drawn();
     ASSERT_EQ(f.toolkit.messageBoxes.size(), 1u);
     EXPECT_EQ(f.toolkit.messageBoxes[0].text, "File not found.");
-    EXPECT_EQ(w.FPosition, -1);
-    EXPECT_EQ(w.FCurrentFile, "a.bmp") << "a failed fill leaves the current image alone";
-    EXPECT_TRUE(w.Image1.Picture().Empty()) << "the preview step was skipped";
+    EXPECT_EQ(w.rotation.Position(), -1);
+    EXPECT_EQ(w.rotation.CurrentFile(), "a.bmp") << "a failed fill leaves the current image alone";
+    EXPECT_TRUE(w.preview.Picture().Empty()) << "the preview step was skipped";
     EXPECT_TRUE(f.Application().TaskbarButtonVisible());
     f.toolkit.Advance(60000);
     EXPECT_TRUE(f.desktop.calls.empty()) << "the rotation idles";
@@ -531,11 +573,11 @@ protected:
         f.Wallpaper("a.bmp");
         window = &f.Start();
         f.WaitForPreview();
-        small = window->Image1.Picture().Graphic();
+        small = window->preview.Picture().Graphic();
         ASSERT_NE(small, nullptr);
         smallColour = ui::QtImageOf(small)->pixel(133, 100);
-        changed = window->Image1.Picture().Changed.Connect([this] {
-            const QImage* image = ui::QtImageOf(window->Image1.Picture().Graphic());
+        changed = window->preview.Picture().Changed.Connect([this] {
+            const QImage* image = ui::QtImageOf(window->preview.Picture().Graphic());
             shown.push_back(image ? image->pixel(133, 100) : 0u);
         });
     }
@@ -556,11 +598,11 @@ protected:
 
 TEST_F(PreviewInBackground, IsShownOnceReadFromTheEventLoop)
 {
-    window->FileListBox1.UserSelect(1); // big.bmp
-    EXPECT_TRUE(window->Image1.Picture().Reading());
-    EXPECT_EQ(window->Image1.Picture().Graphic(), small) << "put in place outside the event loop";
+    window->imageList.UserSelect(1); // big.bmp
+    EXPECT_TRUE(window->preview.Picture().Reading());
+    EXPECT_EQ(window->preview.Picture().Graphic(), small) << "put in place outside the event loop";
     f.WaitForPreview();
-    const QImage* image = ui::QtImageOf(window->Image1.Picture().Graphic());
+    const QImage* image = ui::QtImageOf(window->preview.Picture().Graphic());
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->size(), QSize(267, 200));
     EXPECT_EQ(shown, std::vector<QRgb>{0xFF336699u});
@@ -573,13 +615,13 @@ TEST_F(PreviewInBackground, IsShownOnceReadFromTheEventLoop)
 TEST_F(PreviewInBackground, ALaterChoiceSupersedesIt)
 {
     for (const int first : {1, 2}) { // big.bmp, then broken.bmp (400 MB, never cut here)
-        SCOPED_TRACE(window->FileListBox1.Item(first));
+        SCOPED_TRACE(window->imageList.Item(first));
         shown.clear();
-        window->FileListBox1.UserSelect(first);
-        window->FileListBox1.UserSelect(0); // a.bmp
+        window->imageList.UserSelect(first);
+        window->imageList.UserSelect(0); // a.bmp
         f.WaitForPreview();
         EXPECT_EQ(shown, std::vector<QRgb>{smallColour});
-        EXPECT_FALSE(window->Image1.Picture().Reading());
+        EXPECT_FALSE(window->preview.Picture().Reading());
         EXPECT_TRUE(f.toolkit.messageBoxes.empty());
     }
 }
@@ -589,13 +631,13 @@ TEST_F(PreviewInBackground, ALaterChoiceSupersedesIt)
 // the picture is kept.
 TEST_F(PreviewInBackground, BrokenInItsPixelsIsReportedAndThePictureKept)
 {
-    window->FileListBox1.UserSelect(2); // broken.bmp
+    window->imageList.UserSelect(2); // broken.bmp
     std::filesystem::resize_file(f.images.Path() / "broken.bmp", 4096);
     f.WaitForPreview();
     ASSERT_EQ(f.toolkit.messageBoxes.size(), 1u);
     EXPECT_EQ(f.toolkit.messageBoxes[0].caption, "Error");
     EXPECT_EQ(f.toolkit.messageBoxes[0].text, "Unable to load broken.bmp due to Bitmap image is not valid");
-    EXPECT_EQ(window->Image1.Picture().Graphic(), small);
+    EXPECT_EQ(window->preview.Picture().Graphic(), small);
     EXPECT_TRUE(shown.empty());
 }
 
@@ -603,8 +645,8 @@ TEST_F(PreviewInBackground, BrokenInItsPixelsIsReportedAndThePictureKept)
 // reading, which stops, and nothing of it reaches the window that is gone.
 TEST_F(PreviewInBackground, TheProgramMayEndWhileAPictureIsRead)
 {
-    window->FileListBox1.UserSelect(2); // broken.bmp, 400 MB
-    ASSERT_TRUE(window->Image1.Picture().Reading());
+    window->imageList.UserSelect(2); // broken.bmp, 400 MB
+    ASSERT_TRUE(window->preview.Picture().Reading());
     changed = {};
     // Under way (reading it all takes a good part of a second).
     std::this_thread::sleep_for(std::chrono::milliseconds(50));

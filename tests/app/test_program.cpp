@@ -30,15 +30,16 @@ public:
     }
     void OptionsWindowCreated(TWallturnOptions& options) override
     {
-        // Loaded: the timer runs; the creation handler has not run yet.
-        steps.push_back("options window, forms " + Forms() + ", timer " + (options.Timer1.Enabled() ? "on" : "off")
-                        + ", countdown " + std::to_string(options.FMinutesLeft));
+        // Loaded: the timer runs; the rotation has not started yet.
+        options_ = &options;
+        steps.push_back("options window, forms " + Forms() + ", timer " + (options.minuteTimer.Enabled() ? "on" : "off")
+                        + ", countdown " + std::to_string(options.rotation.MinutesLeft()));
     }
     void AboutWindowCreated(TAboutBox& about) override
     {
         steps.push_back("about window, forms " + Forms() + ", countdown "
-                        + std::to_string(WallturnOptions->FMinutesLeft) + ", reachable "
-                        + (WallturnOptions->AboutBox == &about ? "yes" : "no"));
+                        + std::to_string(options_->rotation.MinutesLeft()) + ", reachable "
+                        + (options_->aboutBox == &about ? "yes" : "no"));
     }
     void AboutWindowDestroying(TAboutBox&) override { steps.push_back("about window gone, forms " + Forms()); }
     void OptionsWindowDestroying(TWallturnOptions&) override
@@ -52,13 +53,13 @@ public:
 
 private:
     std::string Forms() const { return std::to_string(application_->Forms().size()); }
+    TWallturnOptions* options_ = nullptr;
     controls::TApplication* application_ = nullptr;
 };
 
 struct ProgramTest : ::testing::Test {
     test::TempDir settings;
     test::TempDir images;
-    test::CurrentDirectoryGuard cwd;
     test::ScriptedToolkit toolkit;
     platform::posix::PosixProfileService profiles{settings.Path().string()};
     test::RecordingWallpaperSetter desktop;
@@ -75,8 +76,8 @@ TEST_F(ProgramTest, StartsInTheOrderOfStartUpAndEndsTheOtherWayRound)
     settings.Write("wallturn.ini", "[Settings]\nScrollTime=7\nImageDirectory=" + images.WithSlash() + "\n");
     {
         Program program(toolkit, windows, "Wallturn", Services());
-        EXPECT_EQ(WallturnOptions, &program.Options());
-        EXPECT_EQ(AboutBox, &program.About());
+        // What the handlers reach: the About window from the options window.
+        EXPECT_EQ(program.Options().aboutBox, &program.About());
         EXPECT_FALSE(program.Options().Visible()) << "the message loop shows it";
         EXPECT_FALSE(program.About().Visible());
         EXPECT_EQ(program.Application().MainForm(), &program.Options());
@@ -91,8 +92,6 @@ TEST_F(ProgramTest, StartsInTheOrderOfStartUpAndEndsTheOtherWayRound)
     };
     EXPECT_EQ(windows.steps, expected);
     EXPECT_TRUE(toolkit.messageBoxes.empty());
-    EXPECT_EQ(WallturnOptions, nullptr);
-    EXPECT_EQ(AboutBox, nullptr);
 }
 
 TEST_F(ProgramTest, FailedStartUpIsShownBeforeTheAboutWindowAndTheProgramStartsAllTheSame)
@@ -103,7 +102,7 @@ TEST_F(ProgramTest, FailedStartUpIsShownBeforeTheAboutWindowAndTheProgramStartsA
     ASSERT_EQ(windows.steps.size(), 4u);
     EXPECT_EQ(windows.steps[2], "error box");
     EXPECT_EQ(windows.steps[3].rfind("about window, forms 2", 0), 0u) << windows.steps[3];
-    EXPECT_EQ(program.Options().FPosition, -1);
+    EXPECT_EQ(program.Options().rotation.Position(), -1);
     program.Show();
     EXPECT_TRUE(program.Options().Visible());
 }
@@ -115,12 +114,11 @@ TEST_F(ProgramTest, EndOfSessionDropsTheAboutWindowAndStopsTheRotationAtOnce)
     program.About().Show();
     program.EndSession();
     EXPECT_FALSE(program.Options().Visible());
-    EXPECT_FALSE(program.Options().Timer1.Enabled());
-    EXPECT_EQ(AboutBox, nullptr);
-    EXPECT_EQ(program.Options().AboutBox, nullptr);
+    EXPECT_FALSE(program.Options().minuteTimer.Enabled());
+    EXPECT_EQ(program.Options().aboutBox, nullptr);
     EXPECT_EQ(windows.steps.back(), "about window gone, forms 2");
     // The About menu item finds no window to show and does no harm.
-    program.Options().About1Click(nullptr);
+    program.Options().onAboutClicked();
     EXPECT_TRUE(toolkit.messageBoxes.empty());
 }
 

@@ -97,9 +97,9 @@ TEST_F(Application, DispatchWithoutFailureShowsNothingAndTheProgramGoesOn)
 
 TEST_F(Application, GuardedRunsTheHandlerInsideDispatchWithItsSender)
 {
-    core::TObject sender;
-    core::TObject* seen = nullptr;
-    TNotifyEvent guarded = app.Guarded([&](core::TObject* s) {
+    controls::TObject sender;
+    controls::TObject* seen = nullptr;
+    TNotifyEvent guarded = app.Guarded([&](controls::TObject* s) {
         seen = s;
         throw core::Exception("tick failed");
     });

@@ -15,8 +15,8 @@ TEST(BitBtn, ClickRunsTheHandlerWithTheButtonAsSender)
 {
     TBitBtn button("BitBtn1", {});
     EXPECT_NO_THROW(button.Click()); // no handler bound
-    core::TObject* sender = nullptr;
-    button.OnClick = [&](core::TObject* s) { sender = s; };
+    controls::TObject* sender = nullptr;
+    button.OnClick = [&](controls::TObject* s) { sender = s; };
     button.Click();
     EXPECT_EQ(sender, &button);
 }
@@ -36,7 +36,7 @@ TEST_P(CheckBoxClicks, ComeOnEveryChangeOfState)
 {
     TCheckBox box("CheckBox1", {});
     std::vector<bool> seen;
-    box.OnClick = [&](core::TObject* s) {
+    box.OnClick = [&](controls::TObject* s) {
         EXPECT_EQ(s, &box);
         seen.push_back(box.Checked());
     };
@@ -59,7 +59,7 @@ TEST(CheckBox, UserToggleFlipsAndClicksLikeTheProgram)
 {
     TCheckBox box("CheckBox1", {});
     int clicks = 0;
-    box.OnClick = [&](core::TObject*) { ++clicks; };
+    box.OnClick = [&](controls::TObject*) { ++clicks; };
     box.UserToggle();
     EXPECT_TRUE(box.Checked());
     box.UserToggle();
@@ -86,7 +86,7 @@ TEST_P(RadioGroupSelect, ClampsAndClicksOnlyOnSelectingAnotherItem)
     group.SetItemIndex(GetParam().start);
     int clicks = 0;
     int indexSeen = -2;
-    group.OnClick = [&](core::TObject* s) {
+    group.OnClick = [&](controls::TObject* s) {
         EXPECT_EQ(s, &group);
         ++clicks;
         indexSeen = group.ItemIndex();
@@ -117,7 +117,7 @@ TEST(RadioGroup, ClampsToItsOwnItems)
 {
     TRadioGroup group("RadioGroup1", {});
     int clicks = 0;
-    group.OnClick = [&](core::TObject*) { ++clicks; };
+    group.OnClick = [&](controls::TObject*) { ++clicks; };
     group.SetItemIndex(0); // no items: nothing to select
     EXPECT_EQ(group.ItemIndex(), -1);
     group.SetItems({"a", "b", "c"});
@@ -133,7 +133,7 @@ TEST(RadioGroup, ClearingRedrawsWithoutAClick)
     group.SetItemIndex(1);
     int redraws = 0, clicks = 0;
     const auto connection = group.Changed.Connect([&] { ++redraws; });
-    group.OnClick = [&](core::TObject*) { ++clicks; };
+    group.OnClick = [&](controls::TObject*) { ++clicks; };
     group.SetItemIndex(-1);
     EXPECT_EQ(redraws, 1);
     EXPECT_EQ(clicks, 0);
@@ -294,7 +294,7 @@ TEST_P(RadioGroupArrows, MoveTheFocusAndTheSelectionInOneColumn)
     group.SetItems({"a", "b", "c"});
     group.SetItemIndex(GetParam().selected);
     int clicks = 0;
-    group.OnClick = [&](core::TObject*) { ++clicks; };
+    group.OnClick = [&](controls::TObject*) { ++clicks; };
     EXPECT_EQ(group.KeyArrow(GetParam().focused, GetParam().key), GetParam().focusAfter);
     EXPECT_EQ(group.ItemIndex(), GetParam().selectedAfter);
     EXPECT_EQ(clicks, GetParam().selectedAfter != GetParam().selected ? 1 : 0);

@@ -56,8 +56,8 @@ TEST(Edit, ExitRunsTheHandlerWithTheBoxAsSenderAndLeavesTheFlag)
 {
     TEdit edit("Edit1", {});
     edit.UserEdit("typed");
-    core::TObject* sender = nullptr;
-    edit.OnExit = [&](core::TObject* s) { sender = s; };
+    controls::TObject* sender = nullptr;
+    edit.OnExit = [&](controls::TObject* s) { sender = s; };
     edit.DoExit();
     EXPECT_EQ(sender, &edit);
     EXPECT_TRUE(edit.Modified());

@@ -14,7 +14,7 @@
 namespace fs = std::filesystem;
 using wallturn::controls::TFileListBox;
 using wallturn::core::EInOutError;
-using wallturn::core::TObject;
+using wallturn::controls::TObject;
 using wallturn::test::CurrentDirectoryGuard;
 using wallturn::test::TempDir;
 using Names = std::vector<std::string>;
@@ -71,7 +71,7 @@ TEST_F(FileListBoxTest, ListsTheDirectoryItEntered)
     fs::create_directory(dir.Path() / "y.bmp");
 
     box.SetDirectory(dir.WithSlash());
-    EXPECT_TRUE(fs::equivalent(fs::current_path(), dir.Path()));
+    EXPECT_TRUE(fs::equivalent(box.Directory(), dir.Path()));
     EXPECT_EQ(box.Count(), 0) << "pointing at a directory does not read it yet";
 
     box.Update();
@@ -91,7 +91,21 @@ TEST_F(FileListBoxTest, UpdateReadsTheDirectoryAgainAndEntersIt)
     box.Update();
     EXPECT_EQ(Entries(), (Names{"a.bmp", "b.bmp"}));
     EXPECT_EQ(box.ItemIndex(), -1) << "a new reading has no selection";
-    EXPECT_TRUE(fs::equivalent(fs::current_path(), dir.Path()));
+    EXPECT_TRUE(fs::equivalent(box.Directory(), dir.Path()));
+}
+
+TEST_F(FileListBoxTest, ListingLeavesTheProcessInItsCurrentDirectory)
+{
+    dir.Write("pics/sea.bmp");
+    fs::current_path(other.Path());
+    Show(dir);
+    box.SetDirectory("pics/");
+    box.Update();
+    EXPECT_EQ(Entries(), (Names{"sea.bmp"})) << "taken from the listed directory";
+    EXPECT_TRUE(fs::equivalent(fs::current_path(), other.Path()));
+    EXPECT_TRUE(fs::equivalent(box.PathOf("sea.bmp"), dir.Path() / "pics" / "sea.bmp"));
+    const std::string absolute = (other.Path() / "sea.bmp").string();
+    EXPECT_EQ(box.PathOf(absolute), absolute);
 }
 
 TEST_F(FileListBoxTest, RemembersARelativeDirectoryAsTheOneItEntered)
@@ -125,7 +139,7 @@ TEST_F(FileListBoxTest, EmptyDirectoryValueKeepsTheListedDirectory)
     box.SetDirectory("");
     box.Update();
     EXPECT_EQ(Entries(), (Names{"a.bmp"}));
-    EXPECT_TRUE(fs::equivalent(fs::current_path(), dir.Path()));
+    EXPECT_TRUE(fs::equivalent(box.Directory(), dir.Path()));
 }
 
 TEST_F(FileListBoxTest, DirectoryThatCannotBeEnteredKeepsEverything)
@@ -145,7 +159,7 @@ TEST_F(FileListBoxTest, DirectoryThatCannotBeEnteredKeepsEverything)
     EXPECT_EQ(box.Directory(), listed);
     EXPECT_EQ(Entries(), (Names{"a.bmp"}));
     EXPECT_EQ(box.ItemIndex(), 0);
-    EXPECT_TRUE(fs::equivalent(fs::current_path(), dir.Path()));
+    EXPECT_TRUE(fs::equivalent(box.Directory(), dir.Path()));
 }
 
 TEST_F(FileListBoxTest, VanishedDirectoryFailsTheUpdateAndKeepsTheEntries)

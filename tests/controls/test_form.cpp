@@ -24,35 +24,35 @@ namespace {
 class TestWindow : public TForm {
 public:
     TestWindow(TApplication& app, Toolkit& toolkit, platform::DirectoryService& dirs, std::vector<std::string>& log)
-        : TForm(app, "TestWindow"), SpinEdit1("SpinEdit1", {}, toolkit), FileListBox1("FileListBox1", {}, dirs)
+        : TForm(app, "TestWindow"), intervalEdit("SpinEdit1", {}, toolkit), imageList("FileListBox1", {}, dirs)
     {
-        BitBtn1.SetDefault(true);
-        BitBtn2.Cancel = true;
-        BitBtn3.Cancel = true;
-        RadioGroup1.SetItems({"In Order", "Randomly"});
+        okButton.SetDefault(true);
+        cancelButton.Cancel = true;
+        exitButton.Cancel = true;
+        orderGroup.SetItems({"In Order", "Randomly"});
         int order = 0;
-        for (TControl* c : std::vector<TControl*>{&Label1, &BitBtn1, &BitBtn2, &Edit1, &CheckBox1, &SpinEdit1,
-                                                  &RadioGroup1, &BitBtn3, &FileListBox1, &Button1, &Panel1}) {
+        for (TControl* c : std::vector<TControl*>{&imagesLabel, &okButton, &cancelButton, &pathEdit, &tileCheckBox, &intervalEdit,
+                                                  &orderGroup, &exitButton, &imageList, &browseButton, &previewPanel}) {
             Insert(*c);
-            if (c != &Label1) c->SetTabOrder(order++);
+            if (c != &imagesLabel) c->SetTabOrder(order++);
         }
-        for (TBitBtn* b : {&BitBtn1, &BitBtn2, &BitBtn3, &Button1})
-            b->OnClick = [&log, b](core::TObject*) { log.push_back("click " + b->Name()); };
-        for (TEdit* e : std::vector<TEdit*>{&Edit1, &SpinEdit1})
-            e->OnExit = [&log, e](core::TObject*) { log.push_back("exit " + e->Name() + " " + e->Text()); };
+        for (TBitBtn* b : {&okButton, &cancelButton, &exitButton, &browseButton})
+            b->OnClick = [&log, b](controls::TObject*) { log.push_back("click " + b->Name()); };
+        for (TEdit* e : std::vector<TEdit*>{&pathEdit, &intervalEdit})
+            e->OnExit = [&log, e](controls::TObject*) { log.push_back("exit " + e->Name() + " " + e->Text()); };
     }
 
-    TLabel Label1{"Label1", {}};
-    TBitBtn BitBtn1{"BitBtn1", {}};
-    TBitBtn BitBtn2{"BitBtn2", {}};
-    TEdit Edit1{"Edit1", {}};
-    TCheckBox CheckBox1{"CheckBox1", {}};
-    TSpinEdit SpinEdit1;
-    TRadioGroup RadioGroup1{"RadioGroup1", {}};
-    TBitBtn BitBtn3{"BitBtn3", {}};
-    TFileListBox FileListBox1;
-    TBitBtn Button1{"Button1", {}};
-    TPanel Panel1{"Panel1", {}};
+    TLabel imagesLabel{"Label1", {}};
+    TBitBtn okButton{"BitBtn1", {}};
+    TBitBtn cancelButton{"BitBtn2", {}};
+    TEdit pathEdit{"Edit1", {}};
+    TCheckBox tileCheckBox{"CheckBox1", {}};
+    TSpinEdit intervalEdit;
+    TRadioGroup orderGroup{"RadioGroup1", {}};
+    TBitBtn exitButton{"BitBtn3", {}};
+    TFileListBox imageList;
+    TBitBtn browseButton{"Button1", {}};
+    TPanel previewPanel{"Panel1", {}};
 
     TControl* Find(const std::string& name) const
     {
@@ -96,8 +96,8 @@ TEST_F(Form, TabOrderHoldsTheFocusableControlsSorted)
 
 TEST_F(Form, TabOrderSortsByTabOrderNotCreation)
 {
-    form.BitBtn1.SetTabOrder(20);
-    form.Button1.SetTabOrder(-1); // out of the tab order
+    form.okButton.SetTabOrder(20);
+    form.browseButton.SetTabOrder(-1); // out of the tab order
     const auto list = form.TabOrderList();
     EXPECT_EQ(list.front()->Name(), "BitBtn2");
     EXPECT_EQ(list.back()->Name(), "BitBtn1");
@@ -116,7 +116,7 @@ TEST_F(Form, TabWrapsForwardAndBackward)
     EXPECT_EQ(visited[7], "Button1");
     EXPECT_EQ(visited[8], "BitBtn1") << "Tab wraps after the last control";
     EXPECT_EQ(visited[9], "BitBtn2");
-    form.FocusControl(&form.BitBtn1);
+    form.FocusControl(&form.okButton);
     form.SelectNext(false);
     EXPECT_EQ(Focused(), "Button1") << "Shift+Tab wraps before the first control";
 }
@@ -127,7 +127,7 @@ TEST_F(Form, TabWithoutFocusStartsAtAnEnd)
     EXPECT_EQ(Focused(), "BitBtn1");
     TestWindow other(app, toolkit, *dirs, log);
     other.SelectNext(false);
-    EXPECT_EQ(other.ActiveControl(), &other.Button1);
+    EXPECT_EQ(other.ActiveControl(), &other.browseButton);
 }
 
 // ---- activation ----
@@ -137,7 +137,7 @@ TEST_F(Form, FirstActivationFocusesTheFirstInTabOrderLaterOnesKeepTheLast)
     EXPECT_EQ(Focused(), "(none)");
     form.Activated();
     EXPECT_EQ(Focused(), "BitBtn1");
-    form.FocusControl(&form.Edit1);
+    form.FocusControl(&form.pathEdit);
     log.clear();
     form.Activated();
     form.Hide();
@@ -149,7 +149,7 @@ TEST_F(Form, FirstActivationFocusesTheFirstInTabOrderLaterOnesKeepTheLast)
 
 TEST_F(Form, FocusSetBeforeTheFirstActivationIsKept)
 {
-    form.FocusControl(&form.SpinEdit1);
+    form.FocusControl(&form.intervalEdit);
     form.Activated();
     EXPECT_EQ(Focused(), "SpinEdit1");
 }
@@ -159,14 +159,14 @@ TEST_F(Form, FocusSetBeforeTheFirstActivationIsKept)
 TEST_F(Form, ExitComesOnlyWhenTheFocusMovesToAnotherControl)
 {
     FocusOn("Edit1");
-    form.Edit1.UserEdit("C:\\x");
-    form.FocusControl(&form.Edit1); // already there
+    form.pathEdit.UserEdit("C:\\x");
+    form.FocusControl(&form.pathEdit); // already there
     form.KeyEnter();                // presses OK, focus stays
     form.Hide();
     form.Show();
     form.Activated();
     EXPECT_EQ(log, (std::vector<std::string>{"click BitBtn1"}));
-    form.FocusControl(&form.CheckBox1);
+    form.FocusControl(&form.tileCheckBox);
     EXPECT_EQ(log.back(), "exit Edit1 C:\\x");
 }
 
@@ -174,30 +174,30 @@ TEST_F(Form, AMouseClickOnCancelGivesTheExitBeforeTheClick)
 {
     // What the binding does for a mouse press and release on a button.
     FocusOn("Edit1");
-    form.Edit1.UserEdit("/pics/sea.bmp");
-    form.FocusControl(&form.BitBtn2);
-    form.BitBtn2.Click();
+    form.pathEdit.UserEdit("/pics/sea.bmp");
+    form.FocusControl(&form.cancelButton);
+    form.cancelButton.Click();
     EXPECT_EQ(log, (std::vector<std::string>{"exit Edit1 /pics/sea.bmp", "click BitBtn2"}));
 }
 
 TEST_F(Form, TabOutOfTheSpinBoxCorrectsAfterItsHandler)
 {
     FocusOn("SpinEdit1");
-    form.SpinEdit1.UserEdit("75");
+    form.intervalEdit.UserEdit("75");
     form.SelectNext(true);
     EXPECT_EQ(Focused(), "RadioGroup1");
     EXPECT_EQ(log, (std::vector<std::string>{"exit SpinEdit1 75"}));
-    EXPECT_EQ(form.SpinEdit1.Text(), "60");
+    EXPECT_EQ(form.intervalEdit.Text(), "60");
 }
 
 TEST_F(Form, AFailingExitHandlerStillLetsTheFocusMove)
 {
     FocusOn("SpinEdit1");
-    form.SpinEdit1.UserEdit("75");
-    form.SpinEdit1.OnExit = [](core::TObject*) { throw std::runtime_error("'75' is not what I wanted"); };
-    app.Dispatch([&] { form.FocusControl(&form.CheckBox1); });
+    form.intervalEdit.UserEdit("75");
+    form.intervalEdit.OnExit = [](controls::TObject*) { throw std::runtime_error("'75' is not what I wanted"); };
+    app.Dispatch([&] { form.FocusControl(&form.tileCheckBox); });
     EXPECT_EQ(Focused(), "CheckBox1");
-    EXPECT_EQ(form.SpinEdit1.Text(), "75") << "no correction after a failed exit handler";
+    EXPECT_EQ(form.intervalEdit.Text(), "75") << "no correction after a failed exit handler";
     ASSERT_EQ(toolkit.messageBoxes.size(), 1u);
     EXPECT_EQ(toolkit.messageBoxes[0].text, "'75' is not what I wanted.");
 }
@@ -207,10 +207,10 @@ TEST_F(Form, AFailingExitHandlerStillLetsTheFocusMove)
 TEST_F(Form, ArrowPressTakesTheFocusFirstThenSteps)
 {
     FocusOn("Edit1");
-    form.Edit1.UserEdit("C:\\Pictures\\");
-    form.SpinEdit1.SetText("5");
+    form.pathEdit.UserEdit("C:\\Pictures\\");
+    form.intervalEdit.SetText("5");
     int heldAsked = 0;
-    const bool pressed = form.SpinEdit1.ArrowMouseDown(true, [&] {
+    const bool pressed = form.intervalEdit.ArrowMouseDown(true, [&] {
         ++heldAsked;
         EXPECT_EQ(log, (std::vector<std::string>{"exit Edit1 C:\\Pictures\\"})) << "the exit event comes first";
         return true;
@@ -218,46 +218,46 @@ TEST_F(Form, ArrowPressTakesTheFocusFirstThenSteps)
     EXPECT_TRUE(pressed);
     EXPECT_EQ(heldAsked, 1);
     EXPECT_EQ(Focused(), "SpinEdit1");
-    EXPECT_EQ(form.SpinEdit1.Text(), "6");
+    EXPECT_EQ(form.intervalEdit.Text(), "6");
     EXPECT_EQ(toolkit.OnlyRunningInterval(), TSpinEdit::FirstRepeatMs) << "held: it goes on repeating";
-    form.SpinEdit1.ArrowReleased();
+    form.intervalEdit.ArrowReleased();
     EXPECT_EQ(toolkit.RunningTimers(), 0);
 }
 
 TEST_F(Form, ArrowPressWhoseButtonABoxTookStepsNot)
 {
     FocusOn("Edit1");
-    form.Edit1.OnExit = [](core::TObject*) { throw std::runtime_error("No such folder"); };
-    form.SpinEdit1.SetText("5");
+    form.pathEdit.OnExit = [](controls::TObject*) { throw std::runtime_error("No such folder"); };
+    form.intervalEdit.SetText("5");
     bool boxBeforeAsking = false;
-    const bool pressed = form.SpinEdit1.ArrowMouseDown(false, [&] {
+    const bool pressed = form.intervalEdit.ArrowMouseDown(false, [&] {
         boxBeforeAsking = toolkit.messageBoxes.size() == 1;
         return false; // the box took the release of the button
     });
     EXPECT_FALSE(pressed);
     EXPECT_TRUE(boxBeforeAsking) << "the failed exit event is reported like any event's";
     EXPECT_EQ(Focused(), "SpinEdit1");
-    EXPECT_EQ(form.SpinEdit1.Text(), "5");
+    EXPECT_EQ(form.intervalEdit.Text(), "5");
     EXPECT_EQ(toolkit.RunningTimers(), 0);
 }
 
 TEST_F(Form, ArrowPressAfterAFailedExitStillStepsWhileHeld)
 {
     FocusOn("Edit1");
-    form.Edit1.OnExit = [](core::TObject*) { throw std::runtime_error("No such folder"); };
-    form.SpinEdit1.SetText("5");
-    EXPECT_TRUE(form.SpinEdit1.ArrowMouseDown(false, [] { return true; }));
-    EXPECT_EQ(form.SpinEdit1.Text(), "4");
+    form.pathEdit.OnExit = [](controls::TObject*) { throw std::runtime_error("No such folder"); };
+    form.intervalEdit.SetText("5");
+    EXPECT_TRUE(form.intervalEdit.ArrowMouseDown(false, [] { return true; }));
+    EXPECT_EQ(form.intervalEdit.Text(), "4");
     ASSERT_EQ(toolkit.messageBoxes.size(), 1u);
     EXPECT_EQ(toolkit.messageBoxes[0].text, "No such folder.");
-    form.SpinEdit1.ArrowReleased();
+    form.intervalEdit.ArrowReleased();
 }
 
 TEST_F(Form, AnExitHandlerThatMovesTheFocusItselfWins)
 {
     FocusOn("Edit1");
-    form.Edit1.OnExit = [&](core::TObject*) { form.FocusControl(&form.Edit1); };
-    form.FocusControl(&form.Button1);
+    form.pathEdit.OnExit = [&](controls::TObject*) { form.FocusControl(&form.pathEdit); };
+    form.FocusControl(&form.browseButton);
     EXPECT_EQ(Focused(), "Edit1");
 }
 
@@ -265,9 +265,9 @@ TEST_F(Form, FocusGoesOnlyToFocusableControlsOfThisForm)
 {
     FocusOn("Edit1");
     TestWindow other(app, toolkit, *dirs, log);
-    form.FocusControl(&other.CheckBox1);
-    form.FocusControl(&form.Label1);
-    form.FocusControl(&form.Panel1);
+    form.FocusControl(&other.tileCheckBox);
+    form.FocusControl(&form.imagesLabel);
+    form.FocusControl(&form.previewPanel);
     form.FocusControl(nullptr);
     EXPECT_EQ(Focused(), "Edit1");
     EXPECT_TRUE(log.empty());
@@ -317,8 +317,8 @@ INSTANTIATE_TEST_SUITE_P(Controls, FormKeys,
 
 TEST_F(Form, EscapePressesTheFirstCancelButtonInCreationOrderNotTabOrder)
 {
-    form.BitBtn2.SetTabOrder(30);
-    form.BitBtn3.SetTabOrder(0);
+    form.cancelButton.SetTabOrder(30);
+    form.exitButton.SetTabOrder(0);
     FocusOn("Edit1");
     form.KeyEscape();
     EXPECT_EQ(log, cancel);
@@ -332,9 +332,9 @@ TEST_F(Form, EnterWithoutFocusPressesTheDefaultButton)
 
 TEST_F(Form, EnterAndEscapeWithoutSuchButtonsDoNothing)
 {
-    form.BitBtn1.SetDefault(false);
-    form.BitBtn2.Cancel = false;
-    form.BitBtn3.Cancel = false;
+    form.okButton.SetDefault(false);
+    form.cancelButton.Cancel = false;
+    form.exitButton.Cancel = false;
     FocusOn("CheckBox1");
     form.KeyEnter();
     form.KeyEscape();

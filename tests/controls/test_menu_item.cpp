@@ -12,8 +12,8 @@ TEST(MenuItem, ClickRunsItsHandler)
     TMenuItem& file = bar.Add("File1", "&File");
     TMenuItem& exit = file.Add("Exit1", "&Exit");
     TMenuItem& about = bar.Add("About1", "&About");
-    core::TObject* sender = nullptr;
-    about.OnClick = [&](core::TObject* s) { sender = s; };
+    controls::TObject* sender = nullptr;
+    about.OnClick = [&](controls::TObject* s) { sender = s; };
     EXPECT_NO_THROW(exit.Click()); // no handler bound
     about.Click();
     EXPECT_EQ(sender, &about);

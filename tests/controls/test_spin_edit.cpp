@@ -259,7 +259,7 @@ TEST_P(SpinExit, HandlerSeesTheTypedTextThenTheBoxCorrectsIt)
     const ExitCase& c = GetParam();
     spin.UserEdit(c.typed);
     std::string seen;
-    spin.OnExit = [&](core::TObject*) { seen = spin.Text(); };
+    spin.OnExit = [&](controls::TObject*) { seen = spin.Text(); };
     spin.DoExit();
     EXPECT_EQ(seen, c.typed);
     EXPECT_EQ(spin.Text(), c.afterExit);
@@ -280,7 +280,7 @@ TEST(SpinExitFailure, AFailingHandlerLeavesTheTextUncorrected)
     test::ScriptedToolkit toolkit;
     TSpinEdit spin("SpinEdit1", {}, toolkit);
     spin.UserEdit("75");
-    spin.OnExit = [](core::TObject*) { throw std::runtime_error("'75x' is not a valid integer value"); };
+    spin.OnExit = [](controls::TObject*) { throw std::runtime_error("'75x' is not a valid integer value"); };
     EXPECT_THROW(spin.DoExit(), std::runtime_error);
     EXPECT_EQ(spin.Text(), "75");
     EXPECT_TRUE(spin.Modified());

@@ -20,7 +20,7 @@ protected:
 
     Timer()
     {
-        timer.OnTimer = [this](core::TObject* s) {
+        timer.OnTimer = [this](controls::TObject* s) {
             EXPECT_EQ(s, &timer);
             ++ticks;
         };
@@ -94,7 +94,7 @@ TEST_F(Timer, AFailingTickShowsOneBoxAndLaterTicksWaitForIt)
 {
     timer.SetInterval(60000);
     int runs = 0;
-    timer.OnTimer = app.Guarded([&](core::TObject*) {
+    timer.OnTimer = app.Guarded([&](controls::TObject*) {
         ++runs;
         throw core::EInOutError(3);
     });
@@ -117,7 +117,7 @@ TEST_F(Timer, AFailingTickShowsOneBoxAndLaterTicksWaitForIt)
 
 TEST_F(Timer, ATickWaitingInAModalBoxDropsTheTicksMeanwhile)
 {
-    timer.OnTimer = [&](core::TObject*) {
+    timer.OnTimer = [&](controls::TObject*) {
         ++ticks;
         toolkit.ShowMessageBox({"Wallturn", "waiting", MessageIcon::Information});
     };
@@ -132,7 +132,7 @@ TEST_F(Timer, ATickWaitingInAModalBoxDropsTheTicksMeanwhile)
 
 TEST_F(Timer, AnExceptionLeavingTheTickDoesNotStopLaterTicks)
 {
-    timer.OnTimer = [&](core::TObject*) {
+    timer.OnTimer = [&](controls::TObject*) {
         ++ticks;
         throw std::runtime_error("unguarded");
     };

@@ -21,11 +21,11 @@ TEST_P(TrayIconMouse, RaisesTheMatchingEvent)
 {
     TTrayIcon tray;
     int clicks = 0, doubleClicks = 0;
-    tray.OnClick = [&](core::TObject* s) {
+    tray.OnClick = [&](controls::TObject* s) {
         EXPECT_EQ(s, &tray);
         ++clicks;
     };
-    tray.OnDblClick = [&](core::TObject* s) {
+    tray.OnDblClick = [&](controls::TObject* s) {
         EXPECT_EQ(s, &tray);
         ++doubleClicks;
     };

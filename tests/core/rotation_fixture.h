@@ -24,8 +24,8 @@ protected:
     // then builds the catalogue.
     void Fill(const std::string& directory, const std::string& currentFile)
     {
-        rotation.FImageDirectory = directory;
-        rotation.FCurrentFile = currentFile;
+        rotation.SetImageFolder(directory);
+        rotation.ChooseListedPicture(currentFile);
         rotation.FillImageList();
     }
 

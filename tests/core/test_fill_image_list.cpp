@@ -28,17 +28,17 @@ TEST_F(FillImageList, ListsTheNormalBitmapFilesIntoListAndCatalogue)
     fs::create_directory(dir.Path() / "y.bmp");
     dir.Write("z.bmp");
     fs::permissions(dir.Path() / "z.bmp", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    rotation.FMinutesLeft = 7;
+    rotation.CountDownFrom(7);
 
     Fill(dir.WithSlash(), "b.bmp");
 
-    EXPECT_EQ(rotation.ImageFiles, (Names{"A.BMP", "b.bmp", "z.bmp"}));
-    EXPECT_EQ(ListEntries(), rotation.ImageFiles);
-    EXPECT_EQ(rotation.FPosition, 2);
+    EXPECT_EQ(rotation.Catalogue(), (Names{"A.BMP", "b.bmp", "z.bmp"}));
+    EXPECT_EQ(ListEntries(), rotation.Catalogue());
+    EXPECT_EQ(rotation.Position(), 2);
     EXPECT_EQ(list.ItemIndex(), 1);
-    EXPECT_EQ(rotation.FCurrentFile, "b.bmp");
-    EXPECT_TRUE(fs::equivalent(fs::current_path(), dir.Path())) << "the listed directory becomes the current one";
-    EXPECT_EQ(rotation.FMinutesLeft, 7) << "the countdown is not the fill's business";
+    EXPECT_EQ(rotation.CurrentFile(), "b.bmp");
+    EXPECT_TRUE(fs::equivalent(list.Directory(), dir.Path())) << "the list keeps the directory it lists";
+    EXPECT_EQ(rotation.MinutesLeft(), 7) << "the countdown is not the fill's business";
     EXPECT_TRUE(desktop.calls.empty());
     EXPECT_TRUE(profiles.writes.empty());
 }
@@ -59,10 +59,10 @@ TEST_P(CurrentImageLookup, FindsItByExactNameOrFallsBackToTheFirstEntry)
     for (const char* name : {"Forest.bmp", "b.bmp", "A.BMP"})
         dir.Write(name);
     Fill(dir.WithSlash(), GetParam().current);
-    EXPECT_EQ(rotation.ImageFiles, (Names{"A.BMP", "b.bmp", "Forest.bmp"}));
-    EXPECT_EQ(rotation.FPosition, GetParam().position);
+    EXPECT_EQ(rotation.Catalogue(), (Names{"A.BMP", "b.bmp", "Forest.bmp"}));
+    EXPECT_EQ(rotation.Position(), GetParam().position);
     EXPECT_EQ(list.ItemIndex(), GetParam().selected);
-    EXPECT_EQ(rotation.FCurrentFile, GetParam().currentAfter);
+    EXPECT_EQ(rotation.CurrentFile(), GetParam().currentAfter);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CurrentImageLookup, ::testing::Values(
@@ -79,14 +79,14 @@ TEST_F(FillImageList, DirectoryWithoutBitmapsEmptiesTheCatalogue)
     dir.Write("empty/notes.txt");
     fs::create_directory(dir.Path() / "empty/sub.bmp");
     Fill(dir.WithSlash() + "full/", "a.bmp");
-    ASSERT_EQ(rotation.FPosition, 1);
+    ASSERT_EQ(rotation.Position(), 1);
 
     Fill(dir.WithSlash() + "empty/", "a.bmp");
-    EXPECT_TRUE(rotation.ImageFiles.empty());
+    EXPECT_TRUE(rotation.Catalogue().empty());
     EXPECT_EQ(list.Count(), 0);
     EXPECT_EQ(list.ItemIndex(), -1);
-    EXPECT_EQ(rotation.FCurrentFile, "");
-    EXPECT_EQ(rotation.FPosition, -1);
+    EXPECT_EQ(rotation.CurrentFile(), "");
+    EXPECT_EQ(rotation.Position(), -1);
 }
 
 struct FailureCase {
@@ -106,12 +106,12 @@ TEST_P(FailedFill, KeepsCatalogueListAndCurrentImage)
     dir.Write("good/b.bmp");
     dir.Write("file.bmp");
     Fill(dir.WithSlash() + "good/", "b.bmp");
-    const Names before = rotation.ImageFiles;
+    const Names before = rotation.Catalogue();
     const std::string listed = list.Directory();
 
-    rotation.FImageDirectory = dir.WithSlash() + GetParam().path;
-    rotation.FCurrentFile = "picked.bmp";
-    rotation.FMinutesLeft = 1;
+    rotation.SetImageFolder(dir.WithSlash() + GetParam().path);
+    rotation.ChooseListedPicture("picked.bmp");
+    rotation.CountDownFrom(1);
     try {
         rotation.FillImageList();
         FAIL() << "no error";
@@ -119,16 +119,16 @@ TEST_P(FailedFill, KeepsCatalogueListAndCurrentImage)
         EXPECT_EQ(error.ErrorCode(), GetParam().code);
         EXPECT_EQ(error.Message(), GetParam().message);
     }
-    EXPECT_EQ(rotation.FPosition, -1);
-    EXPECT_EQ(rotation.ImageFiles, before);
-    EXPECT_EQ(rotation.FCurrentFile, "picked.bmp");
+    EXPECT_EQ(rotation.Position(), -1);
+    EXPECT_EQ(rotation.Catalogue(), before);
+    EXPECT_EQ(rotation.CurrentFile(), "picked.bmp");
     EXPECT_EQ(ListEntries(), before);
     EXPECT_EQ(list.ItemIndex(), 1);
     EXPECT_EQ(list.Directory(), listed);
-    EXPECT_TRUE(fs::equivalent(fs::current_path(), dir.Path() / "good"));
+    EXPECT_TRUE(fs::equivalent(list.Directory(), dir.Path() / "good"));
 
-    rotation.Timer1Timer(nullptr);
-    EXPECT_EQ(rotation.FMinutesLeft, 1) << "the rotation idles until a fill succeeds";
+    rotation.Tick();
+    EXPECT_EQ(rotation.MinutesLeft(), 1) << "the rotation idles until a fill succeeds";
     EXPECT_TRUE(desktop.calls.empty());
 }
 
@@ -156,7 +156,7 @@ TEST_F(FillImageList, UnreadableDirectoryIsAccessDenied)
                 Fill(directory, "a.bmp");
                 return 200;
             } catch (const EInOutError& error) {
-                if (rotation.ImageFiles != Names{"a.bmp"} || rotation.FPosition != -1) return 201;
+                if (rotation.Catalogue() != Names{"a.bmp"} || rotation.Position() != -1) return 201;
                 return error.ErrorCode();
             }
         }, true);
@@ -173,8 +173,8 @@ TEST_F(FillImageList, EmptyImageDirectoryListsTheCurrentDirectoryAtFirst)
     dir.Write("here.bmp");
     fs::current_path(dir.Path());
     Fill("", "");
-    EXPECT_EQ(rotation.ImageFiles, Names{"here.bmp"});
-    EXPECT_EQ(rotation.FCurrentFile, "here.bmp");
+    EXPECT_EQ(rotation.Catalogue(), Names{"here.bmp"});
+    EXPECT_EQ(rotation.CurrentFile(), "here.bmp");
     EXPECT_EQ(rotation.WallpaperPath(), "here.bmp") << "names relative to the listed directory";
 }
 
@@ -187,8 +187,8 @@ TEST_F(FillImageList, EmptyImageDirectoryListsTheDirectoryListedLast)
     fs::current_path(dir.Path() / "elsewhere");
 
     Fill("", "a.bmp");
-    EXPECT_EQ(rotation.ImageFiles, (Names{"a.bmp", "c.bmp"})) << "read again, not the old snapshot";
-    EXPECT_TRUE(fs::equivalent(fs::current_path(), dir.Path() / "first"));
+    EXPECT_EQ(rotation.Catalogue(), (Names{"a.bmp", "c.bmp"})) << "read again, not the old snapshot";
+    EXPECT_TRUE(fs::equivalent(list.Directory(), dir.Path() / "first"));
 }
 
 } // namespace

@@ -32,14 +32,14 @@ struct Fixture {
     void SettingsIni(const std::string& text) { settings.Write("wallturn.ini", text); }
 };
 
-TEST(ReadDesktopSettings, TakesTilingAndSplitsTheWallpaperPath)
+TEST(ReadDesktopKeys, TakesTilingAndSplitsTheWallpaperPath)
 {
     Fixture f;
     f.WinIni("[Desktop]\nTileWallpaper=1\nwallpaper=/home/ann/Pictures/sea.bmp\n");
-    f.rotation.ReadDesktopSettings();
-    EXPECT_EQ(f.rotation.FTileWallpaper, 1);
-    EXPECT_EQ(f.rotation.FImageDirectory, "/home/ann/Pictures/");
-    EXPECT_EQ(f.rotation.FCurrentFile, "sea.bmp");
+    f.rotation.ReadDesktopKeys();
+    EXPECT_EQ(f.rotation.StoredTileWallpaper(), 1);
+    EXPECT_EQ(f.rotation.ImageFolder(), "/home/ann/Pictures/");
+    EXPECT_EQ(f.rotation.CurrentFile(), "sea.bmp");
 }
 
 struct DesktopCase {
@@ -49,20 +49,20 @@ struct DesktopCase {
     const char* file;
 };
 
-class ReadDesktopSettingsTable : public ::testing::TestWithParam<DesktopCase> {};
+class ReadDesktopKeysTable : public ::testing::TestWithParam<DesktopCase> {};
 
-TEST_P(ReadDesktopSettingsTable, DefaultsAndOddValues)
+TEST_P(ReadDesktopKeysTable, DefaultsAndOddValues)
 {
     Fixture f;
     const DesktopCase& c = GetParam();
     if (c.winIni) f.WinIni(c.winIni);
-    f.rotation.ReadDesktopSettings();
-    EXPECT_EQ(f.rotation.FTileWallpaper, c.tile);
-    EXPECT_EQ(f.rotation.FImageDirectory, c.directory);
-    EXPECT_EQ(f.rotation.FCurrentFile, c.file);
+    f.rotation.ReadDesktopKeys();
+    EXPECT_EQ(f.rotation.StoredTileWallpaper(), c.tile);
+    EXPECT_EQ(f.rotation.ImageFolder(), c.directory);
+    EXPECT_EQ(f.rotation.CurrentFile(), c.file);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ReadDesktopSettingsTable, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(Cases, ReadDesktopKeysTable, ::testing::Values(
     DesktopCase{nullptr, 0, "", ""},
     DesktopCase{"[Other]\nTileWallpaper=1\n", 0, "", ""},
     DesktopCase{"[Desktop]\nTileWallpaper=yes\n", 0, "", ""},
@@ -71,15 +71,53 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReadDesktopSettingsTable, ::testing::Values(
     DesktopCase{"[Desktop]\nwallpaper=sea.bmp\n", 0, "", "sea.bmp"},
     DesktopCase{"[desktop]\nWALLPAPER=/p/sea.bmp\ntilewallpaper=$1\n", 1, "/p/", "sea.bmp"}));
 
-TEST(LoadSettings, DefaultsWithoutASettingsFile)
+// What "TileWallpaper" holds is written back as read, and only a 1 has the
+// desktop tile the picture; a click on the box makes it 1 or 0.
+struct TilingCase {
+    const char* stored;
+    const char* written;
+    platform::Placement placement;
+};
+
+class TilingTable : public ::testing::TestWithParam<TilingCase> {};
+
+TEST_P(TilingTable, StoredValueIsWrittenBackAndOnlyOneTiles)
+{
+    Fixture f;
+    const TilingCase& c = GetParam();
+    f.WinIni(std::string("[Desktop]\nTileWallpaper=") + c.stored + "\nwallpaper=/pics/sea.bmp\n");
+    f.rotation.ReadDesktopKeys();
+    f.rotation.ApplyWallpaper();
+    EXPECT_EQ(f.profiles.writes.front(), std::string("WIN.INI/Desktop/TileWallpaper=") + c.written);
+    EXPECT_EQ(f.desktop.placements, std::vector<platform::Placement>{c.placement});
+
+    for (const platform::Placement clicked : {platform::Placement::Tiled, platform::Placement::Centred}) {
+        f.rotation.SetPlacement(clicked);
+        f.rotation.ApplyWallpaper();
+        EXPECT_EQ(f.desktop.placements.back(), clicked);
+    }
+    EXPECT_EQ(f.settings.Read("WIN.INI"), "[Desktop]\nTileWallpaper=0\nwallpaper=/pics/sea.bmp\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TilingTable, ::testing::Values(
+    TilingCase{"1", "1", platform::Placement::Tiled},
+    TilingCase{"0", "0", platform::Placement::Centred},
+    TilingCase{"2", "2", platform::Placement::Centred},
+    TilingCase{"-1", "-1", platform::Placement::Centred},
+    TilingCase{"11", "11", platform::Placement::Centred},
+    TilingCase{"01", "1", platform::Placement::Tiled},
+    TilingCase{"yes", "0", platform::Placement::Centred},
+    TilingCase{"", "0", platform::Placement::Centred}));
+
+TEST(ReadSettings, DefaultsWithoutASettingsFile)
 {
     Fixture f;
     f.WinIni("[Desktop]\nwallpaper=/pics/sea.bmp\n");
-    f.rotation.ReadDesktopSettings();
-    f.rotation.LoadSettings();
-    EXPECT_EQ(f.rotation.FScrollTime, 15);
-    EXPECT_EQ(f.rotation.FOrderMode, 1);
-    EXPECT_EQ(f.rotation.FImageDirectory, "/pics/");
+    f.rotation.ReadDesktopKeys();
+    f.rotation.ReadSettings();
+    EXPECT_EQ(f.rotation.Interval(), 15);
+    EXPECT_EQ(f.rotation.StoredOrder(), 1);
+    EXPECT_EQ(f.rotation.ImageFolder(), "/pics/");
 }
 
 struct SettingsCase {
@@ -89,22 +127,22 @@ struct SettingsCase {
     const char* directory; // the desktop's directory is "/desk/"
 };
 
-class LoadSettingsTable : public ::testing::TestWithParam<SettingsCase> {};
+class ReadSettingsTable : public ::testing::TestWithParam<SettingsCase> {};
 
-TEST_P(LoadSettingsTable, ValuesAreTakenAsStored)
+TEST_P(ReadSettingsTable, ValuesAreTakenAsStored)
 {
     Fixture f;
     const SettingsCase& c = GetParam();
     f.WinIni("[Desktop]\nwallpaper=/desk/a.bmp\n");
     f.SettingsIni(c.ini);
-    f.rotation.ReadDesktopSettings();
-    f.rotation.LoadSettings();
-    EXPECT_EQ(f.rotation.FScrollTime, c.scrollTime);
-    EXPECT_EQ(f.rotation.FOrderMode, c.orderMode);
-    EXPECT_EQ(f.rotation.FImageDirectory, c.directory);
+    f.rotation.ReadDesktopKeys();
+    f.rotation.ReadSettings();
+    EXPECT_EQ(f.rotation.Interval(), c.scrollTime);
+    EXPECT_EQ(f.rotation.StoredOrder(), c.orderMode);
+    EXPECT_EQ(f.rotation.ImageFolder(), c.directory);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, LoadSettingsTable, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(Cases, ReadSettingsTable, ::testing::Values(
     SettingsCase{"[Settings]\nScrollTime=0x1E\nRandom=0\nImageDirectory=/img/\n", 30, 0, "/img/"},
     SettingsCase{"[Settings]\nScrollTime=30 min\n", 15, 1, "/desk/"},
     SettingsCase{"[Settings]\nScrollTime=-5\nRandom=5\n", -5, 5, "/desk/"},
@@ -117,9 +155,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, LoadSettingsTable, ::testing::Values(
 TEST(ApplyWallpaper, WritesBothKeysThenCallsTheDesktop)
 {
     Fixture f;
-    f.rotation.FTileWallpaper = 1;
-    f.rotation.FImageDirectory = "/pics/";
-    f.rotation.FCurrentFile = "sea.bmp";
+    f.rotation.SetPlacement(core::Placement::Tiled);
+    f.rotation.SetImageFolder("/pics/");
+    f.rotation.ChooseListedPicture("sea.bmp");
     f.rotation.ApplyWallpaper();
     EXPECT_EQ(f.profiles.writes, (std::vector<std::string>{"WIN.INI/Desktop/TileWallpaper=1",
                                                           "WIN.INI/Desktop/wallpaper=/pics/sea.bmp"}));
@@ -139,8 +177,8 @@ TEST_P(WallpaperPathTable, WrittenAndHandedOverAlike)
 {
     Fixture f;
     const PathCase& c = GetParam();
-    f.rotation.FImageDirectory = c.directory;
-    f.rotation.FCurrentFile = c.file;
+    f.rotation.SetImageFolder(c.directory);
+    f.rotation.ChooseListedPicture(c.file);
     f.rotation.ApplyWallpaper();
     ASSERT_EQ(f.desktop.calls.size(), 1u);
     EXPECT_EQ(f.desktop.calls[0], c.path);
@@ -159,11 +197,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, WallpaperPathTable, ::testing::Values(
 TEST(ApplyWallpaper, HandsOverPathsLongerThan255Bytes)
 {
     Fixture f;
-    f.rotation.FImageDirectory = "/" + std::string(300, 'd') + "/";
-    f.rotation.FCurrentFile = std::string(200, 'f') + ".bmp";
+    f.rotation.SetImageFolder("/" + std::string(300, 'd') + "/");
+    f.rotation.ChooseListedPicture(std::string(200, 'f') + ".bmp");
     f.rotation.ApplyWallpaper();
     ASSERT_EQ(f.desktop.calls.size(), 1u);
-    EXPECT_EQ(f.desktop.calls[0], f.rotation.FImageDirectory + f.rotation.FCurrentFile);
+    EXPECT_EQ(f.desktop.calls[0], f.rotation.ImageFolder() + f.rotation.CurrentFile());
 }
 
 TEST(ApplyWallpaper, ARefusedWriteStopsBeforeTheDesktopCall)
@@ -173,9 +211,9 @@ TEST(ApplyWallpaper, ARefusedWriteStopsBeforeTheDesktopCall)
         Fixture f;
         f.WinIni("[Desktop]\nTileWallpaper=0\nwallpaper=/old/a.bmp\n");
         f.profiles.refusedKeys = {refused};
-        f.rotation.FTileWallpaper = 1;
-        f.rotation.FImageDirectory = "/new/";
-        f.rotation.FCurrentFile = "b.bmp";
+        f.rotation.SetPlacement(core::Placement::Tiled);
+        f.rotation.SetImageFolder("/new/");
+        f.rotation.ChooseListedPicture("b.bmp");
         try {
             f.rotation.ApplyWallpaper();
             FAIL() << "no failure";
@@ -193,8 +231,8 @@ TEST(ApplyWallpaper, ANameWithALineBreakIsRefusedAndTheFileKept)
     Fixture f;
     const std::string before = "[Desktop]\nTileWallpaper=0\nwallpaper=/old/a.bmp\n";
     f.WinIni(before);
-    f.rotation.FImageDirectory = "/pics/";
-    f.rotation.FCurrentFile = "evil\n[Settings]\nRandom=7.bmp";
+    f.rotation.SetImageFolder("/pics/");
+    f.rotation.ChooseListedPicture("evil\n[Settings]\nRandom=7.bmp");
     EXPECT_THROW(f.rotation.ApplyWallpaper(), core::Exception);
     EXPECT_TRUE(f.desktop.calls.empty());
     EXPECT_EQ(f.settings.Read("WIN.INI"), "[Desktop]\nTileWallpaper=0\nwallpaper=/old/a.bmp\n");
@@ -203,9 +241,9 @@ TEST(ApplyWallpaper, ANameWithALineBreakIsRefusedAndTheFileKept)
 TEST(SaveSettings, WritesTheThreeKeysInOrderUnchanged)
 {
     Fixture f;
-    f.rotation.FScrollTime = 0;
-    f.rotation.FOrderMode = 0;
-    f.rotation.FImageDirectory = "/pics/";
+    f.rotation.SetInterval(0);
+    f.rotation.SetOrder(core::Order::InOrder);
+    f.rotation.SetImageFolder("/pics/");
     f.rotation.SaveSettings();
     EXPECT_EQ(f.profiles.writes, (std::vector<std::string>{"wallturn.ini/Settings/ScrollTime=0",
                                                           "wallturn.ini/Settings/Random=0",
@@ -218,9 +256,9 @@ TEST(SaveSettings, ARefusedWriteLeavesTheLaterKeysAlone)
     Fixture f;
     f.SettingsIni("[Settings]\nScrollTime=5\nRandom=1\nImageDirectory=/old/\n");
     f.profiles.refusedKeys = {"ScrollTime"};
-    f.rotation.FScrollTime = 9;
-    f.rotation.FOrderMode = 0;
-    f.rotation.FImageDirectory = "/new/";
+    f.rotation.SetInterval(9);
+    f.rotation.SetOrder(core::Order::InOrder);
+    f.rotation.SetImageFolder("/new/");
     try {
         f.rotation.SaveSettings();
         FAIL() << "no failure";
@@ -235,17 +273,17 @@ TEST(SaveSettings, SettingsSurviveARoundTrip)
 {
     Fixture f;
     f.SettingsIni("; my notes\n[Settings]\nScrollTime=5\nExtra=keep me\n[Other]\nx=1\n");
-    f.rotation.FScrollTime = 42;
-    f.rotation.FOrderMode = 0;
-    f.rotation.FImageDirectory = "/a b/c'd\"e/";
+    f.rotation.SetInterval(42);
+    f.rotation.SetOrder(core::Order::InOrder);
+    f.rotation.SetImageFolder("/a b/c'd\"e/");
     f.rotation.SaveSettings();
 
     Fixture g;
     g.SettingsIni(f.settings.Read("wallturn.ini"));
-    g.rotation.LoadSettings();
-    EXPECT_EQ(g.rotation.FScrollTime, 42);
-    EXPECT_EQ(g.rotation.FOrderMode, 0);
-    EXPECT_EQ(g.rotation.FImageDirectory, "/a b/c'd\"e/");
+    g.rotation.ReadSettings();
+    EXPECT_EQ(g.rotation.Interval(), 42);
+    EXPECT_EQ(g.rotation.StoredOrder(), 0);
+    EXPECT_EQ(g.rotation.ImageFolder(), "/a b/c'd\"e/");
     const std::string text = f.settings.Read("wallturn.ini");
     EXPECT_NE(text.find("; my notes\n"), std::string::npos);
     EXPECT_NE(text.find("Extra=keep me\n"), std::string::npos);
@@ -254,58 +292,65 @@ TEST(SaveSettings, SettingsSurviveARoundTrip)
 
 // A headless window: records the order of the start-up steps that belong to
 // the window, with the state it sees at each.
-class RecordingRotation : public core::Rotation {
+class RecordingView : public core::RotationView {
 public:
-    using core::Rotation::Rotation;
+    const core::Rotation* rotation = nullptr;
     std::vector<std::string> steps;
 
-protected:
-    void ShowStateInControls() override { steps.push_back("show state, minutes left " + std::to_string(FMinutesLeft)); }
-    void ShowPreview() override { steps.push_back("preview " + FCurrentFile + " at " + std::to_string(FPosition)); }
+    void ShowSettings() override
+    {
+        steps.push_back("show state, minutes left " + std::to_string(rotation->MinutesLeft()));
+    }
+    void ShowPreview() override
+    {
+        steps.push_back("preview " + rotation->CurrentFile() + " at " + std::to_string(rotation->Position()));
+    }
     void HideApplicationWindow() override { steps.push_back("hide taskbar button"); }
 };
 
-TEST(FormCreate, RunsItsStepsInOrder)
+TEST(Start, RunsItsStepsInOrder)
 {
-    test::CurrentDirectoryGuard cwd;
     Fixture f;
     test::TempDir images;
     images.Write("a.bmp");
     images.Write("b.bmp");
     f.WinIni("[Desktop]\nwallpaper=" + images.WithSlash() + "b.bmp\n");
     f.SettingsIni("[Settings]\nScrollTime=7\n");
-    RecordingRotation rotation{core::RotationServices{f.profiles, f.desktop, f.clock, "/"}, f.list};
-    rotation.FormCreate(nullptr);
+    RecordingView view;
+    core::Rotation rotation{core::RotationServices{f.profiles, f.desktop, f.clock, "/"}, f.list, &view};
+    view.rotation = &rotation;
+    rotation.Start();
 
     EXPECT_EQ(rotation.Random().State(), 12345u);
-    EXPECT_EQ(rotation.steps, (std::vector<std::string>{"show state, minutes left 0", "preview b.bmp at 2",
+    EXPECT_EQ(view.steps, (std::vector<std::string>{"show state, minutes left 0", "preview b.bmp at 2",
                                                         "hide taskbar button"}));
-    EXPECT_EQ(rotation.FMinutesLeft, 7);
-    EXPECT_EQ(rotation.ImageFiles, (std::vector<std::string>{"a.bmp", "b.bmp"}));
+    EXPECT_EQ(rotation.MinutesLeft(), 7);
+    EXPECT_EQ(rotation.Catalogue(), (std::vector<std::string>{"a.bmp", "b.bmp"}));
     EXPECT_TRUE(f.desktop.calls.empty());
     EXPECT_TRUE(f.profiles.writes.empty()) << "start-up writes nothing";
 }
 
-TEST(FormCreate, AMissingImageDirectoryEndsTheSequence)
+TEST(Start, AMissingImageDirectoryEndsTheSequence)
 {
-    test::CurrentDirectoryGuard cwd;
     Fixture f;
     test::TempDir root;
     f.WinIni("[Desktop]\nwallpaper=" + root.WithSlash() + "gone/sea.bmp\n");
-    RecordingRotation rotation{core::RotationServices{f.profiles, f.desktop, f.clock, "/"}, f.list};
+    RecordingView view;
+    core::Rotation rotation{core::RotationServices{f.profiles, f.desktop, f.clock, "/"}, f.list, &view};
+    view.rotation = &rotation;
     try {
-        rotation.FormCreate(nullptr);
+        rotation.Start();
         FAIL() << "no failure";
     } catch (const core::EInOutError& e) {
         EXPECT_EQ(e.ErrorCode(), 2);
         EXPECT_EQ(e.Message(), "File not found");
     }
-    EXPECT_EQ(rotation.steps, std::vector<std::string>{"show state, minutes left 0"});
-    EXPECT_EQ(rotation.FPosition, -1);
-    EXPECT_EQ(rotation.FCurrentFile, "sea.bmp");
-    EXPECT_EQ(rotation.FMinutesLeft, 15);
-    rotation.Timer1Timer(nullptr);
-    EXPECT_EQ(rotation.FMinutesLeft, 15) << "the countdown stands still without a catalogue";
+    EXPECT_EQ(view.steps, std::vector<std::string>{"show state, minutes left 0"});
+    EXPECT_EQ(rotation.Position(), -1);
+    EXPECT_EQ(rotation.CurrentFile(), "sea.bmp");
+    EXPECT_EQ(rotation.MinutesLeft(), 15);
+    rotation.Tick();
+    EXPECT_EQ(rotation.MinutesLeft(), 15) << "the countdown stands still without a catalogue";
 }
 
 } // namespace

@@ -17,39 +17,39 @@ using Names = std::vector<std::string>;
 
 namespace {
 
-constexpr int InOrder = 0;
-constexpr int Randomly = 1;
+using wallturn::core::Order;
+using enum wallturn::core::Order;
 
-class Timer1Timer : public wallturn::test::RotationFixture {
+class Tick : public wallturn::test::RotationFixture {
 protected:
     // A catalogue of `names` with `current` looked up in it, and the countdown
     // and order set as the settings would.
-    void Start(const Names& names, const std::string& current, int interval, int countdown, int order)
+    void Start(const Names& names, const std::string& current, int interval, int countdown, Order order)
     {
         for (const std::string& name : names)
             dir.Write(name);
         Fill(dir.WithSlash(), current);
-        rotation.FScrollTime = interval;
-        rotation.FMinutesLeft = countdown;
-        rotation.FOrderMode = order;
+        rotation.SetInterval(interval);
+        rotation.CountDownFrom(countdown);
+        rotation.SetOrder(order);
     }
 
-    void Tick() { rotation.Timer1Timer(nullptr); }
+    void TickOnce() { rotation.Tick(); }
     std::string PathOf(const std::string& name) const { return dir.WithSlash() + name; }
     std::size_t Changes() const { return desktop.calls.size(); }
 };
 
 const Names ThreeImages{"a.bmp", "b.bmp", "c.bmp"};
 
-TEST_F(Timer1Timer, InOrderGoesOnFromTheCurrentImageAndWrapsAround)
+TEST_F(Tick, InOrderGoesOnFromTheCurrentImageAndWrapsAround)
 {
     Start(ThreeImages, "b.bmp", 1, 1, InOrder);
     const std::vector<int> positions{3, 1, 2, 3};
     const Names shown{"c.bmp", "a.bmp", "b.bmp", "c.bmp"};
     for (std::size_t i = 0; i < positions.size(); ++i) {
-        Tick();
-        EXPECT_EQ(rotation.FPosition, positions[i]) << "tick " << i + 1;
-        EXPECT_EQ(rotation.FCurrentFile, shown[i]) << "tick " << i + 1;
+        TickOnce();
+        EXPECT_EQ(rotation.Position(), positions[i]) << "tick " << i + 1;
+        EXPECT_EQ(rotation.CurrentFile(), shown[i]) << "tick " << i + 1;
         ASSERT_EQ(Changes(), i + 1);
         EXPECT_EQ(desktop.calls.back(), PathOf(shown[i]));
     }
@@ -57,32 +57,32 @@ TEST_F(Timer1Timer, InOrderGoesOnFromTheCurrentImageAndWrapsAround)
     EXPECT_EQ(list.ItemIndex(), 1) << "the tick never moves the list's selection";
 }
 
-TEST_F(Timer1Timer, CurrentImageNotFoundStartsWithTheFirstEntry)
+TEST_F(Tick, CurrentImageNotFoundStartsWithTheFirstEntry)
 {
     Start(ThreeImages, "gone.bmp", 1, 1, InOrder);
-    ASSERT_EQ(rotation.FPosition, 0);
-    Tick();
-    Tick();
+    ASSERT_EQ(rotation.Position(), 0);
+    TickOnce();
+    TickOnce();
     EXPECT_EQ(desktop.calls, (Names{PathOf("a.bmp"), PathOf("b.bmp")}));
 }
 
-TEST_F(Timer1Timer, PickingAnEntryDoesNotMoveTheRotation)
+TEST_F(Tick, PickingAnEntryDoesNotMoveTheRotation)
 {
     Start(ThreeImages, "b.bmp", 1, 1, InOrder);
-    list.OnClick = [this](wallturn::core::TObject*) { rotation.FCurrentFile = list.Item(list.ItemIndex()); };
+    list.OnClick = [this](wallturn::controls::TObject*) { rotation.ChooseListedPicture(list.Item(list.ItemIndex())); };
     list.UserSelect(0);
-    ASSERT_EQ(rotation.FCurrentFile, "a.bmp");
+    ASSERT_EQ(rotation.CurrentFile(), "a.bmp");
 
-    Tick();
-    EXPECT_EQ(rotation.FCurrentFile, "c.bmp") << "goes on from position 2, not from the picked entry";
+    TickOnce();
+    EXPECT_EQ(rotation.CurrentFile(), "c.bmp") << "goes on from position 2, not from the picked entry";
     EXPECT_EQ(list.ItemIndex(), 0);
 }
 
-TEST_F(Timer1Timer, AFileDeletedAfterTheFillStaysInTheRotation)
+TEST_F(Tick, AFileDeletedAfterTheFillStaysInTheRotation)
 {
     Start(ThreeImages, "b.bmp", 1, 1, InOrder);
     fs::remove(dir.Path() / "c.bmp");
-    Tick();
+    TickOnce();
     EXPECT_EQ(desktop.calls, Names{PathOf("c.bmp")});
 }
 
@@ -100,7 +100,7 @@ void PrintTo(const CountdownCase& c, std::ostream* os)
     *os << "interval " << c.interval << ", countdown " << c.countdown;
 }
 
-class Countdown : public Timer1Timer, public ::testing::WithParamInterface<CountdownCase> {};
+class Countdown : public Tick, public ::testing::WithParamInterface<CountdownCase> {};
 
 TEST_P(Countdown, ChangesWhenItIsDue)
 {
@@ -109,11 +109,11 @@ TEST_P(Countdown, ChangesWhenItIsDue)
     std::set<int> changed;
     for (int tick = 1; tick <= c.ticks; ++tick) {
         const std::size_t before = Changes();
-        Tick();
+        TickOnce();
         if (Changes() != before) changed.insert(tick);
     }
     EXPECT_EQ(changed, c.changingTicks);
-    EXPECT_EQ(rotation.FMinutesLeft, c.countdownAfter);
+    EXPECT_EQ(rotation.MinutesLeft(), c.countdownAfter);
 }
 
 INSTANTIATE_TEST_SUITE_P(Intervals, Countdown, ::testing::Values(
@@ -127,29 +127,29 @@ INSTANTIATE_TEST_SUITE_P(Intervals, Countdown, ::testing::Values(
     CountdownCase{"negative_interval", -5, -5, 3, {1, 2, 3}, -5}),
     [](const auto& row) { return std::string(row.param.label); });
 
-TEST_F(Timer1Timer, OneFileIsAppliedAgainOnEveryChange)
+TEST_F(Tick, OneFileIsAppliedAgainOnEveryChange)
 {
-    for (const int order : {InOrder, Randomly}) {
+    for (const Order order : {InOrder, AtRandom}) {
         Start({"only.bmp"}, "only.bmp", 1, 1, order);
         desktop.calls.clear();
         for (int tick = 0; tick < 3; ++tick) {
-            Tick();
-            EXPECT_EQ(rotation.FPosition, 1) << "order " << order;
+            TickOnce();
+            EXPECT_EQ(rotation.Position(), 1) << "order " << static_cast<int>(order);
         }
-        EXPECT_EQ(desktop.calls, Names(3, PathOf("only.bmp"))) << "order " << order;
+        EXPECT_EQ(desktop.calls, Names(3, PathOf("only.bmp"))) << "order " << static_cast<int>(order);
     }
 }
 
-TEST_F(Timer1Timer, RandomChangesFollowTheGenerator)
+TEST_F(Tick, RandomChangesFollowTheGenerator)
 {
     const Names images{"a.bmp", "b.bmp", "c.bmp", "d.bmp", "e.bmp"};
-    Start(images, "c.bmp", 2, 2, Randomly);
+    Start(images, "c.bmp", 2, 2, AtRandom);
     std::uint32_t state = 0x2468ACE1u;
     rotation.Random().Seed(state);
 
     std::set<int> drawn;
     for (int tick = 1; tick <= 20; ++tick) {
-        Tick();
+        TickOnce();
         if (tick % 2 != 0) {
             EXPECT_EQ(Changes(), static_cast<std::size_t>(tick / 2)) << "no draw before the countdown is due";
             continue;
@@ -157,87 +157,91 @@ TEST_F(Timer1Timer, RandomChangesFollowTheGenerator)
         state = state * 134775813u + 1u;
         const auto r = static_cast<int>((static_cast<std::uint64_t>(state) * images.size()) >> 32);
         drawn.insert(r);
-        EXPECT_EQ(rotation.FPosition, r + 1) << "tick " << tick;
-        EXPECT_EQ(rotation.FCurrentFile, images[static_cast<std::size_t>(r)]);
+        EXPECT_EQ(rotation.Position(), r + 1) << "tick " << tick;
+        EXPECT_EQ(rotation.CurrentFile(), images[static_cast<std::size_t>(r)]);
         EXPECT_EQ(desktop.calls.back(), PathOf(images[static_cast<std::size_t>(r)]));
     }
     EXPECT_EQ(rotation.Random().State(), state) << "one draw per change, none in between";
     EXPECT_GT(drawn.size(), 2u) << "the seed should spread the draws";
 }
 
-TEST_F(Timer1Timer, WithoutACatalogueTheCountdownStandsStill)
+TEST_F(Tick, WithoutACatalogueTheCountdownStandsStill)
 {
     Start({"notes.txt"}, "a.bmp", 5, 3, InOrder);
-    ASSERT_EQ(rotation.FPosition, -1);
+    ASSERT_EQ(rotation.Position(), -1);
     for (int tick = 0; tick < 5; ++tick)
-        Tick();
-    EXPECT_EQ(rotation.FMinutesLeft, 3);
+        TickOnce();
+    EXPECT_EQ(rotation.MinutesLeft(), 3);
     EXPECT_TRUE(desktop.calls.empty());
 
     // Once images are found the countdown goes on from where it stood.
     dir.Write("a.bmp");
     Fill(dir.WithSlash(), "a.bmp");
-    Tick();
-    Tick();
+    TickOnce();
+    TickOnce();
     EXPECT_TRUE(desktop.calls.empty());
-    Tick();
+    TickOnce();
     EXPECT_EQ(desktop.calls, Names{PathOf("a.bmp")});
 }
 
-TEST_F(Timer1Timer, RandomWithoutSelectionWaitsForOne)
+TEST_F(Tick, RandomWithoutSelectionWaitsForOne)
 {
-    Start(ThreeImages, "b.bmp", 4, 1, Randomly);
+    Start(ThreeImages, "b.bmp", 4, 1, AtRandom);
     list.SetItemIndex(-1);
     const std::uint32_t state = rotation.Random().State();
 
-    Tick();
-    Tick();
+    TickOnce();
+    TickOnce();
     EXPECT_TRUE(desktop.calls.empty());
     EXPECT_EQ(rotation.Random().State(), state) << "nothing drawn";
-    EXPECT_EQ(rotation.FPosition, 2);
+    EXPECT_EQ(rotation.Position(), 2);
 
     list.UserSelect(0);
-    Tick();
+    TickOnce();
     EXPECT_EQ(Changes(), 1u) << "the countdown was still due";
-    EXPECT_EQ(rotation.FMinutesLeft, 4);
+    EXPECT_EQ(rotation.MinutesLeft(), 4);
 }
 
-TEST_F(Timer1Timer, UnknownOrderChangesNothingUntilAnOrderIsChosen)
+TEST_F(Tick, UnknownOrderChangesNothingUntilAnOrderIsChosen)
 {
-    Start(ThreeImages, "b.bmp", 4, 1, 2);
-    Tick();
-    Tick();
+    Start(ThreeImages, "b.bmp", 4, 1, InOrder);
+    // An order of neither kind, as a settings file may hold it.
+    settings.Write("wallturn.ini", "[Settings]\nScrollTime=4\nRandom=2\n");
+    rotation.ReadSettings();
+    ASSERT_EQ(rotation.StoredOrder(), 2);
+    TickOnce();
+    TickOnce();
     EXPECT_TRUE(desktop.calls.empty());
-    EXPECT_EQ(rotation.FPosition, 2);
-    EXPECT_EQ(rotation.FCurrentFile, "b.bmp");
+    EXPECT_EQ(rotation.Position(), 2);
+    EXPECT_EQ(rotation.CurrentFile(), "b.bmp");
 
-    rotation.FOrderMode = InOrder;
-    Tick();
+    rotation.SetOrder(InOrder);
+    TickOnce();
     EXPECT_EQ(desktop.calls, Names{PathOf("c.bmp")}) << "the very next tick changes";
-    EXPECT_EQ(rotation.FMinutesLeft, 4);
+    EXPECT_EQ(rotation.MinutesLeft(), 4);
 }
 
-TEST_F(Timer1Timer, FailedWallpaperWriteKeepsTheNewEntryAndRetriesOnTheNextTick)
+TEST_F(Tick, FailedWallpaperWriteKeepsTheNewEntryAndRetriesOnTheNextTick)
 {
     Start(ThreeImages, "b.bmp", 4, 1, InOrder);
     profiles.refusedKeys = {"wallpaper"};
     try {
-        Tick();
+        TickOnce();
         FAIL() << "no error";
     } catch (const wallturn::core::Exception& error) {
         EXPECT_EQ(error.Message(), "Unable to write to WIN.INI");
     }
-    EXPECT_EQ(rotation.FPosition, 3);
-    EXPECT_EQ(rotation.FCurrentFile, "c.bmp");
-    EXPECT_LE(rotation.FMinutesLeft, 0) << "not reset";
+    EXPECT_EQ(rotation.Position(), 3);
+    EXPECT_EQ(rotation.CurrentFile(), "c.bmp");
+    EXPECT_LE(rotation.MinutesLeft(), 0) << "not reset";
     EXPECT_TRUE(desktop.calls.empty()) << "the desktop is not told after a refused write";
 
     profiles.refusedKeys.clear();
-    Tick();
-    EXPECT_EQ(rotation.FPosition, 1);
+    TickOnce();
+    EXPECT_EQ(rotation.Position(), 1);
     EXPECT_EQ(desktop.calls, Names{PathOf("a.bmp")});
     EXPECT_EQ(DesktopKey("wallpaper"), PathOf("a.bmp"));
-    EXPECT_EQ(rotation.FMinutesLeft, 4);
+    EXPECT_EQ(rotation.MinutesLeft(), 4);
 }
 
 } // namespace

@@ -24,7 +24,6 @@
 
 namespace {
 
-using wallturn::test::CurrentDirectoryGuard;
 using wallturn::test::TempDir;
 using wallturn::test::win32::Backslashed;
 using wallturn::test::win32::SavedDesktopKeys;
@@ -57,10 +56,9 @@ protected:
     SavedDesktopKeys desktopKeys;
     SavedFile settings{"wallturn.ini"};
     TempDir images;
-    CurrentDirectoryGuard guard;
     std::unique_ptr<wallturn::platform::ProfileService> profiles = wallturn::platform::CreateProfileService();
     std::unique_ptr<wallturn::platform::DirectoryService> directories = wallturn::platform::CreateDirectoryService();
-    std::unique_ptr<wallturn::platform::WallpaperSetter> desktop = wallturn::platform::CreateWallpaperSetter(*profiles);
+    std::unique_ptr<wallturn::platform::WallpaperSetter> desktop = wallturn::platform::CreateWallpaperSetter();
     wallturn::test::FixedClock clock{0};
     wallturn::controls::TFileListBox list{"FileListBox1", {296, 24, 193, 73}, *directories};
     wallturn::core::Rotation rotation{
@@ -71,52 +69,52 @@ TEST_F(Win32RotationTest, StartUpFindsTheDesktopWallpaperInItsDirectory)
 {
     SavedDesktopKeys::Set("TileWallpaper", "1");
     SavedDesktopKeys::Set("wallpaper", Backslashed(images) + "B.bmp");
-    rotation.FormCreate(nullptr);
+    rotation.Start();
 
-    EXPECT_EQ(rotation.FImageDirectory, Backslashed(images));
-    EXPECT_EQ(rotation.FCurrentFile, "B.bmp");
-    EXPECT_EQ(rotation.FTileWallpaper, 1);
-    EXPECT_EQ(rotation.FScrollTime, 15) << "no wallturn.ini";
-    EXPECT_EQ(rotation.FOrderMode, 1);
-    EXPECT_EQ(rotation.ImageFiles, (std::vector<std::string>{"a.bmp", "B.bmp", "c.bmp"}));
-    EXPECT_EQ(rotation.FPosition, 2);
+    EXPECT_EQ(rotation.ImageFolder(), Backslashed(images));
+    EXPECT_EQ(rotation.CurrentFile(), "B.bmp");
+    EXPECT_EQ(rotation.StoredTileWallpaper(), 1);
+    EXPECT_EQ(rotation.Interval(), 15) << "no wallturn.ini";
+    EXPECT_EQ(rotation.StoredOrder(), 1);
+    EXPECT_EQ(rotation.Catalogue(), (std::vector<std::string>{"a.bmp", "B.bmp", "c.bmp"}));
+    EXPECT_EQ(rotation.Position(), 2);
     EXPECT_EQ(list.ItemIndex(), 1);
-    EXPECT_TRUE(std::filesystem::equivalent(std::filesystem::current_path(), images.Path()));
+    EXPECT_TRUE(std::filesystem::equivalent(list.Directory(), images.Path()));
 }
 
 TEST_F(Win32RotationTest, TickWritesTheDesktopKeysAndCallsTheSystem)
 {
     SavedDesktopKeys::Set("wallpaper", Backslashed(images) + "a.bmp");
     settings.Write("[Settings]\r\nScrollTime=1\r\nRandom=0\r\n");
-    rotation.FormCreate(nullptr);
-    rotation.FTileWallpaper = 1;
+    rotation.Start();
+    rotation.SetPlacement(wallturn::core::Placement::Tiled);
 
-    rotation.Timer1Timer(nullptr);
+    rotation.Tick();
     ASSERT_TRUE(desktop->WaitUntilIdle(std::chrono::seconds(20)));
     const std::string expected = Backslashed(images) + "B.bmp";
-    EXPECT_EQ(rotation.FCurrentFile, "B.bmp");
+    EXPECT_EQ(rotation.CurrentFile(), "B.bmp");
     EXPECT_EQ(DesktopKey("wallpaper"), expected);
     EXPECT_EQ(DesktopKey("TileWallpaper"), "1");
     EXPECT_EQ(SystemWallpaper(), expected);
-    EXPECT_EQ(rotation.FMinutesLeft, 1);
+    EXPECT_EQ(rotation.MinutesLeft(), 1);
 }
 
 TEST_F(Win32RotationTest, SettingsRoundTripThroughWallturnIni)
 {
-    rotation.FScrollTime = 0;
-    rotation.FOrderMode = 0;
-    rotation.FImageDirectory = "D:\\Art\\";
+    rotation.SetInterval(0);
+    rotation.SetOrder(wallturn::core::Order::InOrder);
+    rotation.SetImageFolder("D:\\Art\\");
     rotation.SaveSettings();
     EXPECT_EQ(SettingsKey("ScrollTime"), "0");
     EXPECT_EQ(SettingsKey("ImageDirectory"), "D:\\Art\\");
 
     wallturn::core::Rotation again{
         wallturn::core::RotationServices{*profiles, *desktop, clock, wallturn::platform::PathDelimiters()}, list};
-    again.FImageDirectory = "C:\\Desktop\\";
-    again.LoadSettings();
-    EXPECT_EQ(again.FScrollTime, 0);
-    EXPECT_EQ(again.FOrderMode, 0);
-    EXPECT_EQ(again.FImageDirectory, "D:\\Art\\");
+    again.SetImageFolder("C:\\Desktop\\");
+    again.ReadSettings();
+    EXPECT_EQ(again.Interval(), 0);
+    EXPECT_EQ(again.StoredOrder(), 0);
+    EXPECT_EQ(again.ImageFolder(), "D:\\Art\\");
 }
 
 // The registry behind the desktop keys does not refuse writes on demand, so
@@ -139,12 +137,12 @@ TEST_P(RefusedDesktopWrite, StopsBeforeTheSystemCall)
         wallturn::core::RotationServices{refusing, *desktop, clock, wallturn::platform::PathDelimiters()}, list};
     // The picture applying would make the wallpaper, were the call made.
     const std::string before = images.Write("before.bmp", wallturn::test::MakeBitmap()).string();
-    desktop->SetDesktopWallpaper(before);
+    desktop->SetDesktopWallpaper(before, wallturn::platform::Placement::Centred);
     ASSERT_TRUE(desktop->WaitUntilIdle(std::chrono::seconds(20)));
     ASSERT_EQ(SystemWallpaper(), before);
-    applying.FImageDirectory = Backslashed(images);
-    applying.FCurrentFile = "a.bmp";
-    applying.FTileWallpaper = 1;
+    applying.SetImageFolder(Backslashed(images));
+    applying.ChooseListedPicture("a.bmp");
+    applying.SetPlacement(wallturn::core::Placement::Tiled);
     try {
         applying.ApplyWallpaper();
         FAIL() << "no error";
@@ -174,12 +172,12 @@ class FailedFill : public Win32RotationTest, public ::testing::WithParamInterfac
 
 TEST_P(FailedFill, ReportsTheSystemsCodeAndIdles)
 {
-    rotation.FImageDirectory = Backslashed(images);
-    rotation.FCurrentFile = "a.bmp";
+    rotation.SetImageFolder(Backslashed(images));
+    rotation.ChooseListedPicture("a.bmp");
     rotation.FillImageList();
-    ASSERT_EQ(rotation.FPosition, 1);
+    ASSERT_EQ(rotation.Position(), 1);
 
-    rotation.FImageDirectory = Backslashed(images) + GetParam().path;
+    rotation.SetImageFolder(Backslashed(images) + GetParam().path);
     try {
         rotation.FillImageList();
         FAIL() << "no error";
@@ -187,9 +185,9 @@ TEST_P(FailedFill, ReportsTheSystemsCodeAndIdles)
         EXPECT_EQ(e.ErrorCode(), GetParam().code);
         EXPECT_EQ(e.Message(), GetParam().message);
     }
-    EXPECT_EQ(rotation.FPosition, -1);
-    EXPECT_EQ(rotation.FCurrentFile, "a.bmp");
-    EXPECT_EQ(rotation.ImageFiles.size(), 3u);
+    EXPECT_EQ(rotation.Position(), -1);
+    EXPECT_EQ(rotation.CurrentFile(), "a.bmp");
+    EXPECT_EQ(rotation.Catalogue().size(), 3u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Directories, FailedFill, ::testing::Values(

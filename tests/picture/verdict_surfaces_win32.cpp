@@ -34,13 +34,14 @@ std::string CurrentWallpaper()
 bool DesktopTakes(const std::string& path)
 {
     const std::unique_ptr<platform::ProfileService> profiles = platform::CreateProfileService();
-    const std::unique_ptr<platform::WallpaperSetter> setter = platform::CreateWallpaperSetter(*profiles);
+    const std::unique_ptr<platform::WallpaperSetter> setter = platform::CreateWallpaperSetter();
     // From a known other wallpaper, so that a refusal is seen as one.
     const std::string before = WALLTURN_SHARED_DIR "/testdata/bmpsuite/g/rgb24.bmp";
     // Each change waited for: one asked for while another waits replaces it.
-    setter->SetDesktopWallpaper(path == before ? WALLTURN_SHARED_DIR "/testdata/bmpsuite/g/pal8.bmp" : before);
+    setter->SetDesktopWallpaper(path == before ? WALLTURN_SHARED_DIR "/testdata/bmpsuite/g/pal8.bmp" : before,
+                                platform::Placement::Centred);
     if (!setter->WaitUntilIdle(std::chrono::seconds(20))) return false;
-    setter->SetDesktopWallpaper(path);
+    setter->SetDesktopWallpaper(path, platform::Placement::Centred);
     if (!setter->WaitUntilIdle(std::chrono::seconds(20))) return false;
     return CurrentWallpaper() == path;
 }

@@ -33,7 +33,7 @@ namespace {
 // The desktop is not what is tested here; only the files are.
 class IgnoredDesktop final : public wallturn::platform::WallpaperSetter {
 public:
-    void SetDesktopWallpaper(const std::string&) override {}
+    void SetDesktopWallpaper(const std::string&, wallturn::platform::Placement) override {}
     void SetListener(Listener) override {}
     bool WaitUntilIdle(std::chrono::milliseconds) override { return true; }
 };
@@ -57,16 +57,16 @@ int main(int argc, char** argv)
     core::Rotation rotation({profiles, desktop, clock, platform::PathDelimiters()}, list);
 
     try {
-        rotation.ReadDesktopSettings();
-        rotation.LoadSettings();
+        rotation.ReadDesktopKeys();
+        rotation.ReadSettings();
         if (::write(STDOUT_FILENO, "R", 1) != 1) return 3;
-        const std::int32_t first = rotation.FScrollTime;
+        const std::int32_t first = rotation.Interval();
         for (std::int32_t round = first; rounds < 0 || round - first < rounds; ++round) {
-            rotation.FScrollTime = round;
-            rotation.FOrderMode = round % 2;
-            rotation.FImageDirectory = test::SettingsWriterDirectory(round);
-            rotation.FTileWallpaper = round % 2;
-            rotation.FCurrentFile = test::SettingsWriterImage(round);
+            rotation.SetInterval(round);
+            rotation.SetOrder(round % 2 == 1 ? core::Order::AtRandom : core::Order::InOrder);
+            rotation.SetImageFolder(test::SettingsWriterDirectory(round));
+            rotation.SetPlacement(round % 2 == 1 ? core::Placement::Tiled : core::Placement::Centred);
+            rotation.ChooseListedPicture(test::SettingsWriterImage(round));
             rotation.SaveSettings();
             rotation.ApplyWallpaper();
         }

@@ -42,7 +42,7 @@ namespace fs = std::filesystem;
 // itself look like a leak.
 class LastWallpaper final : public wallturn::platform::WallpaperSetter {
 public:
-    void SetDesktopWallpaper(const std::string& path) override
+    void SetDesktopWallpaper(const std::string& path, wallturn::platform::Placement) override
     {
         last = path;
         ++calls;
@@ -121,7 +121,7 @@ int main(int argc, char** argv)
             return controls::PictureSize{185, 145};
         };
 
-        rotation.FormCreate(nullptr);
+        rotation.Start();
         std::printf("soak: %ld ticks over %ld bitmaps, settings in %s\n", ticks, images, settingsDirectory.c_str());
         std::printf("tick %7d  rss %7ld kB\n", 0, ResidentKilobytes());
         std::fflush(stdout);
@@ -129,11 +129,11 @@ int main(int argc, char** argv)
         long firstSample = 0;
         long largest = 0;
         for (long tick = 1; tick <= ticks; ++tick) {
-            rotation.FOrderMode = static_cast<std::int32_t>(tick / 100 % 2);
-            rotation.Timer1Timer(nullptr);
+            rotation.SetOrder(tick / 100 % 2 == 1 ? core::Order::AtRandom : core::Order::InOrder);
+            rotation.Tick();
             if (tick % 10 == 0) {
                 scaled = !scaled;
-                preview.LoadFromFile(rotation.FImageDirectory + rotation.FCurrentFile);
+                preview.LoadFromFile(rotation.ImageFolder() + rotation.CurrentFile());
             }
             if (tick % 1000 == 0) rotation.FillImageList();
             if (tick % 5000 == 0) rotation.SaveSettings();
@@ -145,10 +145,10 @@ int main(int argc, char** argv)
                 std::fflush(stdout);
             }
         }
-        std::printf("wallpaper changes %ld, catalogue %zu, last %s\n", desktop.calls, rotation.ImageFiles.size(),
+        std::printf("wallpaper changes %ld, catalogue %zu, last %s\n", desktop.calls, rotation.Catalogue().size(),
                     desktop.last.c_str());
         std::printf("rss growth after the first sample: %ld kB (largest %ld kB)\n", largest - firstSample, largest);
-        rotation.FormDestroy(nullptr);
+        rotation.Finish();
     } catch (const std::exception& error) {
         std::fprintf(stderr, "soak: %s.\n", error.what());
         return 1;

@@ -88,7 +88,7 @@ protected:
     std::unique_ptr<Program> Start()
     {
         auto run = std::make_unique<Program>(profiles, desktop, clock, *directories);
-        run->rotation.FormCreate(nullptr);
+        run->rotation.Start();
         return run;
     }
 
@@ -108,13 +108,12 @@ protected:
     {
         int ticks = 0;
         do {
-            run.rotation.Timer1Timer(nullptr);
-        } while (run.rotation.FCurrentFile != name && ++ticks <= run.list.Count());
-        ASSERT_EQ(run.rotation.FCurrentFile, name);
+            run.rotation.Tick();
+        } while (run.rotation.CurrentFile() != name && ++ticks <= run.list.Count());
+        ASSERT_EQ(run.rotation.CurrentFile(), name);
     }
 
     wallturn::test::TempDir tmp;
-    wallturn::test::CurrentDirectoryGuard guard;
     fs::path images = tmp.Path() / "images";
     fs::path settings = tmp.Path() / "settings";
     wallturn::platform::posix::PosixProfileService profiles{settings.string()};
@@ -157,14 +156,14 @@ TEST_P(StorableNames, RotateAndComeBackUnchanged)
     EXPECT_EQ(desktop.calls.back(), path);
     EXPECT_EQ(Wallpaper(), path);
     ExpectForeignLinesKept();
-    preview.LoadFromFile(run.rotation.FImageDirectory + run.rotation.FCurrentFile);
+    preview.LoadFromFile(run.rotation.ImageFolder() + run.rotation.CurrentFile());
     EXPECT_EQ(preview.Width(), 6);
 
-    const int position = run.rotation.FPosition;
+    const int position = run.rotation.Position();
     const auto again = Start();
-    EXPECT_EQ(again->rotation.FCurrentFile, name);
-    EXPECT_EQ(again->rotation.FImageDirectory, images.string() + "/");
-    EXPECT_EQ(again->rotation.FPosition, position) << "the next start goes on from the same image";
+    EXPECT_EQ(again->rotation.CurrentFile(), name);
+    EXPECT_EQ(again->rotation.ImageFolder(), images.string() + "/");
+    EXPECT_EQ(again->rotation.Position(), position) << "the next start goes on from the same image";
 }
 
 // A name with a line break is listed and may come up, but cannot be stored:
@@ -183,24 +182,27 @@ TEST_P(LineBreakNames, AreListedButNeverWritten)
     const auto at = std::find(entries.begin(), entries.end(), name);
     ASSERT_NE(at, entries.end()) << "not listed";
 
-    // The entry before it becomes the wallpaper; the next tick reaches it.
+    // The entry before it becomes the wallpaper (none, at the start: a name
+    // not listed), so that the next tick reaches it.
     const int index = static_cast<int>(at - entries.begin());
-    run.rotation.FPosition = index;
-    run.rotation.FMinutesLeft = 1;
+    run.rotation.ChooseListedPicture(index > 0 ? entries[static_cast<std::size_t>(index - 1)] : "not listed.bmp");
+    run.rotation.FillImageList();
+    ASSERT_EQ(run.rotation.Position(), index);
+    run.rotation.CountDownFrom(1);
     const std::string before = Bytes(settings / "WIN.INI");
     const std::size_t calls = desktop.calls.size();
     try {
-        run.rotation.Timer1Timer(nullptr);
+        run.rotation.Tick();
         FAIL() << "the tick stored a name with a line break";
     } catch (const Exception& error) {
         EXPECT_EQ(error.Message(), "Unable to write to WIN.INI");
     }
-    EXPECT_EQ(run.rotation.FCurrentFile, name);
+    EXPECT_EQ(run.rotation.CurrentFile(), name);
     EXPECT_EQ(Bytes(settings / "WIN.INI"), before);
     EXPECT_EQ(desktop.calls.size(), calls) << "the desktop was called";
 
-    run.rotation.Timer1Timer(nullptr);
-    EXPECT_EQ(run.rotation.FCurrentFile, entries[static_cast<std::size_t>((index + 1) % 3)]);
+    run.rotation.Tick();
+    EXPECT_EQ(run.rotation.CurrentFile(), entries[static_cast<std::size_t>((index + 1) % 3)]);
     ASSERT_EQ(desktop.calls.size(), calls + 1);
     EXPECT_EQ(Wallpaper(), desktop.calls.back());
     ExpectForeignLinesKept();
@@ -248,7 +250,7 @@ TEST_F(EndToEnd, LinksLoopsAndPipesInTheImageDirectory)
     EXPECT_EQ(run.Entries(), (Names{"a.bmp", "alias.bmp"}));
     TickUntilCurrent(run, "alias.bmp");
     EXPECT_EQ(desktop.calls.back(), images.string() + "/alias.bmp");
-    preview.LoadFromFile(run.rotation.FImageDirectory + "alias.bmp");
+    preview.LoadFromFile(run.rotation.ImageFolder() + "alias.bmp");
     EXPECT_EQ(preview.Width(), 6);
 }
 
@@ -271,14 +273,14 @@ TEST_F(EndToEnd, UnreadableImageDirectory)
             Program run(profiles, desktop, clock, *directories);
             auto& rotation = run.rotation;
             try {
-                rotation.FormCreate(nullptr);
+                rotation.Start();
                 return 1; // the start went through
             } catch (const EInOutError& error) {
                 if (error.ErrorCode() != 5 || error.Message() != "File access denied") return 2;
             }
-            if (rotation.FPosition != -1 || !rotation.ImageFiles.empty()) return 3;
-            for (int i = 0; i < 3; ++i) rotation.Timer1Timer(nullptr);
-            return desktop.calls.empty() && rotation.FMinutesLeft == 1 ? 0 : 4;
+            if (rotation.Position() != -1 || !rotation.Catalogue().empty()) return 3;
+            for (int i = 0; i < 3; ++i) rotation.Tick();
+            return desktop.calls.empty() && rotation.MinutesLeft() == 1 ? 0 : 4;
         }, true);
         fs::permissions(images, fs::perms::owner_all);
         if (outcome == wallturn::test::ChildSetupFailed) GTEST_SKIP() << "cannot run as an unprivileged user";
@@ -299,13 +301,13 @@ TEST_F(EndToEnd, ImageDirectoryDeletedWhileRunning)
     AddImage("b.bmp");
     const auto started = Start();
     Program& run = *started;
-    run.rotation.Timer1Timer(nullptr);
-    ASSERT_EQ(run.rotation.FCurrentFile, "a.bmp");
+    run.rotation.Tick();
+    ASSERT_EQ(run.rotation.CurrentFile(), "a.bmp");
 
     fs::remove_all(images);
-    run.rotation.Timer1Timer(nullptr);
+    run.rotation.Tick();
     const std::string gone = images.string() + "/b.bmp";
-    EXPECT_EQ(run.rotation.FCurrentFile, "b.bmp");
+    EXPECT_EQ(run.rotation.CurrentFile(), "b.bmp");
     EXPECT_EQ(desktop.calls.back(), gone);
     EXPECT_EQ(Wallpaper(), gone);
     try {
@@ -321,10 +323,10 @@ TEST_F(EndToEnd, ImageDirectoryDeletedWhileRunning)
     } catch (const EInOutError& error) {
         EXPECT_EQ(error.Message(), "File not found");
     }
-    EXPECT_EQ(run.rotation.FPosition, -1);
-    EXPECT_EQ(run.rotation.ImageFiles, (Names{"a.bmp", "b.bmp"}));
+    EXPECT_EQ(run.rotation.Position(), -1);
+    EXPECT_EQ(run.rotation.Catalogue(), (Names{"a.bmp", "b.bmp"}));
     const std::size_t calls = desktop.calls.size();
-    for (int i = 0; i < 3; ++i) run.rotation.Timer1Timer(nullptr);
+    for (int i = 0; i < 3; ++i) run.rotation.Tick();
     EXPECT_EQ(desktop.calls.size(), calls) << "the idle rotation called the desktop";
     ExpectForeignLinesKept();
 
@@ -339,8 +341,8 @@ TEST_F(EndToEnd, ImageDirectoryDeletedWhileRunning)
     fs::create_directories(images);
     AddImage("c.bmp");
     run.rotation.FillImageList();
-    EXPECT_EQ(run.rotation.ImageFiles, (Names{"c.bmp"}));
-    EXPECT_EQ(run.rotation.FPosition, 0);
+    EXPECT_EQ(run.rotation.Catalogue(), (Names{"c.bmp"}));
+    EXPECT_EQ(run.rotation.Position(), 0);
 }
 
 // A listed image deleted before the tick picks it: the tick still hands it
@@ -353,18 +355,18 @@ TEST_F(EndToEnd, ListedImageDeletedBeforeTheTick)
     Program& run = *started;
     fs::remove(images / "b.bmp");
 
-    run.rotation.Timer1Timer(nullptr);
-    run.rotation.Timer1Timer(nullptr);
+    run.rotation.Tick();
+    run.rotation.Tick();
     const std::string gone = images.string() + "/b.bmp";
-    EXPECT_EQ(run.rotation.FCurrentFile, "b.bmp");
+    EXPECT_EQ(run.rotation.CurrentFile(), "b.bmp");
     EXPECT_EQ(desktop.calls.back(), gone);
     EXPECT_THROW(preview.LoadFromFile(gone), EFOpenError);
 
-    run.rotation.Timer1Timer(nullptr);
+    run.rotation.Tick();
     EXPECT_EQ(desktop.calls.back(), images.string() + "/c.bmp");
     EXPECT_EQ(Wallpaper(), images.string() + "/c.bmp");
     run.rotation.FillImageList();
-    EXPECT_EQ(run.rotation.ImageFiles, (Names{"a.bmp", "c.bmp"}));
+    EXPECT_EQ(run.rotation.Catalogue(), (Names{"a.bmp", "c.bmp"}));
 }
 
 } // namespace

@@ -17,10 +17,15 @@ namespace wallturn::test {
 
 class RecordingWallpaperSetter final : public platform::WallpaperSetter {
 public:
-    void SetDesktopWallpaper(const std::string& path) override { calls.push_back(path); }
+    void SetDesktopWallpaper(const std::string& path, platform::Placement placement) override
+    {
+        calls.push_back(path);
+        placements.push_back(placement);
+    }
     void SetListener(Listener given) override { listener = std::move(given); }
     bool WaitUntilIdle(std::chrono::milliseconds) override { return true; }
     std::vector<std::string> calls;
+    std::vector<platform::Placement> placements;
     // The program's listener, as it was last set.
     Listener listener;
 };

@@ -25,8 +25,8 @@ private:
     std::filesystem::path path_;
 };
 
-// Restores the process's current directory when it goes out of scope; the
-// image list changes it.
+// Restores the process's current directory when it goes out of scope, for
+// a test that changes it itself.
 class CurrentDirectoryGuard {
 public:
     CurrentDirectoryGuard() : saved_(std::filesystem::current_path()) {}

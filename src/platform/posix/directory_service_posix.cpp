@@ -1,6 +1,7 @@
 #include "platform/posix/directory_service_posix.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <cwctype>
@@ -283,21 +285,42 @@ bool MayBeRegularFile(const dirent& entry)
 
 class PosixDirectoryService final : public DirectoryService {
 public:
-    int ChangeDirectory(const std::string& dir) override
+    std::string PathInFolder(const std::string& folder, const std::string& path) override
     {
-        if (dir.empty()) return 0;
-        // The system would stop reading at the NUL and enter another directory.
-        if (HoldsNul(dir)) return errors::PathNotFound;
-        if (chdir(dir.c_str()) == 0) return 0;
-        const int err = errno;
-        return posix::DirectoryErrorCode(err, err == ENOENT && posix::ParentDirectoryMissing(dir));
+        if (folder.empty() || path.empty() || path.front() == '/') return path;
+        return folder.back() == '/' ? folder + path : folder + "/" + path;
     }
 
-    int ListFiles(const std::string& mask, std::vector<std::string>& names) override
+    int ResolveDirectory(const std::string& folder, const std::string& dir, std::string& resolved) override
     {
+        if (dir.empty()) return 0;
+        // The system would stop reading at the NUL and find another directory.
+        if (HoldsNul(dir) || HoldsNul(folder)) return errors::PathNotFound;
+        const std::string path = PathInFolder(folder, dir);
+        // What entering it asks of the system: a directory, and the right to
+        // search it.
+        struct stat st {};
+        int err = 0;
+        if (stat(path.c_str(), &st) != 0)
+            err = errno;
+        else if (!S_ISDIR(st.st_mode))
+            err = ENOTDIR;
+        else if (faccessat(AT_FDCWD, path.c_str(), X_OK, AT_EACCESS) != 0)
+            err = errno;
+        if (err != 0) return posix::DirectoryErrorCode(err, err == ENOENT && posix::ParentDirectoryMissing(path));
+        // As the system names a directory once it is in it: links and "..",
+        // taken as they lead.
+        const std::unique_ptr<char, decltype(&std::free)> real(realpath(path.c_str(), nullptr), &std::free);
+        resolved = real ? std::string(real.get()) : path;
+        return 0;
+    }
+
+    int ListFiles(const std::string& folder, const std::string& mask, std::vector<std::string>& names) override
+    {
+        if (HoldsNul(folder)) return errors::PathNotFound;
         const AsciiLowerCase asciiLower;
         const std::vector<std::wstring> patterns = FoldedPatterns(mask, asciiLower);
-        const posix::DirectoryStream dir(opendir("."));
+        const posix::DirectoryStream dir(opendir(folder.empty() ? "." : folder.c_str()));
         // The listed directory itself is gone: its path is not found.
         if (!dir.Valid()) return posix::DirectoryErrorCode(errno, true);
 
@@ -318,11 +341,11 @@ public:
         return 0;
     }
 
-    bool FileExists(const std::string& path) override
+    bool FileExists(const std::string& folder, const std::string& path) override
     {
-        if (path.empty() || HoldsNul(path)) return false;
+        if (path.empty() || HoldsNul(path) || HoldsNul(folder)) return false;
         struct stat st {};
-        return stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+        return stat(PathInFolder(folder, path).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
     }
 };
 

@@ -34,6 +34,13 @@ struct FindTraits {
 };
 using FindHandle = UniqueHandle<FindTraits>;
 
+struct HandleTraits {
+    using Handle = HANDLE;
+    static HANDLE Invalid() { return INVALID_HANDLE_VALUE; }
+    static bool Close(HANDLE handle) { return CloseHandle(handle) != FALSE; }
+};
+using Handle = UniqueHandle<HandleTraits>;
+
 // The name in the ANSI code page, or nothing when that code page cannot
 // spell it exactly: a name the system would hand out with "?" in place of a
 // character, or with a look-alike letter, names no file the program could
@@ -67,8 +74,8 @@ std::wstring WidePattern(const std::string& pattern)
     return wide;
 }
 
-// Adds the normal files of the current directory that the system's own
-// wildcard search finds for `pattern`. Returns 0 or the error code; a search
+// Adds the normal files that the system's own wildcard search finds for
+// `pattern` (a folder and a name with wildcards). Returns 0 or the error code; a search
 // that finds nothing is no error. The search runs on the system's own
 // (wide) names so that a name the ANSI code page cannot hold is recognised
 // and left out.
@@ -145,22 +152,92 @@ void SortByLocale(std::vector<std::string>& names)
     names = std::move(sorted);
 }
 
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+bool HasDrive(const std::string& path) { return path.size() >= 2 && path[1] == ':'; }
+bool IsUnc(const std::string& path) { return path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1]); }
+
+// Where the path's root ends: "C:" or "\\server\share".
+std::size_t RootLength(const std::string& path)
+{
+    if (HasDrive(path)) return 2;
+    if (!IsUnc(path)) return 0;
+    std::size_t separators = 0;
+    for (std::size_t i = 2; i < path.size(); ++i) {
+        if (IsSeparator(path[i]) && ++separators == 2) return i;
+    }
+    return path.size();
+}
+
+// Drive letters are ASCII.
+bool SameDrive(char a, char b)
+{
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return lower(a) == lower(b);
+}
+
+// As the system takes a path from its current directory when that is
+// `folder`: "\x" from the folder's root, "C:x" from the folder when it is on
+// C: (from C:'s own current directory otherwise), "x" from the folder.
+std::string JoinToFolder(const std::string& folder, const std::string& path)
+{
+    if (folder.empty() || path.empty() || IsUnc(path)) return path;
+    if (HasDrive(path)) {
+        if (path.size() > 2 && IsSeparator(path[2])) return path;
+        if (!HasDrive(folder) || !SameDrive(path[0], folder[0])) return path;
+        return JoinToFolder(folder, path.substr(2));
+    }
+    if (IsSeparator(path[0])) return folder.substr(0, RootLength(folder)) + path;
+    return IsSeparator(folder.back()) || folder.back() == ':' ? folder + path : folder + "\\" + path;
+}
+
+// The full path the system makes of `path`; empty where it makes none.
+std::string FullPath(const std::string& path)
+{
+    const DWORD needed = GetFullPathNameA(path.c_str(), 0, nullptr, nullptr);
+    if (needed == 0) return std::string();
+    std::string full(needed, '\0');
+    const DWORD length = GetFullPathNameA(path.c_str(), needed, full.data(), nullptr);
+    if (length == 0 || length >= needed) return std::string();
+    full.resize(length);
+    // A directory is named without its final backslash, as the current
+    // directory is, but for a drive's root.
+    while (full.size() > 3 && IsSeparator(full.back())) full.pop_back();
+    return full;
+}
+
 class SystemDirectoryService final : public DirectoryService {
 public:
-    int ChangeDirectory(const std::string& dir) override
+    std::string PathInFolder(const std::string& folder, const std::string& path) override
     {
-        if (dir.empty()) return 0;
-        // The system would stop reading at the NUL and enter another directory.
-        if (HoldsNul(dir)) return ERROR_PATH_NOT_FOUND;
-        return SetCurrentDirectoryA(dir.c_str()) ? 0 : FailureCode();
+        return JoinToFolder(folder, path);
     }
 
-    int ListFiles(const std::string& mask, std::vector<std::string>& names) override
+    // Opened as entering a directory opens it, so that each failure gives
+    // the system's own code for it.
+    int ResolveDirectory(const std::string& folder, const std::string& dir, std::string& resolved) override
     {
+        if (dir.empty()) return 0;
+        // The system would stop reading at the NUL and find another directory.
+        if (HoldsNul(dir) || HoldsNul(folder)) return ERROR_PATH_NOT_FOUND;
+        const std::string path = JoinToFolder(folder, dir);
+        const Handle opened(CreateFileA(path.c_str(), FILE_TRAVERSE | SYNCHRONIZE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+        if (!opened.Valid()) return FailureCode();
+        BY_HANDLE_FILE_INFORMATION information{};
+        if (!GetFileInformationByHandle(opened.Get(), &information)) return FailureCode();
+        if ((information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return ERROR_DIRECTORY;
+        const std::string full = FullPath(path);
+        resolved = full.empty() ? path : full;
+        return 0;
+    }
+
+    int ListFiles(const std::string& folder, const std::string& mask, std::vector<std::string>& names) override
+    {
+        if (HoldsNul(folder)) return ERROR_PATH_NOT_FOUND;
         std::vector<std::string> listed;
         for (const std::string& pattern : SplitMask(mask)) {
             if (HoldsNul(pattern)) continue;
-            if (const int code = AddMatches(pattern, listed)) return code;
+            if (const int code = AddMatches(JoinToFolder(folder, pattern), listed)) return code;
         }
         SortByLocale(listed);
         // A file that several patterns find is listed once.
@@ -171,11 +248,11 @@ public:
 
     // The path box's test, on the system's find-first-file lookup: a name
     // with wildcards passes when its first match is a file.
-    bool FileExists(const std::string& path) override
+    bool FileExists(const std::string& folder, const std::string& path) override
     {
-        if (path.empty() || HoldsNul(path)) return false;
+        if (path.empty() || HoldsNul(path) || HoldsNul(folder)) return false;
         WIN32_FIND_DATAA found{};
-        const FindHandle search(FindFirstFileA(path.c_str(), &found));
+        const FindHandle search(FindFirstFileA(JoinToFolder(folder, path).c_str(), &found));
         if (!search.Valid()) return false;
         return (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && HasDosTime(found.ftLastWriteTime);
     }

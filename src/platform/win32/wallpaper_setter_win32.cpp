@@ -15,7 +15,8 @@ namespace {
 // the system's call waits for every top-level window to take the change:
 // both are made on the queue's thread, never on the window's. The caller
 // has written the desktop keys before it asks, so the system, which reads
-// the tiling from them, finds them written. A failure is told to the
+// the tiling from them, finds them written: the placement given agrees with
+// them and is not handed on. A failure is told to the
 // listener (the tray icon's tip); a program with windows only has no
 // standard error anyone reads.
 class SystemWallpaperSetter final : public WallpaperSetter {
@@ -24,7 +25,7 @@ public:
     // that might not come.
     ~SystemWallpaperSetter() override { queue_.Finish(); }
 
-    void SetDesktopWallpaper(const std::string& path) override
+    void SetDesktopWallpaper(const std::string& path, Placement) override
     {
         queue_.Queue([path] { return Make(path); });
     }
@@ -54,7 +55,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<WallpaperSetter> CreateWallpaperSetter(ProfileService&)
+std::unique_ptr<WallpaperSetter> CreateWallpaperSetter()
 {
     return std::make_unique<SystemWallpaperSetter>();
 }

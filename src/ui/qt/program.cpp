@@ -36,8 +36,8 @@ void QtProgram::ApplicationCreated(controls::TApplication& application)
 
 void QtProgram::OptionsWindowCreated(app::TWallturnOptions& options)
 {
-    optionsWindow_ = std::make_unique<QtFormWindow>(options, OptionsWindowStyle(), &options.MainMenu1);
-    trayIcon_ = std::make_unique<QtTrayIconView>(options.TrayIcon1, *application_, sessionBusAddress_);
+    optionsWindow_ = std::make_unique<QtFormWindow>(options, OptionsWindowStyle(), &options.mainMenu);
+    trayIcon_ = std::make_unique<QtTrayIconView>(options.trayIcon, *application_, sessionBusAddress_);
     toolkit_.dialogOwner = [this]() -> QWidget* { return optionsWindow_.get(); };
     binding_->Add(*optionsWindow_);
 }

@@ -167,6 +167,7 @@ std::unique_ptr<QFileDialog> QtToolkit::MakeOpenDialog(const controls::OpenDialo
     WidenColumns(*dialog);
     // A pattern as the initial name (the first use) only selects the filter;
     // a path opens the dialog on its folder with its name filled in.
+    if (!request.initialFolder.empty()) dialog->setDirectory(PathToQt(request.initialFolder));
     const QString initial = PathToQt(request.initialFileName);
     if (!initial.isEmpty() && !HasWildcard(initial)) {
         const QFileInfo info(initial);

@@ -47,7 +47,7 @@ int main(int argc, char* argv[])
 
     const std::unique_ptr<platform::ProfileService> profiles = platform::CreateProfileService();
     const std::unique_ptr<platform::DirectoryService> directories = platform::CreateDirectoryService();
-    const std::unique_ptr<platform::WallpaperSetter> wallpaper = platform::CreateWallpaperSetter(*profiles);
+    const std::unique_ptr<platform::WallpaperSetter> wallpaper = platform::CreateWallpaperSetter();
     const std::unique_ptr<platform::Clock> clock = platform::CreateClock();
     ui::QtPictureDecoder pictures;
     ui::QtToolkit toolkit;

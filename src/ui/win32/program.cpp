@@ -19,8 +19,8 @@ void Win32Program::ApplicationCreated(controls::TApplication& application)
 void Win32Program::OptionsWindowCreated(app::TWallturnOptions& options)
 {
     optionsWindow_ = std::make_unique<Win32FormWindow>(options, OptionsWindowStyle(), applicationWindow_->Handle(),
-                                                       &options.MainMenu1);
-    trayIcon_ = std::make_unique<Win32TrayIconWindow>(options.TrayIcon1, *application_);
+                                                       &options.mainMenu);
+    trayIcon_ = std::make_unique<Win32TrayIconWindow>(options.trayIcon, *application_);
     applicationWindow_->Add(*optionsWindow_);
     // For as long as there is an options window to bring back.
     optionsRequests_.push_back(applicationWindow_->ShowRequested.Connect([this] { BringBack(); }));

@@ -50,7 +50,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
 
     const std::unique_ptr<platform::ProfileService> profiles = platform::CreateProfileService();
     const std::unique_ptr<platform::DirectoryService> directories = platform::CreateDirectoryService();
-    const std::unique_ptr<platform::WallpaperSetter> wallpaper = platform::CreateWallpaperSetter(*profiles);
+    const std::unique_ptr<platform::WallpaperSetter> wallpaper = platform::CreateWallpaperSetter();
     const std::unique_ptr<platform::Clock> clock = platform::CreateClock();
     ui::Win32PictureDecoder pictures;
     ui::Win32Toolkit toolkit;

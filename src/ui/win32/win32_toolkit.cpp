@@ -227,11 +227,12 @@ std::optional<std::string> Win32Toolkit::RunOpenDialog(const controls::OpenDialo
     dialog.nFilterIndex = 1;
     dialog.lpstrFile = path.data();
     dialog.nMaxFile = static_cast<DWORD>(path.size());
-    // No options of the program's own: neither the file nor its path has to
-    // exist, and the read-only box is shown. The default extension is the
-    // control layer's to add. The hook only places the dialog; with it the
-    // dialog stays resizable only when asked to.
-    dialog.Flags = OFN_EXPLORER | OFN_ENABLEHOOK | OFN_ENABLESIZING;
+    if (!request.initialFolder.empty()) dialog.lpstrInitialDir = request.initialFolder.c_str();
+    // Neither the file nor its path has to exist, and the read-only box is
+    // shown. The default extension is the control layer's to add. The hook
+    // only places the dialog; with it the dialog stays resizable only when
+    // asked to. The process's current directory stays as it is.
+    dialog.Flags = OFN_EXPLORER | OFN_ENABLEHOOK | OFN_ENABLESIZING | OFN_NOCHANGEDIR;
     dialog.lpfnHook = PlaceOpenDialog;
     const ActivationKeeper activation;
     if (!GetOpenFileNameA(&dialog)) return std::nullopt;

@@ -1,4 +1,4 @@
-// The codes a failed directory change reports, side by side for the two
+// The codes a directory that cannot be entered reports, side by side for the two
 // systems: built and run on Linux against the POSIX service and on Windows
 // (under Wine) against the system's own. Each row states what both give, so
 // the table shows where the error box differs between them.
@@ -46,7 +46,6 @@ std::string Native(std::string path)
 class DirectoryErrorCodes : public ::testing::TestWithParam<CodeRow> {
 protected:
     wallturn::test::TempDir dir;
-    wallturn::test::CurrentDirectoryGuard guard;
     std::unique_ptr<wallturn::platform::DirectoryService> service = wallturn::platform::CreateDirectoryService();
 };
 
@@ -55,7 +54,8 @@ TEST_P(DirectoryErrorCodes, MatchTheTable)
     dir.Write("file.txt");
     fs::create_directory(dir.Path() / "sub");
     const CodeRow& row = GetParam();
-    const int code = service->ChangeDirectory(dir.Path().string() + Native("/" + row.path));
+    std::string resolved;
+    const int code = service->ResolveDirectory("", dir.Path().string() + Native("/" + row.path), resolved);
     std::cout << "[ codes    ] " << row.label << ": Linux " << row.linuxCode << ", Windows " << row.windowsCode
               << "; this system gave " << code << "\n";
     EXPECT_EQ(code, OnWindows ? row.windowsCode : row.linuxCode);

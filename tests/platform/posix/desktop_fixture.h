@@ -19,15 +19,16 @@ class DesktopFixture : public testing::Test {
 protected:
     DesktopFixture() { IsolateSession(environment, temp); }
 
-    // Writes the tiling as the rotation does ("1" tiles), makes the call
-    // and waits for the change to be made or given up.
-    void Apply(const std::string& path, const std::string& tileWallpaper)
+    // Makes the call and waits for the change to be made or given up.
+    void Apply(const std::string& path, platform::Placement placement)
     {
-        ASSERT_TRUE(profiles.WriteString("WIN.INI", "Desktop", "TileWallpaper", tileWallpaper));
-        setter->SetDesktopWallpaper(path);
+        setter->SetDesktopWallpaper(path, placement);
         Settle();
     }
-    void Apply(const std::string& path, bool tiled) { Apply(path, std::string(tiled ? "1" : "0")); }
+    void Apply(const std::string& path, bool tiled)
+    {
+        Apply(path, tiled ? platform::Placement::Tiled : platform::Placement::Centred);
+    }
 
     void Settle() { ASSERT_TRUE(setter->WaitUntilIdle(std::chrono::seconds(20))) << "the change never ended"; }
 
@@ -43,7 +44,7 @@ protected:
     ScopedEnvironment environment;
     platform::posix::PosixProfileService profiles{(temp.Path() / "settings").string()};
     std::unique_ptr<platform::desktop::DesktopWallpaperSetter> setter =
-        std::make_unique<platform::desktop::DesktopWallpaperSetter>(profiles);
+        std::make_unique<platform::desktop::DesktopWallpaperSetter>();
 };
 
 } // namespace wallturn::test

@@ -203,10 +203,9 @@ TEST_F(PlasmaTest, AShellThatNeverAnswersIsGivenUpWithinTheBudget)
 {
     StartShell("silent");
     StandardErrorCapture errors;
-    ASSERT_TRUE(profiles.WriteString("WIN.INI", "Desktop", "TileWallpaper", "1"));
     const std::string picture = Picture("sea.bmp");
     const auto start = std::chrono::steady_clock::now();
-    setter->SetDesktopWallpaper(picture);
+    setter->SetDesktopWallpaper(picture, platform::Placement::Tiled);
     EXPECT_LT(std::chrono::steady_clock::now() - start, 100ms) << "the caller waited for the shell";
     Settle();
     const auto ended = std::chrono::steady_clock::now() - start;

@@ -73,13 +73,13 @@ TEST(UnknownSession, IsToldOnce)
     environment.Set("XDG_CURRENT_DESKTOP", "Hyprland");
     environment.Set("WAYLAND_DISPLAY", "wayland-1");
     posix::PosixProfileService profiles((temp.Path() / "settings").string());
-    DesktopWallpaperSetter setter(profiles);
+    DesktopWallpaperSetter setter;
     const std::filesystem::path picture = temp.Path() / "sea.bmp";
     test::SaveBitmap(test::PatternImage(4, 4), picture);
 
     test::StandardErrorCapture errors;
     for (int change = 0; change < 2; ++change) {
-        setter.SetDesktopWallpaper(picture.string());
+        setter.SetDesktopWallpaper(picture.string(), platform::Placement::Centred);
         ASSERT_TRUE(setter.WaitUntilIdle(std::chrono::seconds(20)));
     }
     EXPECT_EQ(errors.Text(), "wallturn: no way is known to change the wallpaper of this session "

@@ -1,7 +1,7 @@
 // The wallpaper call in a sway session, against a real sway on its headless
 // backend, whose background program records what it is told to show. Also
 // where the call's own rules are checked: which files count as pictures and
-// how "TileWallpaper" is read.
+// how each placement is told.
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -96,8 +96,7 @@ TEST_F(SwayTest, TakesARelativePathFromTheCurrentDirectory)
     const std::filesystem::path saved = std::filesystem::current_path();
     std::filesystem::current_path(temp.Path() / "pictures");
     // Taken at the call: the folder may change before the change is made.
-    ASSERT_TRUE(profiles.WriteString("WIN.INI", "Desktop", "TileWallpaper", "1"));
-    setter->SetDesktopWallpaper("sea.bmp");
+    setter->SetDesktopWallpaper("sea.bmp", platform::Placement::Tiled);
     std::filesystem::current_path(saved);
     Settle();
     EXPECT_EQ(OnlyBackground(), Shown(path, "tile"));
@@ -113,33 +112,25 @@ TEST_F(SwayTest, LeavesANameNoCommandCanCarryAloneAndSaysSo)
     ExpectNothingShownBefore(Picture("sea.bmp"));
 }
 
+// Which stored "TileWallpaper" tiles is the rotation's rule (tests/core);
+// the call is told the placement.
 struct TilingRow {
-    std::string stored; // what "TileWallpaper" holds
+    platform::Placement placement;
     std::string mode;
 };
 
 class SwayTilingTest : public SwayTest, public testing::WithParamInterface<TilingRow> {};
 
-TEST_P(SwayTilingTest, TilesOnlyForOne)
+TEST_P(SwayTilingTest, TilesOnlyWhenTold)
 {
     const std::string path = Picture("sea.bmp");
-    Apply(path, GetParam().stored);
+    Apply(path, GetParam().placement);
     EXPECT_EQ(OnlyBackground(), Shown(path, GetParam().mode.c_str()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, SwayTilingTest,
-                         testing::Values(TilingRow{"1", "tile"}, TilingRow{"0", "center"}, TilingRow{"2", "center"},
-                                         TilingRow{"-1", "center"}, TilingRow{"01", "center"},
-                                         TilingRow{"", "center"}, TilingRow{"yes", "center"},
-                                         TilingRow{"11", "center"}));
-
-TEST_F(SwayTest, CentresWhenTheTilingKeyIsMissing)
-{
-    const std::string path = Picture("sea.bmp");
-    setter->SetDesktopWallpaper(path);
-    Settle();
-    EXPECT_EQ(OnlyBackground(), Shown(path, "center"));
-}
+                         testing::Values(TilingRow{platform::Placement::Tiled, "tile"},
+                                         TilingRow{platform::Placement::Centred, "center"}));
 
 // Reading a large picture through is the file's time, not the desktop's: a
 // desktop given less time than the check takes, and answering at once, is
@@ -163,7 +154,7 @@ TEST_F(SwayTest, TheCheckOfALargePictureTakesNoneOfTheDesktopsTime)
     const std::chrono::milliseconds budget = std::max(check / 2, std::chrono::milliseconds(80));
     std::printf("the check takes %lld ms; the desktop is given %lld ms\n", static_cast<long long>(check.count()),
                 static_cast<long long>(budget.count()));
-    setter = std::make_unique<platform::desktop::DesktopWallpaperSetter>(profiles, budget);
+    setter = std::make_unique<platform::desktop::DesktopWallpaperSetter>(budget);
 
     StandardErrorCapture errors;
     Apply(path.string(), true);
@@ -176,9 +167,8 @@ TEST_F(SwayTest, TheCheckOfALargePictureTakesNoneOfTheDesktopsTime)
 TEST_F(SwayTest, AChangeAskedForAtTheEndIsMadeOrToldGivenUp)
 {
     const std::string path = Picture("sea.bmp");
-    ASSERT_TRUE(profiles.WriteString("WIN.INI", "Desktop", "TileWallpaper", "1"));
     StandardErrorCapture errors;
-    setter->SetDesktopWallpaper(path);
+    setter->SetDesktopWallpaper(path, platform::Placement::Tiled);
     setter.reset();
     const std::string told = errors.Text();
     if (told.empty()) {
@@ -188,7 +178,7 @@ TEST_F(SwayTest, AChangeAskedForAtTheEndIsMadeOrToldGivenUp)
     EXPECT_EQ(told,
               "wallturn: sway (IPC socket SWAYSOCK): given up as the program ended; the wallpaper was not changed\n");
     // Given up, it never reaches sway later either.
-    setter = std::make_unique<platform::desktop::DesktopWallpaperSetter>(profiles);
+    setter = std::make_unique<platform::desktop::DesktopWallpaperSetter>();
     ExpectNothingShownBefore(Picture("other.bmp"));
 }
 
@@ -345,10 +335,10 @@ protected:
 TEST_F(SwayHung, TheCallerNeverWaitsAndTheChangeIsGivenUpWithinItsBudget)
 {
     ASSERT_TRUE(hung.Listening());
-    platform::desktop::DesktopWallpaperSetter setter(profiles);
+    platform::desktop::DesktopWallpaperSetter setter;
     StandardErrorCapture errors;
     const auto start = std::chrono::steady_clock::now();
-    setter.SetDesktopWallpaper(picture.string());
+    setter.SetDesktopWallpaper(picture.string(), platform::Placement::Centred);
     const auto returned = std::chrono::steady_clock::now() - start;
     ASSERT_TRUE(setter.WaitUntilIdle(20s));
     const auto ended = std::chrono::steady_clock::now() - start;
@@ -356,7 +346,7 @@ TEST_F(SwayHung, TheCallerNeverWaitsAndTheChangeIsGivenUpWithinItsBudget)
     EXPECT_GE(ended, 2900ms);
     EXPECT_LT(ended, 3500ms) << "the change overran its budget";
     // Said once, and not again for the same failure at the next change.
-    setter.SetDesktopWallpaper(picture.string());
+    setter.SetDesktopWallpaper(picture.string(), platform::Placement::Centred);
     ASSERT_TRUE(setter.WaitUntilIdle(20s));
     EXPECT_EQ(errors.Text(),
               "wallturn: sway (IPC socket SWAYSOCK): no answer within 3 s; the wallpaper was not changed\n");
@@ -365,9 +355,9 @@ TEST_F(SwayHung, TheCallerNeverWaitsAndTheChangeIsGivenUpWithinItsBudget)
 TEST_F(SwayHung, ACompositorThatIsGoneIsTold)
 {
     environment.Set("SWAYSOCK", (temp.Path() / "no-such.sock").string());
-    platform::desktop::DesktopWallpaperSetter setter(profiles);
+    platform::desktop::DesktopWallpaperSetter setter;
     StandardErrorCapture errors;
-    setter.SetDesktopWallpaper(picture.string());
+    setter.SetDesktopWallpaper(picture.string(), platform::Placement::Centred);
     ASSERT_TRUE(setter.WaitUntilIdle(20s));
     EXPECT_EQ(errors.Text(), "wallturn: sway (IPC socket SWAYSOCK): " + (temp.Path() / "no-such.sock").string()
                                  + ": No such file or directory; the wallpaper was not changed\n");
@@ -377,8 +367,8 @@ TEST_F(SwayHung, QuittingGivesUpAChangeUnderWayAtOnce)
 {
     ASSERT_TRUE(hung.Listening());
     StandardErrorCapture errors;
-    auto setter = std::make_unique<platform::desktop::DesktopWallpaperSetter>(profiles);
-    setter->SetDesktopWallpaper(picture.string());
+    auto setter = std::make_unique<platform::desktop::DesktopWallpaperSetter>();
+    setter->SetDesktopWallpaper(picture.string(), platform::Placement::Centred);
     std::this_thread::sleep_for(200ms);
     const auto start = std::chrono::steady_clock::now();
     setter.reset();

@@ -374,10 +374,9 @@ TEST_F(X11RootTest, AChangeAskedForAtTheEndIsStillMade)
     const std::string last = Picture("last.bmp", 9, 7);
     for (const bool behindAnother : {false, true}) {
         SCOPED_TRACE(behindAnother ? "behind another change" : "alone");
-        setter = std::make_unique<platform::desktop::DesktopWallpaperSetter>(profiles);
-        ASSERT_TRUE(profiles.WriteString("WIN.INI", "Desktop", "TileWallpaper", "1"));
-        if (behindAnother) setter->SetDesktopWallpaper(slow.string());
-        setter->SetDesktopWallpaper(last);
+        setter = std::make_unique<platform::desktop::DesktopWallpaperSetter>();
+        if (behindAnother) setter->SetDesktopWallpaper(slow.string(), platform::Placement::Tiled);
+        setter->SetDesktopWallpaper(last, platform::Placement::Tiled);
         setter.reset();
         ExpectShows(RootPixmap(), PatternImage(9, 7), true);
     }

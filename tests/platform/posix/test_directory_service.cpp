@@ -26,7 +26,6 @@
 namespace fs = std::filesystem;
 using wallturn::platform::CreateDirectoryService;
 using wallturn::platform::DirectoryService;
-using wallturn::test::CurrentDirectoryGuard;
 using wallturn::test::RunInChild;
 using wallturn::test::TempDir;
 using Names = std::vector<std::string>;
@@ -69,17 +68,17 @@ void MakeSocket(const fs::path& path)
 
 class DirectoryServiceTest : public ::testing::Test {
 protected:
-    // Lists `dir` the way the image list does: enter it, then list.
+    // Lists `dir` the way the image list does: resolve it, then list it.
     Names List(const std::string& mask)
     {
-        EXPECT_EQ(service->ChangeDirectory(dir.Path().string()), 0);
+        std::string resolved;
+        EXPECT_EQ(service->ResolveDirectory("", dir.Path().string(), resolved), 0);
         Names names;
-        EXPECT_EQ(service->ListFiles(mask, names), 0);
+        EXPECT_EQ(service->ListFiles(resolved, mask, names), 0);
         return names;
     }
 
     TempDir dir;
-    CurrentDirectoryGuard guard;
     std::unique_ptr<DirectoryService> service = CreateDirectoryService();
 };
 
@@ -220,7 +219,8 @@ INSTANTIATE_TEST_SUITE_P(Locales, InvalidUtf8Names, ::testing::Values("C", "C.UT
 TEST_F(DirectoryServiceTest, FailedListingLeavesTheNamesAlone)
 {
     dir.Write("a.bmp");
-    ASSERT_EQ(service->ChangeDirectory(dir.Path().string()), 0);
+    // Listed once before: the child's one call is then the first to fail.
+    ASSERT_EQ(List("*.bmp"), Names{"a.bmp"});
     const int code = RunInChild([&] {
         // Fill every descriptor the lowered limit allows, so opening the
         // directory is the one that fails.
@@ -229,13 +229,13 @@ TEST_F(DirectoryServiceTest, FailedListingLeavesTheNamesAlone)
         while (open("/dev/null", O_RDONLY) >= 0) {
         }
         Names names{"kept"};
-        const int result = service->ListFiles("*.bmp", names);
+        const int result = service->ListFiles(dir.Path().string(), "*.bmp", names);
         return names == Names{"kept"} ? result : 201;
     });
     EXPECT_EQ(code, 4) << "too many open files";
 }
 
-// ChangeDirectory's codes, each from a real directory tree.
+// The codes of a directory that cannot be entered, each from a real tree.
 struct ChangeCase {
     const char* label;
     std::string path; // relative to the temp directory
@@ -244,9 +244,9 @@ struct ChangeCase {
 
 void PrintTo(const ChangeCase& c, std::ostream* os) { *os << c.label << " -> " << c.expected; }
 
-class ChangeDirectoryCodes : public DirectoryServiceTest, public ::testing::WithParamInterface<ChangeCase> {};
+class ResolveDirectoryCodes : public DirectoryServiceTest, public ::testing::WithParamInterface<ChangeCase> {};
 
-TEST_P(ChangeDirectoryCodes, ReportTheWindowsCode)
+TEST_P(ResolveDirectoryCodes, ReportTheWindowsCode)
 {
     dir.Write("file.txt");
     fs::create_directory(dir.Path() / "sub");
@@ -257,14 +257,16 @@ TEST_P(ChangeDirectoryCodes, ReportTheWindowsCode)
 
     const fs::path before = fs::current_path();
     const std::string target = dir.Path().string() + "/" + GetParam().path;
-    EXPECT_EQ(service->ChangeDirectory(target), GetParam().expected);
+    std::string resolved = "untouched";
+    EXPECT_EQ(service->ResolveDirectory("", target, resolved), GetParam().expected);
     if (GetParam().expected == 0)
-        EXPECT_TRUE(fs::equivalent(fs::current_path(), target));
+        EXPECT_TRUE(fs::equivalent(resolved, target));
     else
-        EXPECT_EQ(fs::current_path(), before) << "a failed change stays where it was";
+        EXPECT_EQ(resolved, "untouched") << "a failure names no directory";
+    EXPECT_EQ(fs::current_path(), before) << "the process stays where it was";
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, ChangeDirectoryCodes, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(Paths, ResolveDirectoryCodes, ::testing::Values(
     ChangeCase{"existing", "sub", 0},
     ChangeCase{"existing_with_slash", "sub/", 0},
     ChangeCase{"link_to_directory", "linked/", 0},
@@ -282,15 +284,20 @@ INSTANTIATE_TEST_SUITE_P(Paths, ChangeDirectoryCodes, ::testing::Values(
 TEST_F(DirectoryServiceTest, EmptyDirectoryChangesNothing)
 {
     const fs::path before = fs::current_path();
-    EXPECT_EQ(service->ChangeDirectory(""), 0);
+    std::string resolved = "untouched";
+    EXPECT_EQ(service->ResolveDirectory(dir.Path().string(), "", resolved), 0);
+    EXPECT_EQ(resolved, "untouched");
     EXPECT_EQ(fs::current_path(), before);
 }
 
 TEST_F(DirectoryServiceTest, RelativeMissingDirectoryIsFileNotFound)
 {
-    ASSERT_EQ(service->ChangeDirectory(dir.Path().string()), 0);
-    EXPECT_EQ(service->ChangeDirectory("nope"), 2);
-    EXPECT_EQ(service->ChangeDirectory("nope/deeper"), 3);
+    std::string resolved;
+    EXPECT_EQ(service->ResolveDirectory(dir.Path().string(), "nope", resolved), 2);
+    EXPECT_EQ(service->ResolveDirectory(dir.Path().string(), "nope/deeper", resolved), 3);
+    fs::create_directory(dir.Path() / "sub");
+    EXPECT_EQ(service->ResolveDirectory(dir.Path().string(), "sub", resolved), 0);
+    EXPECT_TRUE(fs::equivalent(resolved, dir.Path() / "sub")) << "taken from the folder given";
 }
 
 // Permissions do not stop root, so these run as an unprivileged user.
@@ -303,11 +310,15 @@ TEST_F(DirectoryServiceTest, DeniedAccessIsCode5)
     fs::permissions(dir.Path() / "enter-only", fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec);
 
     const std::string base = dir.Path().string() + "/";
-    const int entering = RunInChild([&] { return service->ChangeDirectory(base + "locked/"); }, true);
+    const int entering = RunInChild([&] {
+        std::string resolved;
+        return service->ResolveDirectory("", base + "locked/", resolved);
+    }, true);
     const int listing = RunInChild([&] {
-        if (service->ChangeDirectory(base + "enter-only/") != 0) return 200;
+        std::string resolved;
+        if (service->ResolveDirectory("", base + "enter-only/", resolved) != 0) return 200;
         Names names;
-        return service->ListFiles("*.bmp", names);
+        return service->ListFiles(resolved, "*.bmp", names);
     }, true);
     if (entering == wallturn::test::ChildSetupFailed) GTEST_SKIP() << "cannot run as an unprivileged user";
     EXPECT_EQ(entering, 5) << "a directory that may not be entered";
@@ -350,22 +361,22 @@ TEST_F(DirectoryServiceTest, FileExistsForAnythingThatIsNotADirectory)
     ASSERT_EQ(utimensat(AT_FDCWD, (dir.Path() / "a.bmp").c_str(), longAgo, 0), 0) << std::strerror(errno);
     const std::string base = dir.Path().string() + "/";
 
-    EXPECT_TRUE(service->FileExists(base + "a.bmp")) << "whatever its timestamp";
-    EXPECT_TRUE(service->FileExists(base + "link.bmp"));
-    EXPECT_TRUE(service->FileExists(base + "fifo.bmp"));
-    EXPECT_TRUE(service->FileExists(base + "*.txt"));
-    EXPECT_FALSE(service->FileExists(base + "*.bmp")) << "wildcards are ordinary characters";
-    EXPECT_FALSE(service->FileExists(base + "?.bmp"));
-    EXPECT_FALSE(service->FileExists(base + "sub.bmp"));
-    EXPECT_FALSE(service->FileExists(base + "linkdir.bmp"));
-    EXPECT_FALSE(service->FileExists(base + "dangling.bmp"));
-    EXPECT_FALSE(service->FileExists(base + "missing.bmp"));
-    EXPECT_FALSE(service->FileExists(base + "a.bmp/"));
-    EXPECT_FALSE(service->FileExists(""));
-    EXPECT_FALSE(service->FileExists(base + std::string("a.bmp\0x", 7)));
+    EXPECT_TRUE(service->FileExists("", base + "a.bmp")) << "whatever its timestamp";
+    EXPECT_TRUE(service->FileExists("", base + "link.bmp"));
+    EXPECT_TRUE(service->FileExists("", base + "fifo.bmp"));
+    EXPECT_TRUE(service->FileExists("", base + "*.txt"));
+    EXPECT_FALSE(service->FileExists("", base + "*.bmp")) << "wildcards are ordinary characters";
+    EXPECT_FALSE(service->FileExists("", base + "?.bmp"));
+    EXPECT_FALSE(service->FileExists("", base + "sub.bmp"));
+    EXPECT_FALSE(service->FileExists("", base + "linkdir.bmp"));
+    EXPECT_FALSE(service->FileExists("", base + "dangling.bmp"));
+    EXPECT_FALSE(service->FileExists("", base + "missing.bmp"));
+    EXPECT_FALSE(service->FileExists("", base + "a.bmp/"));
+    EXPECT_FALSE(service->FileExists("", ""));
+    EXPECT_FALSE(service->FileExists("", base + std::string("a.bmp\0x", 7)));
 
-    ASSERT_EQ(service->ChangeDirectory(base), 0);
-    EXPECT_TRUE(service->FileExists("a.bmp")) << "relative to the current directory";
+    EXPECT_TRUE(service->FileExists(base, "a.bmp")) << "relative to the folder given";
+    EXPECT_TRUE(service->FileExists("/nowhere", base + "a.bmp")) << "an absolute path is its own";
 }
 
 } // namespace

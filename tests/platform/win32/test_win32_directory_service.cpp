@@ -1,5 +1,5 @@
-// The directory service on the system's own directory search, current
-// directory and file attributes.
+// The directory service on the system's own directory search, path rules
+// and file attributes.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -17,7 +17,6 @@
 
 namespace fs = std::filesystem;
 using Names = std::vector<std::string>;
-using wallturn::test::CurrentDirectoryGuard;
 using wallturn::test::TempDir;
 using wallturn::test::win32::Backslashed;
 
@@ -34,9 +33,10 @@ class Win32DirectoryServiceTest : public ::testing::Test {
 protected:
     Names List(const std::string& mask)
     {
-        EXPECT_EQ(service->ChangeDirectory(Backslashed(dir)), 0);
+        std::string resolved;
+        EXPECT_EQ(service->ResolveDirectory("", Backslashed(dir), resolved), 0);
         Names names{"untouched"};
-        EXPECT_EQ(service->ListFiles(mask, names), 0);
+        EXPECT_EQ(service->ListFiles(resolved, mask, names), 0);
         return names;
     }
 
@@ -46,7 +46,6 @@ protected:
     }
 
     TempDir dir;
-    CurrentDirectoryGuard guard;
     std::unique_ptr<wallturn::platform::DirectoryService> service = wallturn::platform::CreateDirectoryService();
 };
 
@@ -126,8 +125,9 @@ TEST_F(Win32DirectoryServiceTest, EmptyDirectoryListsNothing)
     EXPECT_EQ(List("*.bmp"), Names{});
 }
 
-// The codes SetCurrentDirectoryA leaves in GetLastError, each from a real
-// tree: the numbers the error box then shows.
+// The codes entering a directory leaves in GetLastError (as
+// SetCurrentDirectoryA does), each from a real tree: the numbers the error
+// box then shows.
 struct ChangeCase {
     const char* label;
     std::string path; // relative to the temp directory
@@ -136,23 +136,25 @@ struct ChangeCase {
 
 void PrintTo(const ChangeCase& c, std::ostream* os) { *os << c.label << " -> " << c.expected; }
 
-class ChangeDirectoryCodes : public Win32DirectoryServiceTest, public ::testing::WithParamInterface<ChangeCase> {};
+class ResolveDirectoryCodes : public Win32DirectoryServiceTest, public ::testing::WithParamInterface<ChangeCase> {};
 
-TEST_P(ChangeDirectoryCodes, ReportTheSystemsCode)
+TEST_P(ResolveDirectoryCodes, ReportTheSystemsCode)
 {
     dir.Write("file.txt");
     fs::create_directory(dir.Path() / "sub");
 
     const std::string before = CurrentDirectory();
     const std::string target = Backslashed(dir) + GetParam().path;
-    EXPECT_EQ(service->ChangeDirectory(target), GetParam().expected);
+    std::string resolved = "untouched";
+    EXPECT_EQ(service->ResolveDirectory("", target, resolved), GetParam().expected);
     if (GetParam().expected == 0)
-        EXPECT_TRUE(fs::equivalent(fs::current_path(), dir.Path() / "sub"));
+        EXPECT_TRUE(fs::equivalent(resolved, dir.Path() / "sub")) << resolved;
     else
-        EXPECT_EQ(CurrentDirectory(), before) << "a failed change stays where it was";
+        EXPECT_EQ(resolved, "untouched") << "a failure names no directory";
+    EXPECT_EQ(CurrentDirectory(), before) << "the process stays where it was";
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, ChangeDirectoryCodes, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(Paths, ResolveDirectoryCodes, ::testing::Values(
     ChangeCase{"existing", "sub", 0},
     ChangeCase{"existing_with_backslash", "sub\\", 0},
     ChangeCase{"existing_with_slash", "sub/", 0},
@@ -174,33 +176,65 @@ TEST_F(Win32DirectoryServiceTest, MissingDriveIsNotFound)
         if (!(drives & (1u << (c - 'A')))) letter = c;
     if (!letter) GTEST_SKIP() << "every drive letter from Q to Y is in use";
     const std::string before = CurrentDirectory();
-    EXPECT_EQ(service->ChangeDirectory(std::string(1, letter) + ":\\Pictures\\"), ERROR_FILE_NOT_FOUND);
+    std::string resolved;
+    EXPECT_EQ(service->ResolveDirectory("", std::string(1, letter) + ":\\Pictures\\", resolved), ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(CurrentDirectory(), before);
 }
 
-TEST_F(Win32DirectoryServiceTest, RelativeDirectoryIsTakenAgainstTheCurrentOne)
+TEST_F(Win32DirectoryServiceTest, RelativeDirectoryIsTakenFromTheFolderGiven)
 {
     fs::create_directory(dir.Path() / "sub");
-    ASSERT_EQ(service->ChangeDirectory(Backslashed(dir)), 0);
-    EXPECT_EQ(service->ChangeDirectory("nope"), ERROR_FILE_NOT_FOUND);
-    EXPECT_EQ(service->ChangeDirectory("nope\\deeper"), ERROR_PATH_NOT_FOUND);
-    EXPECT_EQ(service->ChangeDirectory("sub\\"), 0);
-    EXPECT_TRUE(fs::equivalent(fs::current_path(), dir.Path() / "sub"));
+    const std::string folder = Backslashed(dir);
+    std::string resolved;
+    EXPECT_EQ(service->ResolveDirectory(folder, "nope", resolved), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(service->ResolveDirectory(folder, "nope\\deeper", resolved), ERROR_PATH_NOT_FOUND);
+    EXPECT_EQ(service->ResolveDirectory(folder, "sub\\", resolved), 0);
+    EXPECT_TRUE(fs::equivalent(resolved, dir.Path() / "sub"));
 }
 
 TEST_F(Win32DirectoryServiceTest, EmptyDirectoryChangesNothing)
 {
     const std::string before = CurrentDirectory();
-    EXPECT_EQ(service->ChangeDirectory(""), 0);
+    std::string resolved = "untouched";
+    EXPECT_EQ(service->ResolveDirectory(Backslashed(dir), "", resolved), 0);
+    EXPECT_EQ(resolved, "untouched");
     EXPECT_EQ(CurrentDirectory(), before);
 }
+
+// Relative paths as the system takes them from a current directory that is
+// the folder given.
+struct JoinCase {
+    const char* folder;
+    const char* path;
+    const char* joined;
+};
+
+class PathsInAFolder : public Win32DirectoryServiceTest, public ::testing::WithParamInterface<JoinCase> {};
+
+TEST_P(PathsInAFolder, AreJoinedAsTheSystemWouldTakeThem)
+{
+    EXPECT_EQ(service->PathInFolder(GetParam().folder, GetParam().path), GetParam().joined);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, PathsInAFolder, ::testing::Values(
+    JoinCase{"C:\\Pics", "sea.bmp", "C:\\Pics\\sea.bmp"},
+    JoinCase{"C:\\", "sea.bmp", "C:\\sea.bmp"},
+    JoinCase{"C:\\Pics", "sub\\sea.bmp", "C:\\Pics\\sub\\sea.bmp"},
+    JoinCase{"C:\\Pics", "D:\\sea.bmp", "D:\\sea.bmp"},
+    JoinCase{"C:\\Pics", "\\\\host\\share\\sea.bmp", "\\\\host\\share\\sea.bmp"},
+    JoinCase{"C:\\Pics", "\\Art\\sea.bmp", "C:\\Art\\sea.bmp"},
+    JoinCase{"\\\\host\\share\\Pics", "\\Art\\sea.bmp", "\\\\host\\share\\Art\\sea.bmp"},
+    JoinCase{"C:\\Pics", "c:sea.bmp", "C:\\Pics\\sea.bmp"},
+    JoinCase{"C:\\Pics", "D:sea.bmp", "D:sea.bmp"},
+    JoinCase{"", "sea.bmp", "sea.bmp"},
+    JoinCase{"C:\\Pics", "", ""}));
 
 // The path box's test, the system's find-first-file lookup: something that
 // exists and is no directory; a name with wildcards passes when its first
 // match is a file.
 struct ExistsCase {
     const char* label;
-    std::string path; // relative to the temp directory, or to the current one when `relative`
+    std::string path; // relative to the temp directory, or to the folder given when `relative`
     bool expected;
     bool relative = false;
 };
@@ -217,10 +251,10 @@ TEST_P(FileExistsCases, AnswerForTheName)
     fs::create_directory(dir.Path() / "sub.bmp");
     SetAttributes("hidden.bmp", FILE_ATTRIBUTE_HIDDEN);
     SetAttributes("locked.bmp", FILE_ATTRIBUTE_READONLY);
-    ASSERT_EQ(service->ChangeDirectory(Backslashed(dir)), 0);
-
+    const std::string before = CurrentDirectory();
     const std::string path = GetParam().relative ? GetParam().path : Backslashed(dir) + GetParam().path;
-    EXPECT_EQ(service->FileExists(path), GetParam().expected) << path;
+    EXPECT_EQ(service->FileExists(Backslashed(dir), path), GetParam().expected) << path;
+    EXPECT_EQ(CurrentDirectory(), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, FileExistsCases, ::testing::Values(
@@ -268,8 +302,8 @@ TEST_P(LastWriteYears, DecideWhetherTheFileCounts)
     const BOOL set = SetFileTime(file, nullptr, nullptr, &written);
     CloseHandle(file);
     ASSERT_TRUE(set);
-    EXPECT_EQ(service->FileExists(path), GetParam().exists);
-    EXPECT_EQ(service->FileExists(Backslashed(dir) + "dated.*"), GetParam().exists) << "found by a pattern";
+    EXPECT_EQ(service->FileExists("", path), GetParam().exists);
+    EXPECT_EQ(service->FileExists("", Backslashed(dir) + "dated.*"), GetParam().exists) << "found by a pattern";
 }
 
 INSTANTIATE_TEST_SUITE_P(Years, LastWriteYears, ::testing::Values(

@@ -48,13 +48,13 @@ protected:
     // The change is made on the setter's own thread: asked for, and waited for.
     void Apply(const std::string& path)
     {
-        setter->SetDesktopWallpaper(path);
+        setter->SetDesktopWallpaper(path, wallturn::platform::Placement::Centred);
         ASSERT_TRUE(setter->WaitUntilIdle(std::chrono::seconds(20))) << "the change never ended";
     }
 
     wallturn::test::TempDir dir;
     std::unique_ptr<wallturn::platform::ProfileService> profiles = wallturn::platform::CreateProfileService();
-    std::unique_ptr<wallturn::platform::WallpaperSetter> setter = wallturn::platform::CreateWallpaperSetter(*profiles);
+    std::unique_ptr<wallturn::platform::WallpaperSetter> setter = wallturn::platform::CreateWallpaperSetter();
 };
 
 TEST_F(Win32WallpaperTest, HandsThePathOfAPictureToTheSystemWhole)

@@ -28,7 +28,7 @@ struct DesktopProgram {
 
     const std::unique_ptr<platform::ProfileService> profiles = platform::CreateProfileService();
     const std::unique_ptr<platform::DirectoryService> directories = platform::CreateDirectoryService();
-    platform::desktop::DesktopWallpaperSetter wallpaper{*profiles};
+    platform::desktop::DesktopWallpaperSetter wallpaper;
     FixedClock clock{1000};
     ui::QtPictureDecoder decoder;
     ui::QtToolkit toolkit;

@@ -76,7 +76,6 @@ public:
 
     TempDir config;
     TempDir images;
-    CurrentDirectoryGuard cwd;
     ScopedEnvironment configHome{"XDG_CONFIG_HOME", config.Path().string()};
     RecordedModals<ui::QtToolkit> toolkit;
     std::unique_ptr<platform::ProfileService> profiles = platform::CreateProfileService();
@@ -112,7 +111,7 @@ public:
     // background, is in place (or refused); false when that takes 20 s.
     bool WaitForPreview()
     {
-        return QTest::qWaitFor([this] { return !Options().Image1.Picture().Reading(); }, 20000);
+        return QTest::qWaitFor([this] { return !Options().preview.Picture().Reading(); }, 20000);
     }
     app::TWallturnOptions& Options() { return program->Options(); }
     ui::QtFormWindow& Window() { return program->OptionsWindow(); }

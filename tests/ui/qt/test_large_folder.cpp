@@ -59,7 +59,7 @@ protected:
         f.images.Write(NameOf(FileCount - 1), Plain(LastColour));
         f.Wallpaper(NameOf(CurrentRow));
         f.Start();
-        list = f.As<QListView>(f.Options().FileListBox1);
+        list = f.As<QListView>(f.Options().imageList);
         ASSERT_NE(list, nullptr);
     }
 
@@ -73,7 +73,7 @@ protected:
     QColor PreviewColour()
     {
         EXPECT_TRUE(f.WaitForPreview());
-        return f.WidgetOf(f.Options().Image1)->grab().toImage().pixelColor(133, 100);
+        return f.WidgetOf(f.Options().preview)->grab().toImage().pixelColor(133, 100);
     }
 
     test::QtProgramFixture f;
@@ -88,16 +88,16 @@ TEST_F(LargeFolder, ListShowsEveryNameInOrderWithTheCurrentOneSelectedAndInView)
     EXPECT_EQ(RowText(CurrentRow), NameOf(CurrentRow));
     EXPECT_EQ(RowText(FileCount - 1), NameOf(FileCount - 1));
 
-    EXPECT_EQ(o.FCurrentFile, NameOf(CurrentRow));
-    EXPECT_EQ(o.FPosition, CurrentRow + 1);
-    EXPECT_EQ(o.FileListBox1.ItemIndex(), CurrentRow);
+    EXPECT_EQ(o.rotation.CurrentFile(), NameOf(CurrentRow));
+    EXPECT_EQ(o.rotation.Position(), CurrentRow + 1);
+    EXPECT_EQ(o.imageList.ItemIndex(), CurrentRow);
     EXPECT_TRUE(RowSelected(CurrentRow));
     EXPECT_EQ(list->selectionModel()->selectedIndexes().size(), 1);
     EXPECT_TRUE(RowVisible(CurrentRow));
     EXPECT_FALSE(RowVisible(0));
     EXPECT_EQ(PreviewColour(), QColor(CurrentColour));
-    EXPECT_EQ(o.ImageFiles.size(), static_cast<std::size_t>(FileCount));
-    EXPECT_EQ(o.ImageFiles[FileCount - 1], NameOf(FileCount - 1));
+    EXPECT_EQ(o.rotation.Catalogue().size(), static_cast<std::size_t>(FileCount));
+    EXPECT_EQ(o.rotation.Catalogue()[FileCount - 1], NameOf(FileCount - 1));
 }
 
 TEST_F(LargeFolder, ClickAndKeysOnFarRowsPreviewThemAndLeaveThePosition)
@@ -107,27 +107,27 @@ TEST_F(LargeFolder, ClickAndKeysOnFarRowsPreviewThemAndLeaveThePosition)
     const QRect last = list->visualRect(list->model()->index(FileCount - 1, 0));
     ASSERT_TRUE(list->viewport()->rect().contains(last.center()));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, last.center());
-    EXPECT_EQ(o.FCurrentFile, NameOf(FileCount - 1));
+    EXPECT_EQ(o.rotation.CurrentFile(), NameOf(FileCount - 1));
     EXPECT_TRUE(RowSelected(FileCount - 1));
     EXPECT_FALSE(RowSelected(CurrentRow));
     EXPECT_EQ(PreviewColour(), QColor(LastColour));
 
     f.Press(Qt::Key_Home);
-    EXPECT_EQ(o.FCurrentFile, NameOf(0));
+    EXPECT_EQ(o.rotation.CurrentFile(), NameOf(0));
     EXPECT_TRUE(RowVisible(0));
     EXPECT_EQ(PreviewColour(), QColor(Grey));
 
     f.Press(Qt::Key_End);
-    EXPECT_EQ(o.FCurrentFile, NameOf(FileCount - 1));
+    EXPECT_EQ(o.rotation.CurrentFile(), NameOf(FileCount - 1));
     EXPECT_TRUE(RowVisible(FileCount - 1));
     EXPECT_EQ(PreviewColour(), QColor(LastColour));
-    EXPECT_EQ(o.FPosition, CurrentRow + 1) << "a pick in the list does not move the rotation";
+    EXPECT_EQ(o.rotation.Position(), CurrentRow + 1) << "a pick in the list does not move the rotation";
 
     // The next change in order goes on after the old position.
-    o.FOrderMode = 0;
-    o.FMinutesLeft = 1;
-    o.Timer1Timer(nullptr);
-    EXPECT_EQ(o.FCurrentFile, NameOf(CurrentRow + 1));
+    o.rotation.SetOrder(core::Order::InOrder);
+    o.rotation.CountDownFrom(1);
+    o.rotation.Tick();
+    EXPECT_EQ(o.rotation.CurrentFile(), NameOf(CurrentRow + 1));
     EXPECT_TRUE(RowSelected(FileCount - 1)) << "the tick does not move the list";
 }
 

@@ -96,7 +96,7 @@ protected:
     // The middle pixel of the preview's picture, 0 without one.
     QRgb Shown()
     {
-        const QImage* image = ui::QtImageOf(o().Image1.Picture().Graphic());
+        const QImage* image = ui::QtImageOf(o().preview.Picture().Graphic());
         return image ? image->pixel(133, 100) : 0u;
     }
     // Started with a small picture current and its preview in place; the
@@ -107,11 +107,11 @@ protected:
         f.Wallpaper("a.bmp");
         f.Start();
         ASSERT_TRUE(QTest::qWaitFor([&] { return Shown() == SmallColour; }, ReadMs));
-        recording = o().Image1.Picture().Changed.Connect([this] { pictures.push_back(Shown()); });
+        recording = o().preview.Picture().Changed.Connect([this] { pictures.push_back(Shown()); });
     }
     void ClickRow(int row)
     {
-        auto* list = f.As<QListView>(o().FileListBox1);
+        auto* list = f.As<QListView>(o().imageList);
         ASSERT_NE(list, nullptr);
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(row, 0)).center());
     }
@@ -121,12 +121,12 @@ protected:
     qint64 LaterClickWait(StallMeter& meter, int afterMs)
     {
         const qint64 due = meter.NowMs() + afterMs;
-        const bool checked = o().CheckBox1.Checked();
+        const bool checked = o().tileCheckBox.Checked();
         // Shared with the click, which may come after a failed wait.
         const auto answered = std::make_shared<qint64>(-1);
         QTimer::singleShot(afterMs, &f.Window(), [this, &meter, checked, answered] {
-            f.Click(o().CheckBox1);
-            if (o().CheckBox1.Checked() != checked) *answered = meter.NowMs();
+            f.Click(o().tileCheckBox);
+            if (o().tileCheckBox.Checked() != checked) *answered = meter.NowMs();
         });
         EXPECT_TRUE(QTest::qWaitFor([&] { return *answered >= 0; }, ReadMs));
         return *answered < 0 ? -1 : *answered - due;
@@ -147,15 +147,15 @@ TEST_F(LargePreview, CurrentAtStartItHoldsUpNoClick)
     f.program->Show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.Window()));
     const qint64 clickWait = LaterClickWait(meter, 20);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return o().Image1.Picture().Graphic() != nullptr; }, ReadMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return o().preview.Picture().Graphic() != nullptr; }, ReadMs));
     std::printf("start: a click waited %lld ms; the longest stall of the event loop after the window was drawn: "
                 "%lld ms\n",
                 static_cast<long long>(clickWait), static_cast<long long>(meter.LongestMs()));
     EXPECT_GE(clickWait, 0);
     EXPECT_LT(clickWait, AnswerMs);
     EXPECT_LT(meter.LongestMs(), AnswerMs);
-    EXPECT_EQ(o().Image1.Picture().Width(), 267);
-    EXPECT_EQ(o().FCurrentFile, "big.bmp");
+    EXPECT_EQ(o().preview.Picture().Width(), 267);
+    EXPECT_EQ(o().rotation.CurrentFile(), "big.bmp");
     EXPECT_TRUE(f.boxes.empty());
 }
 
@@ -165,7 +165,7 @@ TEST_F(LargePreview, AClickOnItsRowHoldsUpNoClick)
     StallMeter meter;
     meter.Count();
     ClickRow(2); // big.bmp
-    EXPECT_EQ(o().FCurrentFile, "big.bmp");
+    EXPECT_EQ(o().rotation.CurrentFile(), "big.bmp");
     const qint64 clickWait = LaterClickWait(meter, 30);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !pictures.empty(); }, ReadMs));
     std::printf("row click: the next click waited %lld ms; the longest stall of the event loop: %lld ms\n",
@@ -189,7 +189,7 @@ TEST_F(LargePreview, AClickOnAnotherRowSupersedesIt)
     const qint64 due = meter.NowMs() + 30;
     const auto clicked = std::make_shared<qint64>(-1);
     qint64 shown = -1;
-    const auto shownConnection = o().Image1.Picture().Changed.Connect([&] {
+    const auto shownConnection = o().preview.Picture().Changed.Connect([&] {
         if (Shown() == OtherColour) shown = meter.NowMs();
     });
     QTimer::singleShot(30, &f.Window(), [this, &meter, clicked] {
@@ -199,13 +199,13 @@ TEST_F(LargePreview, AClickOnAnotherRowSupersedesIt)
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown >= 0; }, ReadMs));
     std::printf("another row: its click waited %lld ms, its picture came %lld ms after the click\n",
                 static_cast<long long>(*clicked - due), static_cast<long long>(shown - *clicked));
-    EXPECT_EQ(o().FCurrentFile, "b.bmp");
+    EXPECT_EQ(o().rotation.CurrentFile(), "b.bmp");
     EXPECT_LT(*clicked - due, AnswerMs);
     EXPECT_LT(shown - due, AnswerMs);
     EXPECT_LT(meter.LongestMs(), AnswerMs);
     // The large one's result, had it been handed back, would have come first.
     EXPECT_EQ(pictures, std::vector<QRgb>{OtherColour});
-    EXPECT_EQ(f.WidgetOf(o().Image1)->grab().toImage().pixelColor(133, 100), QColor(OtherColour));
+    EXPECT_EQ(f.WidgetOf(o().preview)->grab().toImage().pixelColor(133, 100), QColor(OtherColour));
     EXPECT_TRUE(f.boxes.empty());
 }
 

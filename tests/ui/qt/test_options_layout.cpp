@@ -178,10 +178,10 @@ TEST_P(RadioItems, LieInsideTheFrameBelowTheCaption)
     f.images.Write("a.bmp", test::MakeBitmap());
     f.Wallpaper("a.bmp");
     f.Start();
-    auto* group = f.As<QGroupBox>(f.Options().RadioGroup1);
+    auto* group = f.As<QGroupBox>(f.Options().orderGroup);
     ASSERT_NE(group, nullptr);
     group->setFont(ui::DesignFont(GetParam()));
-    f.Window().ViewOf(f.Options().RadioGroup1)->Sync();
+    f.Window().ViewOf(f.Options().orderGroup)->Sync();
 
     QStyleOptionGroupBox option;
     option.initFrom(group);
@@ -219,7 +219,7 @@ TEST(FileList, MarksTheCurrentRowWhileItHasTheFocus)
     for (const char* name : {"a.bmp", "b.bmp", "c.bmp"}) f.images.Write(name, test::MakeBitmap());
     f.Wallpaper("b.bmp");
     f.Start();
-    auto* list = f.As<QListView>(f.Options().FileListBox1);
+    auto* list = f.As<QListView>(f.Options().imageList);
     ASSERT_NE(list, nullptr);
     const QRect row = list->visualRect(list->currentIndex());
     ASSERT_TRUE(row.isValid());
@@ -242,7 +242,7 @@ TEST(FileList, MarksTheCurrentRowWhileItHasTheFocus)
     list->setFocus(Qt::MouseFocusReason);
     ASSERT_TRUE(list->hasFocus());
     EXPECT_GE(markPixels(), row.width() / 2);
-    f.WidgetOf(f.Options().CheckBox1)->setFocus(Qt::MouseFocusReason);
+    f.WidgetOf(f.Options().tileCheckBox)->setFocus(Qt::MouseFocusReason);
     ASSERT_FALSE(list->hasFocus());
     EXPECT_LE(markPixels(), 4);
 }
@@ -254,7 +254,7 @@ TEST_F(Window, TheWindowFontIsABoldSansSerifOfElevenPixels)
     EXPECT_TRUE(font.bold());
     // Text lines are as high as the designed 13 pixels, or the labels clip.
     EXPECT_LE(QFontMetrics(font).height(), 13);
-    EXPECT_EQ(fixture_->WidgetOf(fixture_->Options().Edit1)->font(), font);
+    EXPECT_EQ(fixture_->WidgetOf(fixture_->Options().pathEdit)->font(), font);
 }
 
 TEST_F(Window, OptionsWindowIsAFixedClientAreaWithMinimizeButNoMaximize)
@@ -343,18 +343,18 @@ TEST_F(Window, MenuBarHoldsFileWithExitAndAboutAsACommand)
 TEST_F(Window, ButtonsCarryTheirGlyphs)
 {
     auto& o = fixture_->Options();
-    for (const controls::TBitBtn* b : {&o.BitBtn1, &o.BitBtn2, &o.BitBtn3, &o.Button1}) {
+    for (const controls::TBitBtn* b : {&o.okButton, &o.cancelButton, &o.exitButton, &o.browseButton}) {
         const QIcon icon = fixture_->As<QPushButton>(*b)->icon();
         ASSERT_FALSE(icon.isNull()) << b->Name();
         EXPECT_EQ(icon.availableSizes().value(0), QSize(16, 16)) << b->Name();
     }
     // The OK and Cancel glyphs are greyed when disabled.
-    for (const controls::TBitBtn* b : {&o.BitBtn1, &o.BitBtn2}) {
+    for (const controls::TBitBtn* b : {&o.okButton, &o.cancelButton}) {
         const QIcon icon = fixture_->As<QPushButton>(*b)->icon();
         EXPECT_NE(icon.pixmap(16, QIcon::Disabled).toImage(), icon.pixmap(16, QIcon::Normal).toImage()) << b->Name();
     }
-    EXPECT_TRUE(fixture_->As<QPushButton>(o.BitBtn1)->isDefault());
-    EXPECT_FALSE(fixture_->As<QPushButton>(o.BitBtn2)->isDefault());
+    EXPECT_TRUE(fixture_->As<QPushButton>(o.okButton)->isDefault());
+    EXPECT_FALSE(fixture_->As<QPushButton>(o.cancelButton)->isDefault());
 }
 
 // ---- the program's pictures -----------------------------------------------
@@ -429,8 +429,8 @@ protected:
         auto& o = f.Options();
         // Which button the keys press; the handlers themselves are tested
         // with the window's input.
-        for (controls::TBitBtn* b : {&o.BitBtn1, &o.BitBtn2, &o.BitBtn3, &o.Button1})
-            b->OnClick = [this, b](core::TObject*) { pressed.push_back(b->Name()); };
+        for (controls::TBitBtn* b : {&o.okButton, &o.cancelButton, &o.exitButton, &o.browseButton})
+            b->OnClick = [this, b](controls::TObject*) { pressed.push_back(b->Name()); };
     }
     std::string FocusedControl()
     {
@@ -465,7 +465,7 @@ TEST_F(Keyboard, FirstActivationFocusesOkAndTabCyclesThroughTheOrder)
 TEST_F(Keyboard, TabWorksFromInsideTheSpinBoxAndTheRadioGroup)
 {
     auto& o = f.Options();
-    o.FocusControl(&o.SpinEdit1);
+    o.FocusControl(&o.intervalEdit);
     EXPECT_EQ(FocusedControl(), "SpinEdit1");
     f.Press(Qt::Key_Tab);
     EXPECT_EQ(FocusedControl(), "RadioGroup1");
@@ -535,7 +535,7 @@ INSTANTIATE_TEST_SUITE_P(EveryControl, EnterAndEscape, ::testing::Values(
 
 TEST_F(Keyboard, SpaceClicksTheFocusedButton)
 {
-    f.Options().FocusControl(&f.Options().BitBtn3);
+    f.Options().FocusControl(&f.Options().exitButton);
     f.Press(Qt::Key_Space);
     EXPECT_EQ(pressed, std::vector<std::string>{"BitBtn3"});
 }

@@ -74,7 +74,7 @@ TEST_F(Windows, FailingStartShowsTheErrorBeforeTheWindowAndKeepsTheTaskbarEntry)
     // The window comes up all the same, with its taskbar entry.
     EXPECT_TRUE(f.Window().isVisible());
     EXPECT_TRUE(f.Window().TaskbarEntry());
-    EXPECT_EQ(f.Options().FPosition, -1);
+    EXPECT_EQ(f.Options().rotation.Position(), -1);
 }
 
 // Runs `seen` as each paint event reaches `widget`, before the widget paints.
@@ -98,20 +98,20 @@ TEST_F(Windows, TheWindowIsDrawnBeforeTheListIsReadAndTheListRightAfter)
     f.images.Write("b.bmp", test::MakeBitmap());
     f.program = std::make_unique<ui::QtProgram>(
         f.toolkit, "Wallturn", app::ProgramServices{*f.profiles, *f.directories, f.desktop, f.clock, f.decoder, "/"});
-    auto* list = f.As<QListView>(f.Options().FileListBox1);
+    auto* list = f.As<QListView>(f.Options().imageList);
     ASSERT_NE(list, nullptr);
     std::vector<int> rowsAtPaints;
     const PaintSpy spy(list->viewport(), [&] { rowsAtPaints.push_back(list->model()->rowCount()); });
     EXPECT_EQ(list->model()->rowCount(), 0) << "not read while the window is built";
-    EXPECT_EQ(f.Options().FPosition, -1);
+    EXPECT_EQ(f.Options().rotation.Position(), -1);
 
     f.program->Show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&f.Window()));
     EXPECT_EQ(list->model()->rowCount(), 2);
-    EXPECT_EQ(f.Options().FPosition, 1);
-    EXPECT_EQ(f.Options().FileListBox1.ItemIndex(), 0);
+    EXPECT_EQ(f.Options().rotation.Position(), 1);
+    EXPECT_EQ(f.Options().imageList.ItemIndex(), 0);
     EXPECT_TRUE(f.WaitForPreview());
-    EXPECT_FALSE(f.Options().Image1.Picture().Empty());
+    EXPECT_FALSE(f.Options().preview.Picture().Empty());
     EXPECT_FALSE(f.program->Application().TaskbarButtonVisible());
     // The rows are drawn at the next turn of the event loop.
     EXPECT_TRUE(QTest::qWaitFor([&] { return !rowsAtPaints.empty() && rowsAtPaints.back() == 2; }));
@@ -129,7 +129,7 @@ TEST_F(Windows, TrayIconShowsTheProgramIconAndTip)
     EXPECT_EQ(icon.ToolTip().toStdString(), "Wallturn");
     EXPECT_FALSE(icon.Icon().isNull());
     EXPECT_TRUE(icon.Shown());
-    f.Options().TrayIcon1.SetVisible(false);
+    f.Options().trayIcon.SetVisible(false);
     EXPECT_FALSE(icon.Shown());
 }
 
@@ -138,7 +138,7 @@ TEST_F(Windows, TrayClickBringsTheHiddenWindowBackWhereItWas)
     f.Start();
     f.Window().move(40, 30);
     const QPoint place = f.Window().pos();
-    f.Click(f.Options().BitBtn2);
+    f.Click(f.Options().cancelButton);
     ASSERT_FALSE(f.Window().isVisible());
     f.ShowFromTray();
     EXPECT_TRUE(f.Window().isVisible());
@@ -156,7 +156,7 @@ class TrayReports : public Windows, public ::testing::WithParamInterface<TrayCas
 TEST_P(TrayReports, OnlyLeftClicksShowTheWindow)
 {
     f.Start();
-    f.Click(f.Options().BitBtn2);
+    f.Click(f.Options().cancelButton);
     ASSERT_FALSE(f.Window().isVisible());
     f.program->TrayIcon().Activated(GetParam().reason);
     EXPECT_EQ(f.Window().isVisible(), GetParam().shows);
@@ -171,17 +171,17 @@ INSTANTIATE_TEST_SUITE_P(Reasons, TrayReports, ::testing::Values(
 TEST_F(Windows, TrayClickOnAShownWindowChangesNothingElse)
 {
     f.Start();
-    f.Options().FocusControl(&f.Options().CheckBox1);
+    f.Options().FocusControl(&f.Options().tileCheckBox);
     f.program->TrayIcon().Activated(QSystemTrayIcon::Trigger);
     EXPECT_TRUE(f.Window().isVisible());
-    EXPECT_EQ(f.Options().ActiveControl(), &f.Options().CheckBox1);
+    EXPECT_EQ(f.Options().ActiveControl(), &f.Options().tileCheckBox);
     EXPECT_TRUE(f.boxes.empty());
 }
 
 TEST_F(Windows, SecondStartBringsTheWindowBackAsTheTrayDoes)
 {
     f.Start();
-    f.Click(f.Options().BitBtn2);
+    f.Click(f.Options().cancelButton);
     f.program->BringBack();
     EXPECT_TRUE(f.Window().isVisible());
 }
@@ -245,7 +245,7 @@ TEST_F(Windows, AboutStaysOpenWhenTheOptionsWindowIsHidden)
 {
     f.Start();
     OpenAbout();
-    f.Click(f.Options().BitBtn2);
+    f.Click(f.Options().cancelButton);
     EXPECT_FALSE(f.Window().isVisible());
     EXPECT_TRUE(About().isVisible());
 }

@@ -65,7 +65,7 @@ TEST(WallpaperChange, AHungDesktopNeverStallsTheWindow)
     StallMeter meter;
     QElapsedTimer pressed;
     pressed.start();
-    QTest::mouseClick(program.OptionsWindow().WidgetOf(program.Options().BitBtn1), Qt::LeftButton);
+    QTest::mouseClick(program.OptionsWindow().WidgetOf(program.Options().okButton), Qt::LeftButton);
     const qint64 okTook = pressed.elapsed();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !program.OptionsWindow().isVisible(); }, 1000));
     // The change waits out its budget meanwhile.

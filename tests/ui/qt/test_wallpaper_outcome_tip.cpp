@@ -42,7 +42,7 @@ TEST(WallpaperOutcome, TheTipSaysTheLastChangeFailedUntilOneSucceeds)
     ui::QtProgram& program = *desktop.program;
     platform::desktop::DesktopWallpaperSetter& wallpaper = desktop.wallpaper;
     const auto tip = [&] { return program.TrayIcon().ToolTip().toStdString(); };
-    const auto tick = [&] { program.Options().Timer1.OnTimer(&program.Options().Timer1); };
+    const auto tick = [&] { program.Options().minuteTimer.OnTimer(&program.Options().minuteTimer); };
     EXPECT_EQ(tip(), "Wallturn");
 
     // The folder goes, and the next tick names its second picture.

@@ -74,7 +74,7 @@ TEST_F(WindowManager, WindowShownAgainFromTheTrayStillHasNoEntry)
 {
     f.Start();
     ASSERT_TRUE(EntryBecomes(f.Window(), false));
-    f.Click(f.Options().BitBtn2);
+    f.Click(f.Options().cancelButton);
     ASSERT_FALSE(f.Window().isVisible());
     f.program->TrayIcon().Activated(QSystemTrayIcon::Trigger);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.Window()));

@@ -128,8 +128,8 @@ TEST_F(ExecutableResources, VersionInformationNamesTheProductAsTheAboutWindowDoe
     };
     wallturn::controls::TApplication application(toolkit, "Wallturn");
     const wallturn::app::TAboutBox about(application);
-    EXPECT_EQ(VersionString(block, "ProductName"), about.ProductName.Caption());
-    EXPECT_EQ("Version " + VersionString(block, "ProductVersion"), about.Version.Caption());
+    EXPECT_EQ(VersionString(block, "ProductName"), about.productName.Caption());
+    EXPECT_EQ("Version " + VersionString(block, "ProductVersion"), about.version.Caption());
     EXPECT_EQ(VersionString(block, "OriginalFilename"), "wallturn.exe");
     EXPECT_FALSE(VersionString(block, "FileVersion").empty());
 }

@@ -41,7 +41,7 @@ protected:
         }
         SavedDesktopKeys::Set("wallpaper", Backslashed(images) + NameOf(CurrentNumber));
         Start();
-        list = Window(Options().FileListBox1);
+        list = Window(Options().imageList);
         ASSERT_NE(list, nullptr);
     }
 
@@ -68,21 +68,21 @@ TEST_F(Win32LargeFolder, ListCountsEveryFileAndSelectsTheCurrentOneInView)
 {
     const int current = FirstNumberedRow + CurrentNumber;
     ASSERT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), FileCount + 2);
-    EXPECT_EQ(Options().FileListBox1.Item(0), "a.bmp");
-    EXPECT_EQ(Options().FileListBox1.Item(current), NameOf(CurrentNumber));
-    EXPECT_EQ(Options().FileListBox1.Item(FileCount + 1), NameOf(FileCount - 1));
+    EXPECT_EQ(Options().imageList.Item(0), "a.bmp");
+    EXPECT_EQ(Options().imageList.Item(current), NameOf(CurrentNumber));
+    EXPECT_EQ(Options().imageList.Item(FileCount + 1), NameOf(FileCount - 1));
     EXPECT_EQ(Selected(), current);
     EXPECT_TRUE(InView(current));
     EXPECT_FALSE(InView(0));
-    EXPECT_EQ(Options().FCurrentFile, NameOf(CurrentNumber));
-    EXPECT_EQ(Options().FPosition, current + 1);
-    EXPECT_FALSE(Options().Image1.Picture().Empty()) << "the preview shows the current bitmap";
+    EXPECT_EQ(Options().rotation.CurrentFile(), NameOf(CurrentNumber));
+    EXPECT_EQ(Options().rotation.Position(), current + 1);
+    EXPECT_FALSE(Options().preview.Picture().Empty()) << "the preview shows the current bitmap";
     EXPECT_TRUE(boxes.empty());
 }
 
 TEST_F(Win32LargeFolder, ClickOnTheLastRowAndTypedLettersPickFarRows)
 {
-    const int position = Options().FPosition;
+    const int position = Options().rotation.Position();
     const int last = FileCount + 1;
     SendMessageA(list, LB_SETTOPINDEX, static_cast<WPARAM>(last), 0);
     ASSERT_TRUE(InView(last));
@@ -93,21 +93,21 @@ TEST_F(Win32LargeFolder, ClickOnTheLastRowAndTypedLettersPickFarRows)
     SendMessageA(list, WM_LBUTTONUP, 0, at);
     Pump();
     EXPECT_EQ(Selected(), last);
-    EXPECT_EQ(Options().FCurrentFile, NameOf(FileCount - 1));
+    EXPECT_EQ(Options().rotation.CurrentFile(), NameOf(FileCount - 1));
 
     // A letter goes to the next name that begins with it, round past the end.
     Type('A');
     EXPECT_EQ(Selected(), 0);
-    EXPECT_EQ(Options().FCurrentFile, "a.bmp");
+    EXPECT_EQ(Options().rotation.CurrentFile(), "a.bmp");
     Type('i');
     EXPECT_EQ(Selected(), FirstNumberedRow);
-    EXPECT_EQ(Options().FCurrentFile, NameOf(0));
+    EXPECT_EQ(Options().rotation.CurrentFile(), NameOf(0));
     Type('I');
     EXPECT_EQ(Selected(), FirstNumberedRow + 1);
-    EXPECT_EQ(Options().FCurrentFile, NameOf(1));
+    EXPECT_EQ(Options().rotation.CurrentFile(), NameOf(1));
     Type('z');
     EXPECT_EQ(Selected(), FirstNumberedRow + 1) << "no name begins with z";
-    EXPECT_EQ(Options().FPosition, position) << "picking an image does not move the rotation";
+    EXPECT_EQ(Options().rotation.Position(), position) << "picking an image does not move the rotation";
     EXPECT_TRUE(boxes.empty());
 }
 

@@ -86,14 +86,14 @@ protected:
     long long ClickCheckBoxAt(const StallMeter& meter, long long atMs)
     {
         PumpUntil([&] { return meter.NowMs() >= atMs; }, ReadTime);
-        const bool checked = Options().CheckBox1.Checked();
-        SendMessageA(Window(Options().CheckBox1), BM_CLICK, 0, 0);
-        EXPECT_NE(Options().CheckBox1.Checked(), checked) << "the click was not taken";
+        const bool checked = Options().tileCheckBox.Checked();
+        SendMessageA(Window(Options().tileCheckBox), BM_CLICK, 0, 0);
+        EXPECT_NE(Options().tileCheckBox.Checked(), checked) << "the click was not taken";
         return meter.NowMs() - atMs;
     }
     void ClickRow(int row)
     {
-        HWND list = Window(Options().FileListBox1);
+        HWND list = Window(Options().imageList);
         RECT item;
         ASSERT_NE(SendMessageA(list, LB_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item)), LB_ERR);
         const LPARAM at = MAKELPARAM((item.left + item.right) / 2, (item.top + item.bottom) / 2);
@@ -105,8 +105,8 @@ protected:
     {
         SavedDesktopKeys::Set("wallpaper", Backslashed(images) + "a.bmp");
         Start();
-        ASSERT_TRUE(PumpUntil([&] { return Options().Image1.Picture().Graphic() != nullptr; }, ReadTime));
-        changes = Options().Image1.Picture().Changed.Connect([this] { ++shownPictures; });
+        ASSERT_TRUE(PumpUntil([&] { return Options().preview.Picture().Graphic() != nullptr; }, ReadTime));
+        changes = Options().preview.Picture().Changed.Connect([this] { ++shownPictures; });
     }
 
     int shownPictures = 0;
@@ -123,13 +123,13 @@ TEST_F(Win32LargePreview, CurrentAtStartItHoldsUpNoClick)
     program->Show();
     const StallMeter meter;
     const long long clickWait = ClickCheckBoxAt(meter, 20);
-    ASSERT_TRUE(PumpUntil([&] { return Options().Image1.Picture().Graphic() != nullptr; }, ReadTime));
+    ASSERT_TRUE(PumpUntil([&] { return Options().preview.Picture().Graphic() != nullptr; }, ReadTime));
     std::printf("start: a click waited %lld ms; the longest stall of the message loop: %lld ms\n", clickWait,
                 meter.LongestMs());
     EXPECT_LT(clickWait, AnswerMs);
     EXPECT_LT(meter.LongestMs(), AnswerMs);
-    EXPECT_EQ(Options().FCurrentFile, "big.bmp");
-    EXPECT_EQ(Options().Image1.Picture().Width(), 267);
+    EXPECT_EQ(Options().rotation.CurrentFile(), "big.bmp");
+    EXPECT_EQ(Options().preview.Picture().Width(), 267);
     EXPECT_TRUE(boxes.empty());
 }
 
@@ -138,7 +138,7 @@ TEST_F(Win32LargePreview, AClickOnItsRowHoldsUpNoClick)
     StartOnASmallPicture();
     const StallMeter meter;
     ClickRow(2); // big.bmp
-    EXPECT_EQ(Options().FCurrentFile, "big.bmp");
+    EXPECT_EQ(Options().rotation.CurrentFile(), "big.bmp");
     const long long clickWait = ClickCheckBoxAt(meter, meter.NowMs() + 30);
     ASSERT_TRUE(PumpUntil([&] { return shownPictures > 0; }, ReadTime));
     std::printf("row click: the next click waited %lld ms; the longest stall of the message loop: %lld ms\n",
@@ -160,7 +160,7 @@ TEST_F(Win32LargePreview, AClickOnAnotherRowSupersedesIt)
     PumpUntil([&] { return meter.NowMs() >= due; }, ReadTime);
     ClickRow(1); // b.bmp
     const long long clickWait = meter.NowMs() - due;
-    EXPECT_EQ(Options().FCurrentFile, "b.bmp");
+    EXPECT_EQ(Options().rotation.CurrentFile(), "b.bmp");
     ASSERT_TRUE(PumpUntil([&] { return shownPictures > 0; }, ReadTime));
     const long long shownAfter = meter.NowMs() - due;
     // The large one's result, had it been handed back, would have come
@@ -172,7 +172,7 @@ TEST_F(Win32LargePreview, AClickOnAnotherRowSupersedesIt)
     EXPECT_LT(shownAfter, AnswerMs);
     EXPECT_LT(meter.LongestMs(), AnswerMs);
     EXPECT_EQ(shownPictures, 1) << "only b.bmp's picture was shown";
-    EXPECT_EQ(Options().Image1.Picture().Width(), 267);
+    EXPECT_EQ(Options().preview.Picture().Width(), 267);
     EXPECT_TRUE(boxes.empty());
 }
 

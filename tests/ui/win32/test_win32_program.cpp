@@ -96,12 +96,12 @@ TEST_F(Win32ProgramTest, OptionsWindowHasItsDesignedClientAreaAndCaption)
 TEST_F(Win32ProgramTest, StartUpShowsTheStateAndHidesTheTaskbarButton)
 {
     Start();
-    EXPECT_EQ(Text(Window(Options().Edit1)), Backslashed(images));
-    EXPECT_EQ(Text(Window(Options().SpinEdit1)), "5");
-    HWND list = Window(Options().FileListBox1);
+    EXPECT_EQ(Text(Window(Options().pathEdit)), Backslashed(images));
+    EXPECT_EQ(Text(Window(Options().intervalEdit)), "5");
+    HWND list = Window(Options().imageList);
     ASSERT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), 2);
     EXPECT_EQ(SendMessageA(list, LB_GETCURSEL, 0, 0), 1) << "b.bmp, the desktop's wallpaper";
-    EXPECT_FALSE(Options().Image1.Picture().Empty()) << "the preview shows b.bmp";
+    EXPECT_FALSE(Options().preview.Picture().Empty()) << "the preview shows b.bmp";
     EXPECT_FALSE(IsWindowVisible(program->ApplicationWindow().Handle()));
     EXPECT_TRUE(boxes.empty());
 }
@@ -138,25 +138,25 @@ TEST_F(Win32ProgramTest, TheWindowIsDrawnBeforeTheListIsReadAndTheListRightAfter
         toolkit, "Wallturn",
         wallturn::app::ProgramServices{*profiles, *directories, desktop, clock, pictures,
                                            wallturn::platform::PathDelimiters()});
-    watchedList = Window(Options().FileListBox1);
+    watchedList = Window(Options().imageList);
     listRowsAtPaints.clear();
     HHOOK sent = SetWindowsHookExA(WH_CALLWNDPROC, RecordSentPaints, nullptr, GetCurrentThreadId());
     HHOOK queued = SetWindowsHookExA(WH_GETMESSAGE, RecordQueuedPaints, nullptr, GetCurrentThreadId());
     ASSERT_NE(sent, nullptr);
     ASSERT_NE(queued, nullptr);
     EXPECT_EQ(SendMessageA(watchedList, LB_GETCOUNT, 0, 0), 0) << "not read while the window is built";
-    EXPECT_EQ(Options().FPosition, -1);
+    EXPECT_EQ(Options().rotation.Position(), -1);
     program->Show();
     Pump();
     UnhookWindowsHookEx(sent);
     UnhookWindowsHookEx(queued);
     watchedList = nullptr;
 
-    EXPECT_EQ(SendMessageA(Window(Options().FileListBox1), LB_GETCOUNT, 0, 0), 2);
-    EXPECT_EQ(SendMessageA(Window(Options().FileListBox1), LB_GETCURSEL, 0, 0), 1);
-    EXPECT_EQ(Options().FPosition, 2);
+    EXPECT_EQ(SendMessageA(Window(Options().imageList), LB_GETCOUNT, 0, 0), 2);
+    EXPECT_EQ(SendMessageA(Window(Options().imageList), LB_GETCURSEL, 0, 0), 1);
+    EXPECT_EQ(Options().rotation.Position(), 2);
     EXPECT_TRUE(WaitForPreview());
-    EXPECT_FALSE(Options().Image1.Picture().Empty());
+    EXPECT_FALSE(Options().preview.Picture().Empty());
     EXPECT_FALSE(IsWindowVisible(program->ApplicationWindow().Handle()));
     ASSERT_FALSE(listRowsAtPaints.empty());
     EXPECT_EQ(listRowsAtPaints.front(), 0) << "the window's first drawing comes before the list is read";
@@ -186,7 +186,7 @@ TEST_F(Win32ProgramTest, AboutCommandShowsOneAboutWindowThatEnterCloses)
     Start();
     HWND options = program->OptionsWindow().Handle();
     HWND about = program->AboutWindow().Handle();
-    const UINT command = program->OptionsWindow().CommandOf(*Options().About1);
+    const UINT command = program->OptionsWindow().CommandOf(*Options().aboutMenuItem);
     ASSERT_NE(command, 0u);
     SendMessageA(options, WM_COMMAND, command, 0);
     SendMessageA(options, WM_COMMAND, command, 0);
@@ -199,7 +199,7 @@ TEST_F(Win32ProgramTest, AboutCommandShowsOneAboutWindowThatEnterCloses)
     EXPECT_EQ(client.bottom, 283);
     EXPECT_FALSE(GetWindowLongA(about, GWL_STYLE) & WS_SYSMENU) << "no border icons";
 
-    Key(program->AboutWindow().WindowOf(program->About().OKButton), VK_RETURN);
+    Key(program->AboutWindow().WindowOf(program->About().okButton), VK_RETURN);
     EXPECT_FALSE(IsWindowVisible(about));
     EXPECT_TRUE(IsWindowVisible(options));
 }
@@ -248,7 +248,7 @@ private:
 TEST_F(Win32ProgramTest, AboutOkButtonHasItsGlyphAtTheLeftAndItsCaptionCentredInTheRest)
 {
     Start();
-    HWND button = program->AboutWindow().WindowOf(program->About().OKButton);
+    HWND button = program->AboutWindow().WindowOf(program->About().okButton);
     ASSERT_NE(button, nullptr);
     RECT size;
     GetClientRect(button, &size);
@@ -302,14 +302,14 @@ TEST_F(Win32ProgramTest, TrayIconCarriesTheTipAndItsClicksBringTheWindowBack)
         Pump();
     };
     for (const UINT shows : {WM_LBUTTONUP, WM_LBUTTONDBLCLK}) {
-        Key(Window(Options().BitBtn2), VK_SPACE);
-        SendMessageA(Window(Options().BitBtn2), BM_CLICK, 0, 0);
+        Key(Window(Options().cancelButton), VK_SPACE);
+        SendMessageA(Window(Options().cancelButton), BM_CLICK, 0, 0);
         Pump();
         ASSERT_FALSE(IsWindowVisible(options)) << "Cancel hides the window";
         report(shows);
         EXPECT_TRUE(IsWindowVisible(options)) << "mouse report " << shows;
     }
-    SendMessageA(Window(Options().BitBtn2), BM_CLICK, 0, 0);
+    SendMessageA(Window(Options().cancelButton), BM_CLICK, 0, 0);
     Pump();
     for (const UINT nothing : {WM_RBUTTONUP, WM_LBUTTONDOWN, WM_MOUSEMOVE}) report(nothing);
     EXPECT_FALSE(IsWindowVisible(options));
@@ -375,17 +375,17 @@ TEST_F(Win32ProgramTest, EscapePressesCancelAndEnterInThePathBoxPressesOk)
 {
     Start();
     HWND options = program->OptionsWindow().Handle();
-    SetFocus(Window(Options().Edit1));
+    SetFocus(Window(Options().pathEdit));
     Pump();
-    ASSERT_EQ(Options().ActiveControl(), &Options().Edit1);
-    Key(Window(Options().Edit1), VK_ESCAPE);
+    ASSERT_EQ(Options().ActiveControl(), &Options().pathEdit);
+    Key(Window(Options().pathEdit), VK_ESCAPE);
     EXPECT_FALSE(IsWindowVisible(options));
     EXPECT_TRUE(desktop.calls.empty());
 
     Options().Show();
     Pump();
-    ASSERT_EQ(GetFocus(), Window(Options().Edit1)) << "showing again keeps the focus where it was";
-    Key(Window(Options().Edit1), VK_RETURN);
+    ASSERT_EQ(GetFocus(), Window(Options().pathEdit)) << "showing again keeps the focus where it was";
+    Key(Window(Options().pathEdit), VK_RETURN);
     EXPECT_FALSE(IsWindowVisible(options));
     ASSERT_EQ(desktop.calls.size(), 1u);
     EXPECT_EQ(desktop.calls[0], Backslashed(images) + "b.bmp");
@@ -394,11 +394,11 @@ TEST_F(Win32ProgramTest, EscapePressesCancelAndEnterInThePathBoxPressesOk)
 TEST_F(Win32ProgramTest, SpinBoxKeepsEnterAndEscapeAndFiltersWhatIsTyped)
 {
     Start();
-    HWND spin = Window(Options().SpinEdit1);
+    HWND spin = Window(Options().intervalEdit);
     HWND options = program->OptionsWindow().Handle();
     SetFocus(spin);
     Pump();
-    ASSERT_EQ(Options().ActiveControl(), &Options().SpinEdit1);
+    ASSERT_EQ(Options().ActiveControl(), &Options().intervalEdit);
     const int beeps = toolkit.BeepCount();
     Key(spin, VK_RETURN);
     Key(spin, VK_ESCAPE);
@@ -413,31 +413,31 @@ TEST_F(Win32ProgramTest, SpinBoxKeepsEnterAndEscapeAndFiltersWhatIsTyped)
     SendMessageA(spin, WM_CHAR, '7', 1);
     Pump();
     EXPECT_EQ(Text(spin), "7");
-    EXPECT_TRUE(Options().SpinEdit1.Modified());
+    EXPECT_TRUE(Options().intervalEdit.Modified());
     Key(spin, VK_UP);
     EXPECT_EQ(Text(spin), "8");
-    EXPECT_EQ(Options().SpinEdit1.Text(), "8");
+    EXPECT_EQ(Options().intervalEdit.Text(), "8");
 }
 
 TEST_F(Win32ProgramTest, LeavingThePathBoxTakesTheTypedFile)
 {
     images.Write("sub\\c.bmp", wallturn::test::MakeBitmap());
     Start();
-    HWND edit = Window(Options().Edit1);
+    HWND edit = Window(Options().pathEdit);
     SetFocus(edit);
     Pump();
-    ASSERT_EQ(Options().ActiveControl(), &Options().Edit1);
+    ASSERT_EQ(Options().ActiveControl(), &Options().pathEdit);
     // What the user types or pastes reaches the box as its new text.
     SendMessageA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>((Backslashed(images) + "sub\\c.bmp").c_str()));
     Pump();
-    ASSERT_TRUE(Options().Edit1.Modified());
+    ASSERT_TRUE(Options().pathEdit.Modified());
 
-    SetFocus(Window(Options().FileListBox1));
+    SetFocus(Window(Options().imageList));
     Pump();
-    EXPECT_EQ(Options().ActiveControl(), &Options().FileListBox1);
-    EXPECT_EQ(Options().FImageDirectory, Backslashed(images) + "sub\\");
-    EXPECT_EQ(Options().FCurrentFile, "c.bmp");
-    HWND list = Window(Options().FileListBox1);
+    EXPECT_EQ(Options().ActiveControl(), &Options().imageList);
+    EXPECT_EQ(Options().rotation.ImageFolder(), Backslashed(images) + "sub\\");
+    EXPECT_EQ(Options().rotation.CurrentFile(), "c.bmp");
+    HWND list = Window(Options().imageList);
     EXPECT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), 1);
     EXPECT_EQ(SendMessageA(list, LB_GETCURSEL, 0, 0), 0);
 }
@@ -445,30 +445,30 @@ TEST_F(Win32ProgramTest, LeavingThePathBoxTakesTheTypedFile)
 TEST_F(Win32ProgramTest, FailingHandlerShowsTheDefaultErrorBox)
 {
     Start();
-    HWND spin = Window(Options().SpinEdit1);
+    HWND spin = Window(Options().intervalEdit);
     SetFocus(spin);
     Pump();
     SendMessageA(spin, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("abc"));
     Pump();
-    SetFocus(Window(Options().Edit1));
+    SetFocus(Window(Options().pathEdit));
     Pump();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].caption, "Wallturn");
     EXPECT_EQ(boxes[0].text, "'abc' is not a valid integer value.");
     EXPECT_EQ(boxes[0].icon, wallturn::controls::MessageIcon::Error);
-    EXPECT_EQ(Options().FScrollTime, 5);
+    EXPECT_EQ(Options().rotation.Interval(), 5);
 }
 
 TEST_F(Win32ProgramTest, ListClickChangesTheCurrentImage)
 {
     Start();
-    HWND list = Window(Options().FileListBox1);
+    HWND list = Window(Options().imageList);
     SendMessageA(list, LB_SETCURSEL, 0, 0);
     SendMessageA(program->OptionsWindow().Handle(), WM_COMMAND, MAKEWPARAM(0, LBN_SELCHANGE),
                  reinterpret_cast<LPARAM>(list));
     Pump();
-    EXPECT_EQ(Options().FCurrentFile, "a.bmp");
-    EXPECT_EQ(Options().FPosition, 2) << "picking an image does not move the rotation";
+    EXPECT_EQ(Options().rotation.CurrentFile(), "a.bmp");
+    EXPECT_EQ(Options().rotation.Position(), 2) << "picking an image does not move the rotation";
 }
 
 TEST_F(Win32ProgramTest, MinimizingShowsTheApplicationsTaskbarButton)
@@ -505,7 +505,7 @@ protected:
     void OpenAbout()
     {
         SendMessageA(program->OptionsWindow().Handle(), WM_COMMAND,
-                     program->OptionsWindow().CommandOf(*Options().About1), 0);
+                     program->OptionsWindow().CommandOf(*Options().aboutMenuItem), 0);
         Pump();
         ASSERT_TRUE(IsWindowVisible(program->AboutWindow().Handle()));
     }
@@ -539,7 +539,7 @@ TEST_F(MinimizeAndRestore, OptionsWindowIsActiveAtStart)
 {
     Start();
     EXPECT_EQ(GetActiveWindow(), program->OptionsWindow().Handle());
-    EXPECT_EQ(GetFocus(), Window(Options().BitBtn1)) << "the first control in tab order";
+    EXPECT_EQ(GetFocus(), Window(Options().okButton)) << "the first control in tab order";
 }
 
 TEST_F(MinimizeAndRestore, MinimizeBoxHidesTheWindowsAndTheTrayIconBringsThemBackActive)
@@ -586,7 +586,7 @@ TEST_F(MinimizeAndRestore, WindowIconifiedByOtherMeansMinimizesTheApplication)
 TEST_F(MinimizeAndRestore, TrayIconBringsAHiddenWindowBackWhileMinimized)
 {
     Start();
-    SendMessageA(Window(Options().BitBtn2), BM_CLICK, 0, 0); // Cancel hides it
+    SendMessageA(Window(Options().cancelButton), BM_CLICK, 0, 0); // Cancel hides it
     Pump();
     ASSERT_FALSE(IsWindowVisible(program->OptionsWindow().Handle()));
     SendMessageA(program->ApplicationWindow().Handle(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
@@ -601,14 +601,14 @@ TEST_F(MinimizeAndRestore, TrayIconBringsAHiddenWindowBackWhileMinimized)
 TEST_F(MinimizeAndRestore, ClosingTheAboutWindowGivesTheActivationBackToTheOptionsWindow)
 {
     Start();
-    SetFocus(Window(Options().Edit1));
+    SetFocus(Window(Options().pathEdit));
     Pump();
     OpenAbout();
     ASSERT_EQ(GetActiveWindow(), program->AboutWindow().Handle());
-    Key(program->AboutWindow().WindowOf(program->About().OKButton), VK_RETURN);
+    Key(program->AboutWindow().WindowOf(program->About().okButton), VK_RETURN);
     EXPECT_FALSE(IsWindowVisible(program->AboutWindow().Handle()));
     EXPECT_EQ(GetActiveWindow(), program->OptionsWindow().Handle());
-    EXPECT_EQ(GetFocus(), Window(Options().Edit1)) << "the control that had the focus has it again";
+    EXPECT_EQ(GetFocus(), Window(Options().pathEdit)) << "the control that had the focus has it again";
 }
 
 // ---- a second start --------------------------------------------------------
@@ -616,7 +616,7 @@ TEST_F(MinimizeAndRestore, ClosingTheAboutWindowGivesTheActivationBackToTheOptio
 TEST_F(Win32ProgramTest, SecondStartFindsTheFirstAndBringsItsWindowBack)
 {
     Start();
-    SendMessageA(Window(Options().BitBtn2), BM_CLICK, 0, 0);
+    SendMessageA(Window(Options().cancelButton), BM_CLICK, 0, 0);
     Pump();
     ASSERT_FALSE(IsWindowVisible(program->OptionsWindow().Handle()));
 
@@ -648,26 +648,26 @@ TEST(Win32SingleInstance, ClaimGoesWithItsHolder)
 TEST_F(Win32ProgramTest, ArrowKeysChangeTheOrderInTheRadioGroup)
 {
     Start();
-    auto* group = dynamic_cast<wallturn::ui::RadioGroupWindow*>(program->OptionsWindow().ViewOf(Options().RadioGroup1));
+    auto* group = dynamic_cast<wallturn::ui::RadioGroupWindow*>(program->OptionsWindow().ViewOf(Options().orderGroup));
     ASSERT_NE(group, nullptr);
-    ASSERT_EQ(Options().FOrderMode, 0);
+    ASSERT_EQ(Options().rotation.StoredOrder(), 0);
     SetFocus(group->Button(0));
     Pump();
-    ASSERT_EQ(Options().ActiveControl(), &Options().RadioGroup1);
+    ASSERT_EQ(Options().ActiveControl(), &Options().orderGroup);
 
     Key(group->Button(0), VK_DOWN);
-    EXPECT_EQ(Options().FOrderMode, 1);
+    EXPECT_EQ(Options().rotation.StoredOrder(), 1);
     EXPECT_EQ(GetFocus(), group->Button(1));
     EXPECT_EQ(SendMessageA(group->Button(1), BM_GETCHECK, 0, 0), BST_CHECKED);
     EXPECT_EQ(SendMessageA(group->Button(0), BM_GETCHECK, 0, 0), BST_UNCHECKED);
     Key(group->Button(1), VK_DOWN);
-    EXPECT_EQ(Options().FOrderMode, 1) << "no wrapping round";
+    EXPECT_EQ(Options().rotation.StoredOrder(), 1) << "no wrapping round";
     Key(group->Button(1), VK_LEFT);
-    EXPECT_EQ(Options().FOrderMode, 1) << "one column: nothing sideways";
+    EXPECT_EQ(Options().rotation.StoredOrder(), 1) << "one column: nothing sideways";
     Key(group->Button(1), VK_UP);
-    EXPECT_EQ(Options().FOrderMode, 0);
+    EXPECT_EQ(Options().rotation.StoredOrder(), 0);
     EXPECT_EQ(GetFocus(), group->Button(0));
-    EXPECT_EQ(Options().ActiveControl(), &Options().RadioGroup1);
+    EXPECT_EQ(Options().ActiveControl(), &Options().orderGroup);
 }
 
 // ---- names the system's code page cannot spell -----------------------------
@@ -683,8 +683,8 @@ TEST_F(Win32ProgramTest, NameTheCodePageCannotSpellNeverStopsTheStart)
     wallturn::test::win32::SavedDesktopKeys::Set("wallpaper", Backslashed(images) + "gone.bmp");
     Start();
     EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? "" : boxes[0].text);
-    EXPECT_EQ(Options().FCurrentFile, "a.bmp");
-    EXPECT_EQ(SendMessageA(Window(Options().FileListBox1), LB_GETCOUNT, 0, 0), 2);
+    EXPECT_EQ(Options().rotation.CurrentFile(), "a.bmp");
+    EXPECT_EQ(SendMessageA(Window(Options().imageList), LB_GETCOUNT, 0, 0), 2);
     EXPECT_FALSE(IsWindowVisible(program->ApplicationWindow().Handle())) << "start-up ran to its end";
 }
 
@@ -701,13 +701,13 @@ TEST_F(Win32ProgramTest, OkWithALargePictureGivesTheWindowBackAtOnceAndChangesTh
     wallturn::test::win32::SavedDesktopKeys::Set("wallpaper", Backslashed(images) + "large.bmp");
     UseTheSystemsWallpaperCall();
     Start();
-    ASSERT_EQ(Options().FCurrentFile, "large.bmp");
+    ASSERT_EQ(Options().rotation.CurrentFile(), "large.bmp");
     // Start-up waited for the preview's picture: the click comes after it.
-    ASSERT_FALSE(Options().Image1.Picture().Empty());
+    ASSERT_FALSE(Options().preview.Picture().Empty());
     ASSERT_TRUE(IsWindowVisible(program->OptionsWindow().Handle()));
 
     const auto pressed = std::chrono::steady_clock::now();
-    SendMessageA(Window(Options().BitBtn1), BM_CLICK, 0, 0);
+    SendMessageA(Window(Options().okButton), BM_CLICK, 0, 0);
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - pressed);
     std::printf("OK gave the window back after %lld ms\n", static_cast<long long>(took.count()));
     EXPECT_LT(took.count(), 250) << "OK held the window";
@@ -722,7 +722,7 @@ TEST_F(Win32ProgramTest, OkWithALargePictureGivesTheWindowBackAtOnceAndChangesTh
     // a small one, for the tests that share it.
     const std::string small = Backslashed(images) + "a.bmp";
     wallturn::test::win32::SavedDesktopKeys::Set("wallpaper", small);
-    systemWallpaper->SetDesktopWallpaper(small);
+    systemWallpaper->SetDesktopWallpaper(small, wallturn::platform::Placement::Centred);
     EXPECT_TRUE(PumpUntil([&] { return SystemWallpaper() == small; }));
 }
 
@@ -731,13 +731,13 @@ TEST_F(Win32ProgramTest, OkWithALargePictureGivesTheWindowBackAtOnceAndChangesTh
 TEST_F(Win32ProgramTest, TheTipSaysTheLastChangeFailedUntilOneSucceeds)
 {
     const auto tip = [&] { return std::string(program->TrayIcon().Record().szTip); };
-    const auto tick = [&] { Options().Timer1.OnTimer(&Options().Timer1); };
+    const auto tick = [&] { Options().minuteTimer.OnTimer(&Options().minuteTimer); };
     const std::string failed = wallturn::app::WallpaperTip::Text(wallturn::platform::WallpaperOutcome::Failed);
     images.Write("c.bmp", "not a picture, though named as one");
     settings.Write("[Settings]\r\nScrollTime=1\r\nRandom=0\r\nImageDirectory=" + Backslashed(images) + "\r\n");
     UseTheSystemsWallpaperCall();
     Start();
-    ASSERT_EQ(Options().FCurrentFile, "b.bmp");
+    ASSERT_EQ(Options().rotation.CurrentFile(), "b.bmp");
     EXPECT_EQ(tip(), "Wallturn");
     const std::string shown = SystemWallpaper();
 
@@ -766,8 +766,8 @@ TEST_F(Win32ProgramTest, EndOfTheSessionRunsTheCleanUpBeforeTheMessageReturns)
     EXPECT_TRUE(program->Application().Terminated());
     EXPECT_FALSE(program->TrayIcon().Added()) << "the tray icon is gone";
     EXPECT_FALSE(IsWindowVisible(program->OptionsWindow().Handle()));
-    EXPECT_FALSE(Options().Timer1.Enabled());
-    EXPECT_TRUE(Options().ImageFiles.empty()) << "the destruction handler ran";
+    EXPECT_FALSE(Options().minuteTimer.Enabled());
+    EXPECT_TRUE(Options().rotation.Catalogue().empty()) << "the rotation finished";
     EXPECT_TRUE(boxes.empty());
 }
 

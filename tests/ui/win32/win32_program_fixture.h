@@ -63,12 +63,12 @@ protected:
     // that takes 20 s.
     bool WaitForPreview() const
     {
-        return PumpUntil([this] { return !Options().Image1.Picture().Reading(); }, std::chrono::seconds(20));
+        return PumpUntil([this] { return !Options().preview.Picture().Reading(); }, std::chrono::seconds(20));
     }
 
     // The program changes the desktop itself, through the system's call on
     // the setter's own thread; before Start.
-    void UseTheSystemsWallpaperCall() { systemWallpaper = platform::CreateWallpaperSetter(*profiles); }
+    void UseTheSystemsWallpaperCall() { systemWallpaper = platform::CreateWallpaperSetter(); }
 
     // Delivers what is waiting in the thread's queue, as the message loop would.
     static void Pump()
@@ -121,7 +121,6 @@ protected:
     SavedDesktopKeys desktopKeys;
     SavedFile settings{"wallturn.ini"};
     TempDir images;
-    CurrentDirectoryGuard guard;
     std::unique_ptr<platform::ProfileService> profiles = platform::CreateProfileService();
     std::unique_ptr<platform::DirectoryService> directories = platform::CreateDirectoryService();
     RecordingWallpaperSetter desktop;

@@ -5,11 +5,11 @@
 
 #include "platform/posix/desktop/change_budget.h"
 #include "platform/posix/desktop/session.h"
+#include "platform/wallpaper_setter.h"
 
 namespace wallturn::platform::desktop {
 
-// An untiled picture is shown centred, as the classic desktop shows it.
-enum class Placement { Tiled, Centred };
+using platform::Placement;
 
 // A file the picture reader has read through and found a picture. A
 // backend that draws it reads it again at the size it draws.

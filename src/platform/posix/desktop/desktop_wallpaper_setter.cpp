@@ -3,9 +3,7 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
-#include <string_view>
 
-#include "platform/common/profile_keys.h"
 #include "platform/common/report_line.h"
 #include "platform/platform.h"
 #include "platform/posix/desktop/backend.h"
@@ -17,21 +15,6 @@
 namespace wallturn::platform {
 namespace desktop {
 namespace {
-
-std::string_view TrimBlanks(std::string_view text)
-{
-    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-    return text;
-}
-
-// The caller has just written the tiling next to the path; only "1" tiles,
-// as the classic desktop reads the key.
-bool ReadTiled(ProfileService& profiles)
-{
-    return TrimBlanks(profiles.ReadString(keys::DesktopFile, keys::DesktopSection, keys::TileWallpaper, "0")) == "1";
-}
 
 // Relative paths are taken from the current directory as it is now, not
 // as it may be once the change is made.
@@ -52,8 +35,8 @@ bool ShowsX11Root(const SessionEnvironment& session)
 
 } // namespace
 
-DesktopWallpaperSetter::DesktopWallpaperSetter(ProfileService& profiles, std::chrono::milliseconds budget)
-    : profiles_(profiles), budget_(budget)
+DesktopWallpaperSetter::DesktopWallpaperSetter(std::chrono::milliseconds budget)
+    : budget_(budget)
 {
 }
 
@@ -67,11 +50,10 @@ DesktopWallpaperSetter::~DesktopWallpaperSetter()
     queue_.Finish();
 }
 
-void DesktopWallpaperSetter::SetDesktopWallpaper(const std::string& path)
+void DesktopWallpaperSetter::SetDesktopWallpaper(const std::string& path, Placement placement)
 {
-    // Read here, on the caller's thread: the profile service and the
-    // environment belong to it.
-    Change change{Absolute(path), ReadTiled(profiles_), ReadSessionEnvironment()};
+    // Read here, on the caller's thread: the environment belongs to it.
+    Change change{Absolute(path), placement, ReadSessionEnvironment()};
     queue_.Queue([this, change = std::move(change)] {
         try {
             return Make(change);
@@ -124,13 +106,12 @@ WallpaperOutcome DesktopWallpaperSetter::Make(const Change& change)
 WallpaperOutcome DesktopWallpaperSetter::Show(const Change& change, Desktop desktop, const Picture& picture,
                                               ChangeBudget& budget)
 {
-    const Placement placement = change.tiled ? Placement::Tiled : Placement::Centred;
     const ChangeContext context{change.session, budget};
     try {
         if (desktop == Desktop::Sway)
-            CreateSwayBackend(context)->Show(picture, placement);
+            CreateSwayBackend(context)->Show(picture, change.placement);
         else
-            ShowOnModuleDesktop(desktop, context, picture, placement);
+            ShowOnModuleDesktop(desktop, context, picture, change.placement);
         lastReport_.clear();
         return WallpaperOutcome::Shown;
     } catch (const DesktopModuleError& error) {
@@ -144,7 +125,7 @@ WallpaperOutcome DesktopWallpaperSetter::Show(const Change& change, Desktop desk
             return WallpaperOutcome::Failed;
         }
         try {
-            ShowOnModuleDesktop(Desktop::X11Root, context, picture, placement);
+            ShowOnModuleDesktop(Desktop::X11Root, context, picture, change.placement);
         } catch (const DesktopError& rootError) {
             Report(std::string(error.what()) + "; " + rootError.what() + "; the wallpaper was not changed");
             return WallpaperOutcome::Failed;
@@ -166,9 +147,9 @@ void DesktopWallpaperSetter::Report(const std::string& line)
 
 } // namespace desktop
 
-std::unique_ptr<WallpaperSetter> CreateWallpaperSetter(ProfileService& profiles)
+std::unique_ptr<WallpaperSetter> CreateWallpaperSetter()
 {
-    return std::make_unique<desktop::DesktopWallpaperSetter>(profiles);
+    return std::make_unique<desktop::DesktopWallpaperSetter>();
 }
 
 } // namespace wallturn::platform

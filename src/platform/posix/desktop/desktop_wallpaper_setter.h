@@ -15,7 +15,6 @@
 #include "platform/common/wallpaper_change_queue.h"
 #include "platform/posix/desktop/backend.h"
 #include "platform/posix/desktop/session.h"
-#include "platform/profile_service.h"
 #include "platform/wallpaper_setter.h"
 
 namespace wallturn::platform::desktop {
@@ -24,7 +23,7 @@ class DesktopWallpaperSetter final : public WallpaperSetter {
 public:
     static constexpr std::chrono::milliseconds DefaultBudget{3000};
 
-    explicit DesktopWallpaperSetter(ProfileService& profiles, std::chrono::milliseconds budget = DefaultBudget);
+    explicit DesktopWallpaperSetter(std::chrono::milliseconds budget = DefaultBudget);
     // The budget of a change under way, and of the one still waiting, ends
     // at once: what needs no answer from a desktop (the check, the X11 root
     // window) is still done, the rest is told as given up.
@@ -32,14 +31,14 @@ public:
     DesktopWallpaperSetter(const DesktopWallpaperSetter&) = delete;
     DesktopWallpaperSetter& operator=(const DesktopWallpaperSetter&) = delete;
 
-    void SetDesktopWallpaper(const std::string& path) override;
+    void SetDesktopWallpaper(const std::string& path, Placement placement) override;
     void SetListener(Listener listener) override;
     bool WaitUntilIdle(std::chrono::milliseconds timeout) override;
 
 private:
     struct Change {
         std::string path; // absolute, or empty
-        bool tiled;
+        Placement placement;
         SessionEnvironment session;
     };
 
@@ -49,7 +48,6 @@ private:
                           ChangeBudget& budget);
     void Report(const std::string& line);
 
-    ProfileService& profiles_;
     const std::chrono::milliseconds budget_;
     std::mutex mutex_;
     bool ending_ = false;
