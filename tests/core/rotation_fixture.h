@@ -1,7 +1,7 @@
 #pragma once
 // A headless rotation whose image list is the real list control on a real
-// temporary directory, with the real profile files in a temporary settings
-// directory (a refusing layer in front of them makes writes fail on demand)
+// temporary directory, with the system's real profile files made scratch for
+// the test (a refusing layer in front of them makes writes fail on demand)
 // and the desktop call recorded.
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 #include "controls/file_list_box.h"
 #include "core/rotation.h"
 #include "platform/platform.h"
-#include "platform/posix/profile_service_posix.h"
 #include "support/fakes.h"
+#include "scratch_profile_files.h"
 #include "support/temp_dir.h"
 
 namespace wallturn::test {
@@ -39,14 +39,13 @@ protected:
 
     std::string DesktopKey(const char* key)
     {
-        return files.ReadString("WIN.INI", "Desktop", key, "<none>");
+        return settings.Service().ReadString("WIN.INI", "Desktop", key, "<none>");
     }
 
     TempDir dir;
-    TempDir settings;
+    ScratchProfileFiles settings;
     CurrentDirectoryGuard guard;
-    platform::posix::PosixProfileService files{settings.Path().string()};
-    RefusingProfileService profiles{files};
+    RefusingProfileService profiles{settings.Service()};
     RecordingWallpaperSetter desktop;
     FixedClock clock{0};
     std::unique_ptr<platform::DirectoryService> directories = platform::CreateDirectoryService();
