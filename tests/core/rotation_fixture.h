@@ -29,6 +29,10 @@ protected:
         rotation.FillImageList();
     }
 
+    // The test's image folder as the user names one: ending in the system's
+    // own path delimiter.
+    std::string Folder() const { return dir.Path().string() + platform::PathDelimiters().front(); }
+
     std::vector<std::string> ListEntries() const
     {
         std::vector<std::string> names;

@@ -30,7 +30,7 @@ TEST_F(FillImageList, ListsTheNormalBitmapFilesIntoListAndCatalogue)
     fs::permissions(dir.Path() / "z.bmp", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     rotation.CountDownFrom(7);
 
-    Fill(dir.WithSlash(), "b.bmp");
+    Fill(Folder(), "b.bmp");
 
     EXPECT_EQ(rotation.Catalogue(), (Names{"A.BMP", "b.bmp", "z.bmp"}));
     EXPECT_EQ(ListEntries(), rotation.Catalogue());
@@ -58,7 +58,7 @@ TEST_P(CurrentImageLookup, FindsItByExactNameOrFallsBackToTheFirstEntry)
 {
     for (const char* name : {"Forest.bmp", "b.bmp", "A.BMP"})
         dir.Write(name);
-    Fill(dir.WithSlash(), GetParam().current);
+    Fill(Folder(), GetParam().current);
     EXPECT_EQ(rotation.Catalogue(), (Names{"A.BMP", "b.bmp", "Forest.bmp"}));
     EXPECT_EQ(rotation.Position(), GetParam().position);
     EXPECT_EQ(list.ItemIndex(), GetParam().selected);
@@ -78,10 +78,10 @@ TEST_F(FillImageList, DirectoryWithoutBitmapsEmptiesTheCatalogue)
     dir.Write("full/a.bmp");
     dir.Write("empty/notes.txt");
     fs::create_directory(dir.Path() / "empty/sub.bmp");
-    Fill(dir.WithSlash() + "full/", "a.bmp");
+    Fill(Folder() + "full/", "a.bmp");
     ASSERT_EQ(rotation.Position(), 1);
 
-    Fill(dir.WithSlash() + "empty/", "a.bmp");
+    Fill(Folder() + "empty/", "a.bmp");
     EXPECT_TRUE(rotation.Catalogue().empty());
     EXPECT_EQ(list.Count(), 0);
     EXPECT_EQ(list.ItemIndex(), -1);
@@ -105,11 +105,11 @@ TEST_P(FailedFill, KeepsCatalogueListAndCurrentImage)
     dir.Write("good/a.bmp");
     dir.Write("good/b.bmp");
     dir.Write("file.bmp");
-    Fill(dir.WithSlash() + "good/", "b.bmp");
+    Fill(Folder() + "good/", "b.bmp");
     const Names before = rotation.Catalogue();
     const std::string listed = list.Directory();
 
-    rotation.SetImageFolder(dir.WithSlash() + GetParam().path);
+    rotation.SetImageFolder(Folder() + GetParam().path);
     rotation.ChooseListedPicture("picked.bmp");
     rotation.CountDownFrom(1);
     try {
@@ -148,7 +148,7 @@ TEST_F(FillImageList, UnreadableDirectoryIsAccessDenied)
     dir.Write("enter-only/b.bmp");
     fs::permissions(dir.Path() / "locked", fs::perms::none);
     fs::permissions(dir.Path() / "enter-only", fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec);
-    Fill(dir.WithSlash() + "good/", "a.bmp");
+    Fill(Folder() + "good/", "a.bmp");
 
     auto failingFill = [&](const std::string& directory) {
         return wallturn::test::RunInChild([&] {
@@ -161,8 +161,8 @@ TEST_F(FillImageList, UnreadableDirectoryIsAccessDenied)
             }
         }, true);
     };
-    const int locked = failingFill(dir.WithSlash() + "locked/");
-    const int enterOnly = failingFill(dir.WithSlash() + "enter-only/");
+    const int locked = failingFill(Folder() + "locked/");
+    const int enterOnly = failingFill(Folder() + "enter-only/");
     if (locked == wallturn::test::ChildSetupFailed) GTEST_SKIP() << "cannot run as an unprivileged user";
     EXPECT_EQ(locked, 5) << "a directory that may not be entered";
     EXPECT_EQ(enterOnly, 5) << "a directory that may be entered but not read";
@@ -182,7 +182,7 @@ TEST_F(FillImageList, EmptyImageDirectoryListsTheDirectoryListedLast)
 {
     dir.Write("first/a.bmp");
     dir.Write("elsewhere/b.bmp");
-    Fill(dir.WithSlash() + "first/", "a.bmp");
+    Fill(Folder() + "first/", "a.bmp");
     dir.Write("first/c.bmp");
     fs::current_path(dir.Path() / "elsewhere");
 

@@ -28,14 +28,14 @@ protected:
     {
         for (const std::string& name : names)
             dir.Write(name);
-        Fill(dir.WithSlash(), current);
+        Fill(Folder(), current);
         rotation.SetInterval(interval);
         rotation.CountDownFrom(countdown);
         rotation.SetOrder(order);
     }
 
     void TickOnce() { rotation.Tick(); }
-    std::string PathOf(const std::string& name) const { return dir.WithSlash() + name; }
+    std::string PathOf(const std::string& name) const { return Folder() + name; }
     std::size_t Changes() const { return desktop.calls.size(); }
 };
 
@@ -176,7 +176,7 @@ TEST_F(Tick, WithoutACatalogueTheCountdownStandsStill)
 
     // Once images are found the countdown goes on from where it stood.
     dir.Write("a.bmp");
-    Fill(dir.WithSlash(), "a.bmp");
+    Fill(Folder(), "a.bmp");
     TickOnce();
     TickOnce();
     EXPECT_TRUE(desktop.calls.empty());
