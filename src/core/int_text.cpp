@@ -1,5 +1,7 @@
 #include "core/int_text.h"
 
+#include "platform/common/hex_digit.h"
+
 namespace wallturn::core {
 
 std::string IntToText(std::int32_t value)
@@ -9,13 +11,7 @@ std::string IntToText(std::int32_t value)
 
 namespace {
 
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
+using platform::HexDigit;
 
 std::optional<std::int32_t> ParseHex(std::string_view digits)
 {

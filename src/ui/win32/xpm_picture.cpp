@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/common/hex_digit.h"
+
 namespace wallturn::ui {
 
 namespace {
@@ -14,13 +16,7 @@ namespace {
 constexpr int MaxSide = 1024;
 constexpr int MaxCharsPerPixel = 2;
 
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
+using platform::HexDigit;
 
 // "None" is transparent, "#RRGGBB" opaque; any other colour is no colour
 // of the program's pictures (a name would need the X11 colour table).

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <optional>
 
+#include "platform/common/hex_digit.h"
 #include "platform/posix/local_socket_address.h"
 
 namespace wallturn::platform::desktop {
@@ -21,13 +22,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using Outcome = BusSocket::Outcome;
 
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
+using platform::HexDigit;
 
 std::optional<std::string> Unescape(std::string_view text)
 {
