@@ -50,6 +50,9 @@ def free_display():
 
 
 class Displays(unittest.TestCase):
+    # A line that differs is shown whole: what came after it is the finding.
+    maxDiff = None
+
     def setUp(self):
         self.work = tempfile.mkdtemp(prefix="wallturn-e2e-displays-")
         self.addCleanup(shutil.rmtree, self.work, ignore_errors=True)

@@ -30,7 +30,12 @@ int main(int argc, char* argv[])
     char* qtArgv[] = {argc > 0 && argv[0] != nullptr ? argv[0] : const_cast<char*>("wallturn"), nullptr};
     ui::DisplayCheck display;
     QApplication qt(qtArgc, qtArgv);
-    if (!display.CanDraw()) return 1;
+    if (!display.CanDraw()) {
+        // Qt lets go of fontconfig's configuration with the application
+        // object: not while the warm-up may still be loading one.
+        fontconfig.Wait();
+        return 1;
+    }
     const ui::FontDatabaseWarmUp fontDatabase(fontconfig);
     ui::PrepareApplication();
 
