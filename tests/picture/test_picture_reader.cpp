@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -619,6 +620,30 @@ TEST(SmoothScaling, EnlargedRampIsTheRampAtEachCentre)
                 }
         }
     }
+}
+
+// A picture large enough to be read in two halves at once: each half
+// enlarges its own rows, the rows about the seam between them too.
+TEST(SmoothScaling, PictureReadInHalvesIsEnlargedAcrossTheSeam)
+{
+    const int width = 2000;
+    const int height = 1000;
+    const auto red = [&](double x) { return x * 255.0 / (width - 1); };
+    const auto green = [&](double y) { return y * 255.0 / (height - 1); };
+    const std::string ramp = MakeBitmap({.width = width, .height = height, .colour = [&](int x, int y) {
+        return static_cast<std::uint32_t>(std::lround(red(x))) << 16 | static_cast<std::uint32_t>(std::lround(green(y))) << 8;
+    }});
+    const Size size{2500, 1201};
+    const std::vector<std::uint32_t> pixels = PixelsOf(ramp, Smooth(size));
+    ASSERT_EQ(pixels.size(), static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height));
+    for (const int j : {0, 1, 299, 599, 600, 601, 602, 900, 1200})
+        for (const int i : {0, 1, 1249, 1250, 2499}) {
+            const double x = std::clamp((i + 0.5) * width / size.width - 0.5, 0.0, width - 1.0);
+            const double y = std::clamp((j + 0.5) * height / size.height - 0.5, 0.0, height - 1.0);
+            const std::uint32_t p = pixels[static_cast<std::size_t>(j) * static_cast<std::size_t>(size.width) + static_cast<std::size_t>(i)];
+            EXPECT_NEAR(static_cast<int>(p >> 16 & 0xFF), red(x), 1.0) << i << ", " << j;
+            EXPECT_NEAR(static_cast<int>(p >> 8 & 0xFF), green(y), 1.0) << i << ", " << j;
+        }
 }
 
 // Growing along one side and shrinking along the other: bilinear along the
