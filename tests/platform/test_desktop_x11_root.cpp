@@ -224,6 +224,25 @@ TEST_F(X11RootTest, AlphaPicturesShowInTheirColourAsStored)
     }
 }
 
+// A sliver filling the screen would be scaled past what the reader scales
+// to: told as such, and the wallpaper before stays.
+TEST_F(X11RootTest, SliverThatWouldGrowTooFarIsToldAndLeavesTheRootAlone)
+{
+    StartServer({320, 240, 24});
+    if (IsSkipped()) return;
+    const std::string before = Picture("before.bmp", 320, 240);
+    Apply(before, true);
+    const Pixmap shown = RootPixmap();
+    ASSERT_NE(shown, static_cast<Pixmap>(None));
+    const std::string sliver = Picture("sliver.bmp", 1, 65535);
+    StandardErrorCapture errors;
+    Apply(sliver, platform::Placement::Fill);
+    EXPECT_NE(errors.Text().find("cannot place a picture of 1 x 65535 so: it would grow too far"), std::string::npos)
+        << errors.Text();
+    EXPECT_EQ(RootPixmap(), shown);
+    ExpectShows(shown, PatternImage(320, 240), true);
+}
+
 TEST_F(X11RootTest, FreesThePreviousPixmap)
 {
     StartServer({64, 48, 24});

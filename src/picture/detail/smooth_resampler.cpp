@@ -155,12 +155,11 @@ void SmoothResampler::Arrive(int y, const std::uint32_t* argb, std::uint32_t con
     }
     // Shrinking downwards: each source row adds to the output rows it lies
     // under, which are written once their last row has come.
-    std::vector<float> along;
-    AlongRow(argb, constant, along);
+    AlongRow(argb, constant, along_);
     for (const auto& [row, tap] : users) {
         Open& open = OpenFor(row);
         const float weight = rows_.taps[tap].weight;
-        for (std::size_t i = 0; i < along.size(); ++i) open.sums[i] += weight * along[i];
+        for (std::size_t i = 0; i < along_.size(); ++i) open.sums[i] += weight * along_[i];
         if (--open.missing == 0) {
             Write(row, open.sums.data());
             open.row = -1;

@@ -63,6 +63,7 @@ private:
     // with the tap's index.
     std::vector<std::vector<std::pair<int, std::size_t>>> usedBy_;
     std::vector<float> line_;
+    std::vector<float> along_; // shrinking downwards: the row that came
     // Growing downwards: the last two source rows along the row, and which.
     std::vector<float> kept_[2];
     int keptRow_[2] = {-1, -1};

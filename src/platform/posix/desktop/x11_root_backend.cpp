@@ -168,8 +168,13 @@ private:
                                               const Visual* visual, int depth)
     {
         picture::Reading reading = picture::Read(path, "/", sizing);
-        if (reading.verdict != picture::Verdict::Picture || reading.pixels.argb.empty())
+        if (reading.verdict != picture::Verdict::Picture)
             throw DesktopError(Label, path + " no longer holds the picture it held when it was checked");
+        // A sliver of a picture filling a monitor would grow past what the
+        // reader scales to along its long side.
+        if (reading.pixels.argb.empty())
+            throw DesktopError(Label, "cannot place a picture of " + std::to_string(reading.size.width) + " x "
+                                          + std::to_string(reading.size.height) + " so: it would grow too far");
         std::unique_ptr<ZPixmapImage> image = ZPixmapImage::Encode(std::move(reading.pixels), display, visual, depth);
         if (!image)
             throw DesktopError(Label, "draws on TrueColor screens only, not on this one (depth " + std::to_string(depth)
