@@ -7,6 +7,7 @@
 
 // After the fixture (Qt, GoogleTest): Xlib's macros clash with both.
 #include "platform/desktop_fixture.h"
+#include "platform/posix/desktop/x11_outputs.h"
 #include "support/alpha_bitmaps.h"
 #include "support/sparse_bitmap.h"
 
@@ -500,6 +501,14 @@ protected:
     XImage* image_ = nullptr;
     std::string path_;
 };
+
+// Xephyr tells RandR of one 1280 x 800 monitor on the 2560 x 800 root,
+// Xinerama of both: the heads, which cover the root, are the monitors.
+TEST_F(TwoMonitorsTest, MonitorsAreTheHeadsThatCoverTheRoot)
+{
+    EXPECT_EQ(platform::desktop::Monitors(display_),
+              (std::vector<platform::Box>{{0, 0, MonitorWidth, MonitorHeight}, {MonitorWidth, 0, MonitorWidth, MonitorHeight}}));
+}
 
 TEST_F(TwoMonitorsTest, CentredOnEachMonitorsMiddle)
 {
