@@ -14,6 +14,15 @@
 // centred show the same. The peak resident size of each process is printed
 // after the table.
 //   goal: the program's call no slower than feh, tiled and centred.
+//
+// Then a 6000 x 4000 photo-sized bitmap filling the screen: the program's
+// call (read through the reader, area-averaged to 1920 x 1280 and cut to the
+// screen) beside feh --bg-fill, and beside one sequential read of the file by
+// a process of its own (dd, the floor: no fill can read less). Two such files
+// take turns as above; the screen must show each one's colours at two points
+// well inside. The program's peak memory growth is its peak resident size
+// filling from the large file less its peak centring a 1 x 1 picture.
+//   goal: growth at most the screen's pixmap (1920 x 1080 x 4 bytes) + 8 MB.
 #include <benchmark/benchmark.h>
 
 // Qt's headers before Xlib's, whose macros (Status, None) they would trip over.
@@ -31,6 +40,8 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -64,13 +75,14 @@ struct Block {
 
 struct Picture {
     std::string path;
-    std::array<Block, 3> blocks;
+    std::vector<Block> blocks;
+    int tolerance = 0; // per channel: a scaled picture is compared in its colours, not exactly
 };
 
 Picture MakePicture(const std::string& path, const QImage& image)
 {
     test::SaveBitmap(image, path);
-    Picture picture{path, {}};
+    Picture picture{path, std::vector<Block>(3), 0};
     const std::array<std::pair<int, int>, 3> corners{
         std::pair{0, 0}, std::pair{image.width() / 2, image.height() / 2},
         std::pair{image.width() - 8, image.height() - 8}};
@@ -85,11 +97,58 @@ Picture MakePicture(const std::string& path, const QImage& image)
     return picture;
 }
 
+// A 6000 x 4000 bitmap of 24 bits a pixel, its left half `left` and its
+// right half `right`, written row by row (this process stays small), and
+// the screen's colours once it fills a 1920 x 1080 screen, looked for at two
+// points far from the seam between the halves.
+Picture MakeLargePicture(const std::string& path, QRgb left, QRgb right)
+{
+    constexpr int width = 6000;
+    constexpr int height = 4000;
+    constexpr std::uint32_t rowBytes = width * 3;
+    constexpr std::uint32_t pixelsAt = 54;
+    std::string header(pixelsAt, '\0');
+    const auto put = [&header](std::size_t at, std::uint32_t value, int size) {
+        for (int i = 0; i < size; ++i) header[at + static_cast<std::size_t>(i)] = static_cast<char>(value >> (8 * i) & 0xFF);
+    };
+    header[0] = 'B';
+    header[1] = 'M';
+    put(2, pixelsAt + rowBytes * height, 4);
+    put(10, pixelsAt, 4);
+    put(14, 40, 4);
+    put(18, width, 4);
+    put(22, height, 4);
+    put(26, 1, 2);
+    put(28, 24, 2);
+    std::string row(rowBytes, '\0');
+    for (int x = 0; x < width; ++x) {
+        const QRgb colour = x < width / 2 ? left : right;
+        row[static_cast<std::size_t>(x) * 3] = static_cast<char>(qBlue(colour));
+        row[static_cast<std::size_t>(x) * 3 + 1] = static_cast<char>(qGreen(colour));
+        row[static_cast<std::size_t>(x) * 3 + 2] = static_cast<char>(qRed(colour));
+    }
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) throw std::runtime_error("cannot write " + path);
+    std::fwrite(header.data(), 1, header.size(), file);
+    for (int y = 0; y < height; ++y) std::fwrite(row.data(), 1, row.size(), file);
+    std::fclose(file);
+    Picture picture{path, {}, 8};
+    for (const auto& [at, colour] : {std::pair{480, left}, std::pair{1440, right}}) {
+        Block block{at, 536, {}};
+        block.pixels.fill(colour);
+        picture.blocks.push_back(block);
+    }
+    return picture;
+}
+
 struct Setup {
     test::TempDir temp;
     test::ScopedEnvironment environment;
     std::unique_ptr<test::XvfbServer> server;
     std::array<Picture, 2> pictures;
+    std::array<Picture, 2> largePictures;
+    Picture onePixel;
+    std::string dd;
     std::size_t changes = 0; // which picture comes next
     std::string feh;
     std::string apply;
@@ -143,9 +202,9 @@ bool RootShows(const Setup& setup, const Picture& picture)
             for (int x = 0; x < 8 && same; ++x) {
                 const unsigned long pixel = XGetPixel(shown, x, y);
                 const QRgb wanted = block.pixels[static_cast<std::size_t>(y * 8 + x)];
-                same = Channel(pixel, visual->red_mask) == qRed(wanted) &&
-                       Channel(pixel, visual->green_mask) == qGreen(wanted) &&
-                       Channel(pixel, visual->blue_mask) == qBlue(wanted);
+                same = std::abs(Channel(pixel, visual->red_mask) - qRed(wanted)) <= picture.tolerance &&
+                       std::abs(Channel(pixel, visual->green_mask) - qGreen(wanted)) <= picture.tolerance &&
+                       std::abs(Channel(pixel, visual->blue_mask) - qBlue(wanted)) <= picture.tolerance;
             }
         XDestroyImage(shown);
         if (!same) return false;
@@ -181,15 +240,16 @@ long NothingDoneKib()
 }
 
 // Runs `command` for one change to `picture`; the milliseconds from its
-// start until it has ended and the root shows the change, or why not.
+// start until it has ended and the root shows the change, or why not. A
+// `readOnly` command only reads the file: it is timed until it ends.
 std::optional<double> TimeChange(const std::string& label, std::vector<std::string> command,
-                                 const Picture& picture, std::string& failure)
+                                 const Picture& picture, std::string& failure, bool readOnly = false)
 {
     Setup& setup = TheSetup();
     const Pixmap before = RootPixmap(setup);
     XSync(setup.watcher, True); // the events so far are not of this change
 
-    command.push_back(picture.path);
+    command.push_back(readOnly ? "if=" + picture.path : picture.path);
     std::vector<char*> argv;
     for (std::string& part : command) argv.push_back(part.data());
     argv.push_back(nullptr);
@@ -201,6 +261,7 @@ std::optional<double> TimeChange(const std::string& label, std::vector<std::stri
     }
     const int ended = pidfd_open(pid, 0);
     std::optional<double> endedAt, shownAt;
+    if (readOnly) shownAt = start;
     bool published = false;
     while (!endedAt || !shownAt) {
         if (published && !shownAt && RootShows(setup, picture)) shownAt = NowMs();
@@ -239,13 +300,19 @@ std::optional<double> TimeChange(const std::string& label, std::vector<std::stri
     return std::max(*endedAt, *shownAt) - start;
 }
 
-void TimeChanges(benchmark::State& state, const std::string& label, const std::vector<std::string>& command)
+enum class Pictures { ScreenSized, Large, OnePixel };
+
+void TimeChanges(benchmark::State& state, const std::string& label, const std::vector<std::string>& command,
+                 Pictures which = Pictures::ScreenSized, bool readOnly = false)
 {
     Setup& setup = TheSetup();
     for (auto _ : state) {
-        const Picture& picture = setup.pictures[setup.changes++ % setup.pictures.size()];
+        const std::size_t turn = setup.changes++;
+        const Picture& picture = which == Pictures::OnePixel ? setup.onePixel
+            : which == Pictures::Large                       ? setup.largePictures[turn % setup.largePictures.size()]
+                                                             : setup.pictures[turn % setup.pictures.size()];
         static std::string failure;
-        const std::optional<double> ms = TimeChange(label, command, picture, failure);
+        const std::optional<double> ms = TimeChange(label, command, picture, failure, readOnly);
         if (!ms) {
             state.SkipWithError(failure.c_str());
             return;
@@ -254,20 +321,21 @@ void TimeChanges(benchmark::State& state, const std::string& label, const std::v
     }
 }
 
-void ThroughTheProgram(benchmark::State& state, const char* label, const char* tile)
+void ThroughTheProgram(benchmark::State& state, const char* label, const char* placement,
+                       Pictures which = Pictures::ScreenSized)
 {
     const Setup& setup = TheSetup();
-    TimeChanges(state, label, {setup.apply, setup.settings, tile});
+    TimeChanges(state, label, {setup.apply, setup.settings, placement}, which);
 }
 
-void ThroughFeh(benchmark::State& state, const char* label, const char* mode)
+void ThroughFeh(benchmark::State& state, const char* label, const char* mode, Pictures which = Pictures::ScreenSized)
 {
     const Setup& setup = TheSetup();
     if (setup.feh.empty()) {
         state.SkipWithError("feh is not installed");
         return;
     }
-    TimeChanges(state, label, {setup.feh, "--no-fehbg", mode});
+    TimeChanges(state, label, {setup.feh, "--no-fehbg", mode}, which);
 }
 
 void BM_Floor(benchmark::State& state) { TimeChanges(state, "BM_Floor", {TheSetup().floor}); }
@@ -275,6 +343,16 @@ void BM_ProgramTiled(benchmark::State& state) { ThroughTheProgram(state, "BM_Pro
 void BM_FehBgTile(benchmark::State& state) { ThroughFeh(state, "BM_FehBgTile", "--bg-tile"); }
 void BM_ProgramCentred(benchmark::State& state) { ThroughTheProgram(state, "BM_ProgramCentred", "0"); }
 void BM_FehBgCenter(benchmark::State& state) { ThroughFeh(state, "BM_FehBgCenter", "--bg-center"); }
+void BM_ReadLargeFile(benchmark::State& state)
+{
+    TimeChanges(state, "BM_ReadLargeFile", {TheSetup().dd, "bs=1M", "status=none", "of=/dev/null"}, Pictures::Large, true);
+}
+void BM_ProgramFillLarge(benchmark::State& state) { ThroughTheProgram(state, "BM_ProgramFillLarge", "fill", Pictures::Large); }
+void BM_FehBgFillLarge(benchmark::State& state) { ThroughFeh(state, "BM_FehBgFillLarge", "--bg-fill", Pictures::Large); }
+void BM_ProgramCentredOnePixel(benchmark::State& state)
+{
+    ThroughTheProgram(state, "BM_ProgramCentredOnePixel", "0", Pictures::OnePixel);
+}
 
 #define WALLTURN_ROOT_BENCHMARK(function)                                                                          \
     BENCHMARK(function)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(1.0)->Repetitions(5)               \
@@ -284,6 +362,10 @@ WALLTURN_ROOT_BENCHMARK(BM_ProgramTiled);
 WALLTURN_ROOT_BENCHMARK(BM_FehBgTile);
 WALLTURN_ROOT_BENCHMARK(BM_ProgramCentred);
 WALLTURN_ROOT_BENCHMARK(BM_FehBgCenter);
+WALLTURN_ROOT_BENCHMARK(BM_ReadLargeFile);
+WALLTURN_ROOT_BENCHMARK(BM_ProgramFillLarge);
+WALLTURN_ROOT_BENCHMARK(BM_FehBgFillLarge);
+WALLTURN_ROOT_BENCHMARK(BM_ProgramCentredOnePixel);
 
 } // namespace
 
@@ -310,7 +392,21 @@ int main(int argc, char** argv)
         setup.pictures = {MakePicture((setup.temp.Path() / "wallpaper 1920x1080.bmp").string(), pattern),
                           MakePicture((setup.temp.Path() / "wallpaper 1920x1080 mirrored.bmp").string(),
                                       pattern.mirrored(true, true))};
+        QImage dot(1, 1, QImage::Format_RGB32);
+        dot.fill(qRgb(200, 10, 10));
+        setup.onePixel = MakePicture((setup.temp.Path() / "one pixel.bmp").string(), dot);
+        // Centred on the black screen: at (959, 539), in the middle of the
+        // block looked at.
+        Block middle{956, 536, {}};
+        middle.pixels.fill(qRgb(0, 0, 0));
+        middle.pixels[3 * 8 + 3] = qRgb(200, 10, 10);
+        setup.onePixel.blocks = {middle};
+        setup.largePictures = {
+            MakeLargePicture((setup.temp.Path() / "photo 6000x4000.bmp").string(), qRgb(220, 60, 30), qRgb(20, 90, 200)),
+            MakeLargePicture((setup.temp.Path() / "photo 6000x4000 mirrored.bmp").string(), qRgb(20, 90, 200),
+                             qRgb(220, 60, 30))};
     }
+    setup.dd = test::FindProgram("dd");
     setup.feh = test::FindProgram("feh");
     setup.apply = WALLTURN_X11_ROOT_APPLY;
     setup.floor = WALLTURN_X11_ROOT_FLOOR;
@@ -330,6 +426,18 @@ int main(int argc, char** argv)
             std::printf("%s: program / floor %.2f, feh / floor %.2f\n", what, ms.at(ours) / ms.at("BM_Floor"),
                         ms.at(feh) / ms.at("BM_Floor"));
     }
+    if (ms.count("BM_ProgramFillLarge") && ms.count("BM_ReadLargeFile"))
+        std::printf("fill from 6000 x 4000: program / one sequential read of the file %.2f\n",
+                    ms.at("BM_ProgramFillLarge") / ms.at("BM_ReadLargeFile"));
+    if (ms.count("BM_ProgramFillLarge") && ms.count("BM_FehBgFillLarge"))
+        std::printf("fill from 6000 x 4000: program / feh --bg-fill %.2f, feh / one read %.2f\n",
+                    ms.at("BM_ProgramFillLarge") / ms.at("BM_FehBgFillLarge"),
+                    ms.count("BM_ReadLargeFile") ? ms.at("BM_FehBgFillLarge") / ms.at("BM_ReadLargeFile") : 0.0);
+    if (peakKib.count("BM_ProgramFillLarge") && peakKib.count("BM_ProgramCentredOnePixel"))
+        std::printf("fill from 6000 x 4000: the program's peak memory growth %.1f MB (goal: at most %.1f MB, the "
+                    "screen's pixmap + 8 MB)\n",
+                    static_cast<double>(peakKib.at("BM_ProgramFillLarge") - peakKib.at("BM_ProgramCentredOnePixel")) / 1024.0,
+                    1920.0 * 1080.0 * 4.0 / (1024.0 * 1024.0) + 8.0);
     for (const auto& [label, kib] : peakKib)
         std::printf("peak resident size, %s: %.1f MB\n", label.c_str(), static_cast<double>(kib) / 1024.0);
     std::printf("peak resident size, a child that does nothing (the least one can show here): %.1f MB\n",

@@ -15,6 +15,7 @@ build_packages=(
   g++ cmake make pkg-config
   qt6-base-dev libgl-dev                 # Qt 6 Widgets; Qt's CMake files ask for OpenGL's
   libx11-dev libxext-dev libxrandr-dev   # the X11 root wallpaper and the screen's outputs
+  libxinerama-dev                        # the X11 root's monitors where RandR does not tell them
   libfontconfig-dev                      # the fonts are warmed up through fontconfig at start
   fonts-dejavu-core                      # the windows' font
   qt6-wayland                            # Qt's Wayland platform: the program on a Wayland desktop
@@ -27,6 +28,7 @@ build_packages=(
 # through, the X tools that drive the real program, Wine for the Windows build.
 declare -A test_programs=(
   [Xvfb]=xvfb                 # private X servers
+  [Xephyr]=xserver-xephyr     # an X server with two monitors side by side, the X11 root's monitors
   [openbox]=openbox           # a real window manager
   [xdotool]=xdotool           # real key and mouse events
   [xprop]=x11-utils [xwininfo]=x11-utils

@@ -17,6 +17,9 @@ inline constexpr std::int64_t MaxPixels = 100'000'000;
 // Most pixels a caller may have written at once (4 bytes each): enough for
 // the full size of any picture accepted.
 inline constexpr std::int64_t MaxOutputPixels = MaxPixels;
+// The largest side a caller may scale a picture to, of which it keeps a part:
+// a narrow picture filling a screen grows far along its long side.
+inline constexpr std::int64_t MaxScaledSide = 1 << 24;
 
 // The most a decoder may hold beside its output, judged from the headers
 // before any pixel is decoded and whatever size is asked for, so that the

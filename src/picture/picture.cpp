@@ -55,7 +55,7 @@ std::optional<Request> Sane(std::optional<Request> request)
 {
     if (!request) return std::nullopt;
     const Size to = request->scaledTo;
-    if (to.width < 1 || to.height < 1 || to.width > MaxSide || to.height > MaxSide) return std::nullopt;
+    if (to.width < 1 || to.height < 1 || to.width > MaxScaledSide || to.height > MaxScaledSide) return std::nullopt;
     // In 64 bits: a part may be given anywhere an int reaches, and its far
     // edge beyond that.
     const Rect asked = request->keep;

@@ -6,7 +6,7 @@
 //
 // A picture is read once, front to back, row by row, and written straight
 // into the size the caller asks for: area-averaged where it shrinks,
-// pixel-exact (nearest) where it grows. No full-size copy exists unless the
+// pixel-exact (nearest) or bilinear where it grows, as asked. No full-size copy exists unless the
 // caller asks for the full size; memory is the output plus a few rows,
 // whatever the file's header claims.
 #include <cstdint>
@@ -43,11 +43,19 @@ struct Pixels {
     std::vector<std::uint32_t> argb;
 };
 
+// How a side that grows is filled in.
+enum class Enlarging {
+    Nearest,  // each pixel repeated: a small picture shows its pixels (the preview)
+    Bilinear, // each pixel between the two nearest of the picture, weighted by
+              // distance, so that a wallpaper enlarged to the screen is smooth
+};
+
 // The picture scaled to `scaledTo`, of which only the part `keep` (within
-// `scaledTo`) is written.
+// `scaledTo`) is written. A side that shrinks is always area-averaged.
 struct Request {
     Size scaledTo;
     Rect keep;
+    Enlarging enlarging = Enlarging::Nearest;
 };
 // All of the picture at `size`.
 Request WholeAt(Size size);

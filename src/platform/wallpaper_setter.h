@@ -15,8 +15,12 @@ namespace wallturn::platform {
 
 // How the desktop shows the picture.
 enum class Placement {
-    Tiled,   // repeated from the top left
-    Centred, // once, in the middle
+    Tiled,     // repeated from the top left
+    Centred,   // once, in the middle, at its own size
+    Stretched, // to the screen, its proportions lost
+    Fit,       // the whole picture, as large as it fits, its proportions kept
+    Fill,      // covers the screen, its proportions kept, the overflow cut evenly
+    Span,      // as Fill, once across all monitors together
 };
 
 enum class WallpaperOutcome {

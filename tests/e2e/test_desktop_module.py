@@ -30,7 +30,7 @@ SESSION = None
 
 MODULE = "wallturn-desktops.so"
 # Libraries only some desktops need: none of them is the floor's.
-DESKTOP_LIBRARIES = ("libgio-2.0.so", "libgobject-2.0.so", "libXrandr.so", "libXext.so")
+DESKTOP_LIBRARIES = ("libgio-2.0.so", "libgobject-2.0.so", "libXrandr.so", "libXinerama.so", "libXext.so")
 
 
 def mapped_libraries(pid):

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -550,10 +551,11 @@ TEST(Scaling, EnlargedCheckerboardKeepsOnlyItsTwoColours)
 TEST(Scaling, KeptPartEqualsThatPartOfTheWhole)
 {
     const std::string bytes = MakeBitmap({.width = 9, .height = 7});
-    for (const Size size : {Size{9, 7}, Size{4, 3}, Size{20, 15}}) {
-        const std::vector<std::uint32_t> whole = PixelsOf(bytes, WholeAt(size));
+    for (const Enlarging enlarging : {Enlarging::Nearest, Enlarging::Bilinear})
+    for (const Size size : {Size{9, 7}, Size{4, 3}, Size{20, 15}, Size{4, 15}}) {
+        const std::vector<std::uint32_t> whole = PixelsOf(bytes, Request{size, {0, 0, size.width, size.height}, enlarging});
         const Rect part{1, 1, size.width - 2, size.height - 1};
-        const Reading kept = ReadBytes(bytes, Request{size, part});
+        const Reading kept = ReadBytes(bytes, Request{size, part, enlarging});
         ASSERT_EQ(kept.pixels.width, part.width);
         ASSERT_EQ(kept.pixels.height, part.height);
         for (int y = 0; y < part.height; ++y)
@@ -561,6 +563,109 @@ TEST(Scaling, KeptPartEqualsThatPartOfTheWhole)
                 EXPECT_EQ(kept.pixels.argb[static_cast<std::size_t>(y * part.width + x)],
                           whole[static_cast<std::size_t>((y + part.y) * size.width + x + part.x)]);
     }
+}
+
+// ---- enlarging smoothly ----------------------------------------------------
+
+Request Smooth(Size size) { return {size, {0, 0, size.width, size.height}, Enlarging::Bilinear}; }
+
+class SmoothScaling : public ::testing::TestWithParam<ScaleCase> {};
+
+// Each output pixel lies between the two source pixels nearest its centre,
+// weighted by its distance to them; past the outer centres, the edge pixel.
+TEST_P(SmoothScaling, WeighsTheTwoNearestPixels)
+{
+    const ScaleCase& c = GetParam();
+    EXPECT_EQ(Greys(PixelsOf(GreyRows(c.levels), Smooth({c.width, 1}))), c.expected);
+    const std::string tall = MakeBitmap({.width = 1,
+                                         .height = static_cast<std::int32_t>(c.levels.size()),
+                                         .colour = [&](int, int y) {
+                                             const auto v = static_cast<std::uint32_t>(c.levels[static_cast<std::size_t>(y)]);
+                                             return v << 16 | v << 8 | v;
+                                         }});
+    EXPECT_EQ(Greys(PixelsOf(tall, Smooth({1, c.width}))), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SmoothScaling, ::testing::Values(
+    ScaleCase{"doubled", {0, 200}, 4, {0, 50, 150, 200}},
+    ScaleCase{"two_to_five", {0, 250}, 5, {0, 25, 125, 225, 250}},
+    ScaleCase{"one_pixel", {77}, 5, {77, 77, 77, 77, 77}},
+    // Shrinking stays an area average, as without smoothing.
+    ScaleCase{"three_to_two", {0, 90, 240}, 2, {30, 190}},
+    ScaleCase{"same_size", {3, 4, 5}, 3, {3, 4, 5}}),
+    [](const auto& row) { return std::string(row.param.label); });
+
+// A ramp stays a ramp: every enlarged pixel is the ramp's value at its
+// centre (within rounding), clamped to the outer pixels' beyond them, for
+// rows stored bottom-up and top-down alike, at odd sizes.
+TEST(SmoothScaling, EnlargedRampIsTheRampAtEachCentre)
+{
+    const int width = 5;
+    const int height = 3;
+    const auto level = [](double x, double y) { return 40.0 * x + 10.0 * y + 7.0; };
+    for (const int storedHeight : {height, -height}) {
+        const std::string ramp = MakeBitmap({.width = width, .height = storedHeight, .colour = [&](int x, int y) {
+            const auto v = static_cast<std::uint32_t>(level(x, y));
+            return v << 16 | v << 8 | v;
+        }});
+        for (const Size size : {Size{20, 12}, Size{17, 7}, Size{5, 11}}) {
+            SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height) + (storedHeight < 0 ? " top-down" : ""));
+            const std::vector<int> greys = Greys(PixelsOf(ramp, Smooth(size)));
+            ASSERT_EQ(greys.size(), static_cast<std::size_t>(size.width * size.height));
+            for (int j = 0; j < size.height; ++j)
+                for (int i = 0; i < size.width; ++i) {
+                    const double x = std::clamp((i + 0.5) * width / size.width - 0.5, 0.0, width - 1.0);
+                    const double y = std::clamp((j + 0.5) * height / size.height - 0.5, 0.0, height - 1.0);
+                    EXPECT_NEAR(greys[static_cast<std::size_t>(j * size.width + i)], level(x, y), 0.51) << i << ", " << j;
+                }
+        }
+    }
+}
+
+// A picture large enough to be read in two halves at once: each half
+// enlarges its own rows, the rows about the seam between them too.
+TEST(SmoothScaling, PictureReadInHalvesIsEnlargedAcrossTheSeam)
+{
+    const int width = 2000;
+    const int height = 1000;
+    const auto red = [&](double x) { return x * 255.0 / (width - 1); };
+    const auto green = [&](double y) { return y * 255.0 / (height - 1); };
+    const std::string ramp = MakeBitmap({.width = width, .height = height, .colour = [&](int x, int y) {
+        return static_cast<std::uint32_t>(std::lround(red(x))) << 16 | static_cast<std::uint32_t>(std::lround(green(y))) << 8;
+    }});
+    const Size size{2500, 1201};
+    const std::vector<std::uint32_t> pixels = PixelsOf(ramp, Smooth(size));
+    ASSERT_EQ(pixels.size(), static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height));
+    for (const int j : {0, 1, 299, 599, 600, 601, 602, 900, 1200})
+        for (const int i : {0, 1, 1249, 1250, 2499}) {
+            const double x = std::clamp((i + 0.5) * width / size.width - 0.5, 0.0, width - 1.0);
+            const double y = std::clamp((j + 0.5) * height / size.height - 0.5, 0.0, height - 1.0);
+            const std::uint32_t p = pixels[static_cast<std::size_t>(j) * static_cast<std::size_t>(size.width) + static_cast<std::size_t>(i)];
+            EXPECT_NEAR(static_cast<int>(p >> 16 & 0xFF), red(x), 1.0) << i << ", " << j;
+            EXPECT_NEAR(static_cast<int>(p >> 8 & 0xFF), green(y), 1.0) << i << ", " << j;
+        }
+}
+
+// Growing along one side and shrinking along the other: bilinear along the
+// row, an area average down the columns.
+TEST(SmoothScaling, GrowsOneSideAndAveragesTheOther)
+{
+    const std::string picture = MakeBitmap({.width = 2, .height = 4, .colour = [](int x, int y) {
+        const auto v = static_cast<std::uint32_t>((x == 0 ? 0 : 200) + 10 * y);
+        return v << 16 | v << 8 | v;
+    }});
+    EXPECT_EQ(Greys(PixelsOf(picture, Smooth({4, 2}))), (std::vector<int>{5, 55, 155, 205, 25, 75, 175, 225}));
+}
+
+// A picture's alpha is not shown when it is enlarged smoothly either.
+TEST(SmoothScaling, AlphaIsNotShown)
+{
+    const std::string picture = MakeBitmap({.width = 2, .height = 1, .bitsPerPixel = 32, .compression = 6,
+                                            .alphaMask = 0xFF000000u, .colour = [](int x, int) {
+                                                return x == 0 ? 0x00FF0000u : 0x800000FFu;
+                                            }});
+    EXPECT_EQ(PixelsOf(picture, Smooth({4, 1})),
+              (std::vector<std::uint32_t>{0xFFFF0000u, 0xFFBF0040u, 0xFF4000BFu, 0xFF0000FFu}));
 }
 
 TEST(Scaling, NoRequestReadsThroughWithoutPixels)

@@ -15,6 +15,7 @@
 
 #include "picture/detail/resampler.h"
 #include "picture/detail/row_sink.h"
+#include "picture/detail/smooth_resampler.h"
 #include "picture/picture.h"
 
 namespace wallturn::picture::detail {
@@ -23,14 +24,16 @@ namespace wallturn::picture::detail {
 // microseconds, more under Wine) would take much of what halving saves.
 inline constexpr std::int64_t HalvesFromPixels = 2'000'000;
 
-// Reads the rows of `decoder`'s picture (of `size`) into `request`'s pixels;
-// false when the file turns out not to be a picture after all.
-inline bool ReadRows(FormatDecoder& decoder, Size size, const Request& request, Pixels& pixels)
+// Reads the rows of `decoder`'s picture (of `size`) into `request`'s pixels
+// through a `Sampler` (Resampler or SmoothResampler); false when the file
+// turns out not to be a picture after all.
+template <typename Sampler>
+bool ReadRowsWith(FormatDecoder& decoder, Size size, const Request& request, Pixels& pixels)
 {
     const bool halves = decoder.RowsReadApart() && request.keep.height >= 2
         && std::int64_t{size.width} * size.height >= HalvesFromPixels;
     if (!halves) {
-        Resampler whole(size, request);
+        Sampler whole(size, request);
         if (!decoder.Decode(whole)) return false;
         pixels = whole.Take();
         return true;
@@ -43,8 +46,8 @@ inline bool ReadRows(FormatDecoder& decoder, Size size, const Request& request, 
     Request bottom = request;
     bottom.keep.y += top.keep.height;
     bottom.keep.height -= top.keep.height;
-    Resampler upper(size, top, out.argb.data());
-    Resampler lower(size, bottom, out.argb.data() + static_cast<std::size_t>(top.keep.height) * static_cast<std::size_t>(out.width));
+    Sampler upper(size, top, out.argb.data());
+    Sampler lower(size, bottom, out.argb.data() + static_cast<std::size_t>(top.keep.height) * static_cast<std::size_t>(out.width));
 
     bool lowerRead = false;
     std::exception_ptr lowerFailed;
@@ -70,6 +73,12 @@ inline bool ReadRows(FormatDecoder& decoder, Size size, const Request& request, 
     if (!upperRead || !lowerRead) return false;
     pixels = std::move(out);
     return true;
+}
+
+inline bool ReadRows(FormatDecoder& decoder, Size size, const Request& request, Pixels& pixels)
+{
+    return WantsSmooth(size, request) ? ReadRowsWith<SmoothResampler>(decoder, size, request, pixels)
+                                      : ReadRowsWith<Resampler>(decoder, size, request, pixels);
 }
 
 } // namespace wallturn::picture::detail

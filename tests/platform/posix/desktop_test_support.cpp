@@ -188,17 +188,16 @@ std::optional<std::string> RunForOutput(const std::vector<std::string>& argv)
     return output;
 }
 
-XvfbServer::XvfbServer(const std::string& screen, const std::vector<std::string>& options)
+namespace {
+
+// Starts an X server given "-displayfd 3" in `argv`, and gives the display
+// it names once it accepts clients, or nothing.
+std::string StartXServer(const std::vector<std::string>& argv, std::optional<HelperProcess>& process)
 {
-    const std::string program = FindProgram("Xvfb");
-    if (program.empty()) return;
     int ready[2];
-    if (::pipe2(ready, O_CLOEXEC) != 0) return;
-    // Xvfb writes its display number to descriptor 3 once it accepts
-    // clients. It ends when its process group is killed.
-    std::vector<std::string> argv{program, "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"};
-    argv.insert(argv.end(), options.begin(), options.end());
-    process_.emplace(argv, ready[1], false);
+    if (::pipe2(ready, O_CLOEXEC) != 0) return {};
+    // It ends when its process group is killed.
+    process.emplace(argv, ready[1], false);
     ::close(ready[1]);
     std::string number;
     pollfd entry{ready[0], POLLIN, 0};
@@ -211,7 +210,34 @@ XvfbServer::XvfbServer(const std::string& screen, const std::vector<std::string>
     }
     ::close(ready[0]);
     while (!number.empty() && (number.back() == '\n' || number.back() == ' ')) number.pop_back();
-    if (!number.empty()) display_ = ":" + number;
+    return number.empty() ? std::string() : ":" + number;
+}
+
+} // namespace
+
+XvfbServer::XvfbServer(const std::string& screen, const std::vector<std::string>& options)
+{
+    const std::string program = FindProgram("Xvfb");
+    if (program.empty()) return;
+    std::vector<std::string> argv{program, "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"};
+    argv.insert(argv.end(), options.begin(), options.end());
+    display_ = StartXServer(argv, process_);
+}
+
+XephyrServer::XephyrServer(const std::vector<std::string>& screens)
+{
+    const std::string program = FindProgram("Xephyr");
+    if (program.empty()) return;
+    // Its screens are windows of the host, which holds them all.
+    host_.emplace("2600x900x24");
+    if (!host_->Running()) return;
+    std::vector<std::string> argv{"/usr/bin/env", "DISPLAY=" + host_->Display(), program, "-displayfd", "3", "+xinerama",
+                                  "-nolisten", "tcp", "-noreset"};
+    for (const std::string& screen : screens) {
+        argv.emplace_back("-screen");
+        argv.push_back(screen);
+    }
+    display_ = StartXServer(argv, process_);
 }
 
 SessionBus::SessionBus(std::vector<std::string> program)

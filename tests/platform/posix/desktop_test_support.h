@@ -86,6 +86,21 @@ private:
     std::string display_;
 };
 
+// A private Xephyr server on a private Xvfb server, with one screen per
+// entry of `screens` (e.g. "1280x800+0+0") joined by Xinerama into one root
+// window, on a display number it picks itself. DISPLAY is not changed.
+class XephyrServer {
+public:
+    explicit XephyrServer(const std::vector<std::string>& screens);
+    bool Running() const { return !display_.empty(); }
+    const std::string& Display() const { return display_; }
+
+private:
+    std::optional<XvfbServer> host_;
+    std::optional<HelperProcess> process_;
+    std::string display_;
+};
+
 // A private D-Bus session bus run by dbus-run-session around `program`,
 // which must print the bus address ($DBUS_SESSION_BUS_ADDRESS) as its first
 // line once it is ready, and end when its input closes. Without a program,

@@ -7,6 +7,7 @@
 
 // After the fixture (Qt, GoogleTest): Xlib's macros clash with both.
 #include "platform/posix/desktop_fixture.h"
+#include "platform/posix/desktop/x11_outputs.h"
 #include "support/alpha_bitmaps.h"
 #include "support/sparse_bitmap.h"
 
@@ -224,6 +225,25 @@ TEST_F(X11RootTest, AlphaPicturesShowInTheirColourAsStored)
     }
 }
 
+// A sliver filling the screen would be scaled past what the reader scales
+// to: told as such, and the wallpaper before stays.
+TEST_F(X11RootTest, SliverThatWouldGrowTooFarIsToldAndLeavesTheRootAlone)
+{
+    StartServer({320, 240, 24});
+    if (IsSkipped()) return;
+    const std::string before = Picture("before.bmp", 320, 240);
+    Apply(before, true);
+    const Pixmap shown = RootPixmap();
+    ASSERT_NE(shown, static_cast<Pixmap>(None));
+    const std::string sliver = Picture("sliver.bmp", 1, 65535);
+    StandardErrorCapture errors;
+    Apply(sliver, platform::Placement::Fill);
+    EXPECT_NE(errors.Text().find("cannot place a picture of 1 x 65535 so: it would grow too far"), std::string::npos)
+        << errors.Text();
+    EXPECT_EQ(RootPixmap(), shown);
+    ExpectShows(shown, PatternImage(320, 240), true);
+}
+
 TEST_F(X11RootTest, FreesThePreviousPixmap)
 {
     StartServer({64, 48, 24});
@@ -380,6 +400,210 @@ TEST_F(X11RootTest, AChangeAskedForAtTheEndIsStillMade)
         setter.reset();
         ExpectShows(RootPixmap(), PatternImage(9, 7), true);
     }
+}
+
+} // namespace
+} // namespace wallturn::test
+
+// ---- two monitors side by side ---------------------------------------------
+
+namespace wallturn::test {
+namespace {
+
+// Xephyr with two 1280 x 800 screens joined by Xinerama into one root of
+// 2560 x 800 (Xvfb alone stacks its heads at 0, 0), and a 400 x 200 picture
+// whose red grows from 0 at its left edge to 255 at its right and whose
+// green from 0 at its top to 255 at its bottom (blue 128 throughout): each
+// pixel on screen tells which point of the picture it shows.
+class TwoMonitorsTest : public DesktopFixture {
+protected:
+    static constexpr int PictureWidth = 400;
+    static constexpr int PictureHeight = 200;
+    static constexpr int MonitorWidth = 1280;
+    static constexpr int MonitorHeight = 800;
+    static constexpr int Monitors[2] = {0, 1280}; // their left edges
+
+    ~TwoMonitorsTest() override
+    {
+        if (image_) XDestroyImage(image_);
+        if (display_) XCloseDisplay(display_);
+    }
+
+    void SetUp() override
+    {
+        server_.emplace(std::vector<std::string>{"1280x800+0+0", "1280x800+1280+0"});
+        if (!server_->Running()) GTEST_SKIP() << "no Xephyr server could be started (xserver-xephyr)";
+        environment.Set("DISPLAY", server_->Display());
+        display_ = XOpenDisplay(server_->Display().c_str());
+        ASSERT_NE(display_, nullptr);
+        ASSERT_EQ(DisplayWidth(display_, DefaultScreen(display_)), 2 * MonitorWidth);
+        QImage ramp(PictureWidth, PictureHeight, QImage::Format_RGB32);
+        for (int y = 0; y < PictureHeight; ++y)
+            for (int x = 0; x < PictureWidth; ++x)
+                ramp.setPixel(x, y, qRgb(RampAt(x, PictureWidth), RampAt(y, PictureHeight), 128));
+        path_ = (temp.Path() / "pictures" / "ramp.bmp").string();
+        SaveBitmap(ramp, path_);
+    }
+
+    static int RampAt(double at, int side) { return static_cast<int>(std::lround(at * 255.0 / (side - 1))); }
+
+    // Shows the picture with `placement` and reads the root pixmap back.
+    void Show(platform::Placement placement)
+    {
+        Apply(path_, placement);
+        const Atom atom = XInternAtom(display_, "_XROOTPMAP_ID", False);
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        ASSERT_EQ(XGetWindowProperty(display_, DefaultRootWindow(display_), atom, 0, 1, False, XA_PIXMAP, &type, &format,
+                                     &count, &after, &data),
+                  Success);
+        ASSERT_EQ(count, 1u) << "no root pixmap published";
+        const Pixmap pixmap = static_cast<Pixmap>(*reinterpret_cast<unsigned long*>(data));
+        XFree(data);
+        image_ = XGetImage(display_, pixmap, 0, 0, 2 * MonitorWidth, MonitorHeight, AllPlanes, ZPixmap);
+        ASSERT_NE(image_, nullptr);
+    }
+
+    QRgb At(int x, int y) const { return static_cast<QRgb>(XGetPixel(image_, x, y)) & 0xFFFFFF; }
+
+    void ExpectBlack(int x, int y) const { EXPECT_EQ(At(x, y), 0u) << "at " << x << ", " << y; }
+
+    // The screen at (x, y) shows the point of the picture under its centre
+    // where the picture is scaled to `width` x `height` with its upper-left
+    // corner at (left, top): between the picture's pixels there, or its edge
+    // pixel past the outer centres.
+    void ExpectScaled(int x, int y, int left, int top, int width, int height) const
+    {
+        const double pictureX =
+            std::clamp((x - left + 0.5) * PictureWidth / width - 0.5, 0.0, static_cast<double>(PictureWidth - 1));
+        const double pictureY =
+            std::clamp((y - top + 0.5) * PictureHeight / height - 0.5, 0.0, static_cast<double>(PictureHeight - 1));
+        const QRgb shown = At(x, y);
+        EXPECT_NEAR(qRed(shown), RampAt(pictureX, PictureWidth), 2) << "red at " << x << ", " << y;
+        EXPECT_NEAR(qGreen(shown), RampAt(pictureY, PictureHeight), 2) << "green at " << x << ", " << y;
+        EXPECT_EQ(qBlue(shown), 128) << "blue at " << x << ", " << y;
+    }
+
+    // No black anywhere on a monitor.
+    void ExpectCovered(int monitor) const
+    {
+        int black = 0;
+        for (int y = 0; y < MonitorHeight; ++y)
+            for (int x = monitor; x < monitor + MonitorWidth; ++x) black += qBlue(At(x, y)) != 128;
+        EXPECT_EQ(black, 0) << "pixels not of the picture on the monitor at " << monitor;
+    }
+
+    std::optional<XephyrServer> server_;
+    Display* display_ = nullptr;
+    XImage* image_ = nullptr;
+    std::string path_;
+};
+
+// Xephyr tells RandR of one 1280 x 800 monitor on the 2560 x 800 root,
+// Xinerama of both: the heads, which cover the root, are the monitors.
+TEST_F(TwoMonitorsTest, MonitorsAreTheHeadsThatCoverTheRoot)
+{
+    EXPECT_EQ(platform::desktop::Monitors(display_),
+              (std::vector<platform::Box>{{0, 0, MonitorWidth, MonitorHeight}, {MonitorWidth, 0, MonitorWidth, MonitorHeight}}));
+}
+
+TEST_F(TwoMonitorsTest, CentredOnEachMonitorsMiddle)
+{
+    Show(platform::Placement::Centred);
+    if (HasFatalFailure()) return;
+    for (const int monitor : Monitors) {
+        SCOPED_TRACE(monitor);
+        const int left = monitor + (MonitorWidth - PictureWidth) / 2;
+        const int top = (MonitorHeight - PictureHeight) / 2;
+        // The picture's middle at the monitor's, its own pixels, black round it.
+        EXPECT_EQ(At(monitor + MonitorWidth / 2, MonitorHeight / 2), qRgb(RampAt(200, 400), RampAt(100, 200), 128) & 0xFFFFFF);
+        EXPECT_EQ(At(left, top), qRgb(0, 0, 128) & 0xFFFFFF);
+        EXPECT_EQ(At(left + PictureWidth - 1, top + PictureHeight - 1), qRgb(255, 255, 128) & 0xFFFFFF);
+        ExpectBlack(left - 1, top);
+        ExpectBlack(left, top - 1);
+        ExpectBlack(left + PictureWidth, top + PictureHeight - 1);
+        ExpectBlack(left + PictureWidth - 1, top + PictureHeight);
+        ExpectBlack(monitor, 0);
+        ExpectBlack(monitor + MonitorWidth - 1, MonitorHeight - 1);
+    }
+}
+
+TEST_F(TwoMonitorsTest, FillCoversEachMonitorCutEvenly)
+{
+    Show(platform::Placement::Fill);
+    if (HasFatalFailure()) return;
+    for (const int monitor : Monitors) {
+        SCOPED_TRACE(monitor);
+        ExpectCovered(monitor);
+        // 1600 x 800, 160 columns cut on either side.
+        for (const int x : {0, 1, MonitorWidth / 2, MonitorWidth - 1})
+            for (const int y : {0, MonitorHeight / 2, MonitorHeight - 1}) ExpectScaled(monitor + x, y, monitor - 160, 0, 1600, 800);
+        EXPECT_NEAR(qRed(At(monitor, 400)) + qRed(At(monitor + MonitorWidth - 1, 400)), 255, 2) << "cut unevenly";
+        EXPECT_EQ(qGreen(At(monitor + 640, 0)), 0);
+        EXPECT_EQ(qGreen(At(monitor + 640, MonitorHeight - 1)), 255);
+    }
+}
+
+TEST_F(TwoMonitorsTest, FitLeavesBarsOnTheShortSideOnly)
+{
+    Show(platform::Placement::Fit);
+    if (HasFatalFailure()) return;
+    for (const int monitor : Monitors) {
+        SCOPED_TRACE(monitor);
+        // 1280 x 640: 80 rows of black above and below, none at the sides.
+        for (const int x : {0, MonitorWidth / 2, MonitorWidth - 1}) {
+            ExpectBlack(monitor + x, 0);
+            ExpectBlack(monitor + x, 79);
+            ExpectBlack(monitor + x, 720);
+            ExpectBlack(monitor + x, MonitorHeight - 1);
+            for (const int y : {80, 400, 719}) ExpectScaled(monitor + x, y, monitor, 80, 1280, 640);
+        }
+        EXPECT_EQ(At(monitor, 80), qRgb(0, 0, 128) & 0xFFFFFF);
+        EXPECT_EQ(At(monitor + MonitorWidth - 1, 719), qRgb(255, 255, 128) & 0xFFFFFF);
+    }
+}
+
+TEST_F(TwoMonitorsTest, StretchedCornersAtEachMonitorsCorners)
+{
+    Show(platform::Placement::Stretched);
+    if (HasFatalFailure()) return;
+    for (const int monitor : Monitors) {
+        SCOPED_TRACE(monitor);
+        ExpectCovered(monitor);
+        EXPECT_EQ(At(monitor, 0), qRgb(0, 0, 128) & 0xFFFFFF);
+        EXPECT_EQ(At(monitor + MonitorWidth - 1, 0), qRgb(255, 0, 128) & 0xFFFFFF);
+        EXPECT_EQ(At(monitor, MonitorHeight - 1), qRgb(0, 255, 128) & 0xFFFFFF);
+        EXPECT_EQ(At(monitor + MonitorWidth - 1, MonitorHeight - 1), qRgb(255, 255, 128) & 0xFFFFFF);
+        for (const int x : {1, 333, MonitorWidth / 2, 1000})
+            for (const int y : {1, 250, MonitorHeight / 2}) ExpectScaled(monitor + x, y, monitor, 0, MonitorWidth, MonitorHeight);
+    }
+}
+
+TEST_F(TwoMonitorsTest, SpanIsOnePictureWithItsMiddleAtTheSeam)
+{
+    Show(platform::Placement::Span);
+    if (HasFatalFailure()) return;
+    ExpectCovered(0);
+    ExpectCovered(MonitorWidth);
+    // 2560 x 1280 across both, 240 rows cut above and below.
+    for (const int x : {0, 640, MonitorWidth - 1, MonitorWidth, 1920, 2 * MonitorWidth - 1})
+        for (const int y : {0, 400, MonitorHeight - 1}) ExpectScaled(x, y, 0, -240, 2 * MonitorWidth, 1280);
+    EXPECT_EQ(qRed(At(0, 400)), 0);
+    EXPECT_EQ(qRed(At(2 * MonitorWidth - 1, 400)), 255);
+    EXPECT_NEAR(qRed(At(MonitorWidth - 1, 400)) + qRed(At(MonitorWidth, 400)), 255, 1) << "the middle is off the seam";
+}
+
+TEST_F(TwoMonitorsTest, TiledFromTheRootsUpperLeftCorner)
+{
+    Show(platform::Placement::Tiled);
+    if (HasFatalFailure()) return;
+    for (const int x : {0, 399, 400, MonitorWidth - 1, MonitorWidth, 1679, 2 * MonitorWidth - 1})
+        for (const int y : {0, 199, 200, MonitorHeight - 1})
+            EXPECT_EQ(At(x, y), qRgb(RampAt(x % PictureWidth, PictureWidth), RampAt(y % PictureHeight, PictureHeight), 128) & 0xFFFFFF)
+                << "at " << x << ", " << y;
 }
 
 } // namespace

@@ -75,6 +75,7 @@ public:
     void Show(const Picture& picture, Placement placement) override
     {
         std::vector<std::pair<const char*, std::string>> values;
+        // Placements beyond tiled and centred are shown centred here for now.
         values.emplace_back(OptionsKey, placement == Placement::Tiled ? "wallpaper" : "centered");
         const std::string uri = FileUri(picture.path);
         for (const char* key : schema_.uriKeys) values.emplace_back(key, uri);

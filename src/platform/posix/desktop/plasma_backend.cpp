@@ -16,6 +16,7 @@ constexpr char Shell[] = "org.kde.plasmashell";
 constexpr char ShellObject[] = "/PlasmaShell";
 
 // FillMode of the picture plugin: 3 tiled, 6 centred.
+// Placements beyond tiled and centred are shown centred here for now.
 const char* FillMode(Placement placement) { return placement == Placement::Tiled ? "3" : "6"; }
 
 std::string DesktopScript(const std::string& fileUri, Placement placement)

@@ -109,6 +109,7 @@ public:
     {
         const std::optional<std::string> word = SwayCommandWord(picture.path);
         if (!word) throw DesktopError(Label, "no sway command can carry this file name");
+        // Placements beyond tiled and centred are shown centred here for now.
         const std::string command =
             "output * bg " + *word + (placement == Placement::Tiled ? " tile" : " center");
 

@@ -6,12 +6,16 @@
 // setter following this convention does, so the server holds one wallpaper
 // however often it changes.
 //
-// The picture is read at the screen's size: only the part that shows (the
-// upper-left corner of a tile, the middle of a larger centred picture) is
-// ever held, never a full-size copy of a larger picture.
+// The picture is placed on each monitor the server tells of (tiled: across
+// the whole root; spanned: once across all of them), and read at the size
+// each needs: only the part that shows (the upper-left corner of a tile, the
+// middle of a larger centred or filling picture) is ever held, never a
+// full-size copy of a larger picture.
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -21,6 +25,7 @@
 #include "platform/posix/desktop/desktop_error.h"
 #include "platform/posix/desktop/x11_connection.h"
 #include "platform/posix/desktop/x11_image.h"
+#include "platform/posix/desktop/x11_outputs.h"
 
 namespace wallturn::platform::desktop {
 namespace {
@@ -55,18 +60,18 @@ Pixmap ReadPixmapProperty(Display* display, Window window, Atom property)
     return pixmap;
 }
 
-using picture::Rect;
-
-// Upper-left corner of a centred picture, cropped evenly where it is larger.
-int CentredOffset(int screen, int picture) { return (screen - picture) / 2; }
-
-// The part of a picture of size `own` that shows when it is centred on a
-// screen of `width` x `height`, in the picture's coordinates.
-Rect CentredPart(picture::Size own, int width, int height)
+// What one layout reads of the picture: bilinear where it grows, so that
+// a picture enlarged to a monitor is smooth.
+picture::Request RequestFor(const Layout& layout)
 {
-    const int left = std::max(0, -CentredOffset(width, own.width));
-    const int top = std::max(0, -CentredOffset(height, own.height));
-    return {left, top, std::min(own.width, width), std::min(own.height, height)};
+    return {{layout.scaledWidth, layout.scaledHeight},
+            {layout.part.x, layout.part.y, layout.part.width, layout.part.height},
+            picture::Enlarging::Bilinear};
+}
+
+bool SameRead(const Layout& a, const Layout& b)
+{
+    return a.scaledWidth == b.scaledWidth && a.scaledHeight == b.scaledHeight && a.part == b.part;
 }
 
 class X11RootBackend final : public Backend {
@@ -85,31 +90,45 @@ public:
         const int depth = DefaultDepth(display, screen);
         const Visual* visual = DefaultVisual(display, screen);
 
-        // What shows of the picture at its own size: a tile from the
-        // upper-left corner, or the centred picture cut to the screen.
-        Rect shown;
+        // Each monitor's part of the picture, read at the size it needs;
+        // monitors of one size read it once.
+        const std::vector<Box> monitors = Monitors(display);
+        std::vector<Layout> layouts;
         const picture::Sizing sizing = [&](picture::Size own) -> std::optional<picture::Request> {
-            shown = placement == Placement::Tiled ? Rect{0, 0, std::min(own.width, width), std::min(own.height, height)}
-                                                  : CentredPart(own, width, height);
-            return picture::Request{own, {shown.x, shown.y, shown.width, shown.height}};
+            layouts = LayOut(own.width, own.height, {0, 0, width, height}, monitors, placement);
+            return RequestFor(layouts.front());
         };
-        picture::Reading reading = picture::Read(picture.path, "/", sizing);
-        if (reading.verdict != picture::Verdict::Picture)
-            throw DesktopError(Label, picture.path + " no longer holds the picture it held when it was checked");
-        const picture::Size own = reading.size;
-        std::unique_ptr<ZPixmapImage> image = ZPixmapImage::Encode(std::move(reading.pixels), display, visual, depth);
-        if (!image)
-            throw DesktopError(Label, "draws on TrueColor screens only, not on this one (depth "
-                                          + std::to_string(depth) + ")");
+        std::vector<std::pair<Layout, std::unique_ptr<ZPixmapImage>>> images;
+        images.emplace_back(Layout{}, Read(picture.path, sizing, display, visual, depth));
+        images.front().first = layouts.front();
+        for (std::size_t i = 1; i < layouts.size(); ++i) {
+            const auto same = std::find_if(images.begin(), images.end(),
+                                           [&](const auto& image) { return SameRead(image.first, layouts[i]); });
+            if (same != images.end()) continue;
+            const Layout layout = layouts[i];
+            images.emplace_back(layout, Read(picture.path, [&](picture::Size) { return std::optional(RequestFor(layout)); },
+                                             display, visual, depth));
+        }
 
         const Pixmap pixmap = XCreatePixmap(display, root, static_cast<unsigned>(width),
                                             static_cast<unsigned>(height), static_cast<unsigned>(depth));
         const GC gc = XCreateGC(display, pixmap, 0, nullptr);
-        if (placement == Placement::Tiled)
-            DrawTiled(display, pixmap, gc, *image, width, height, depth);
-        else
-            DrawCentred(display, pixmap, gc, *image, CentredOffset(width, own.width) + shown.x,
-                        CentredOffset(height, own.height) + shown.y, width, height, BlackPixel(display, screen));
+        if (placement == Placement::Tiled) {
+            DrawTiled(display, pixmap, gc, *images.front().second, width, height, depth);
+        } else {
+            const Layout& first = layouts.front();
+            if (layouts.size() > 1 || first.x != 0 || first.y != 0 || first.part.width != width || first.part.height != height) {
+                XSetForeground(display, gc, BlackPixel(display, screen));
+                XFillRectangle(display, pixmap, gc, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height));
+            }
+            for (const Layout& layout : layouts) {
+                ZPixmapImage& image = *std::find_if(images.begin(), images.end(), [&](const auto& read) {
+                                           return SameRead(read.first, layout);
+                                       })->second;
+                XPutImage(display, pixmap, gc, image.Get(), 0, 0, layout.x, layout.y, static_cast<unsigned>(image.Width()),
+                          static_cast<unsigned>(image.Height()));
+            }
+        }
         XFreeGC(display, gc);
         // On failure the pixmap goes with the connection: nothing changed.
         if (!connection->Sync())
@@ -144,6 +163,25 @@ public:
     }
 
 private:
+    // The picture as `sizing` asks, ready for the screen.
+    static std::unique_ptr<ZPixmapImage> Read(const std::string& path, const picture::Sizing& sizing, Display* display,
+                                              const Visual* visual, int depth)
+    {
+        picture::Reading reading = picture::Read(path, "/", sizing);
+        if (reading.verdict != picture::Verdict::Picture)
+            throw DesktopError(Label, path + " no longer holds the picture it held when it was checked");
+        // A sliver of a picture filling a monitor would grow past what the
+        // reader scales to along its long side.
+        if (reading.pixels.argb.empty())
+            throw DesktopError(Label, "cannot place a picture of " + std::to_string(reading.size.width) + " x "
+                                          + std::to_string(reading.size.height) + " so: it would grow too far");
+        std::unique_ptr<ZPixmapImage> image = ZPixmapImage::Encode(std::move(reading.pixels), display, visual, depth);
+        if (!image)
+            throw DesktopError(Label, "draws on TrueColor screens only, not on this one (depth " + std::to_string(depth)
+                                          + ")");
+        return image;
+    }
+
     static void DrawTiled(Display* display, Pixmap target, GC gc, ZPixmapImage& tile, int width, int height, int depth)
     {
         const auto tileWidth = static_cast<unsigned>(tile.Width());
@@ -162,17 +200,6 @@ private:
         XFreePixmap(display, tilePixmap);
     }
 
-    // `shown` is the visible part of the centred picture, placed at (x, y).
-    static void DrawCentred(Display* display, Pixmap target, GC gc, ZPixmapImage& shown, int x, int y, int width,
-                            int height, unsigned long background)
-    {
-        if (shown.Width() != width || shown.Height() != height) {
-            XSetForeground(display, gc, background);
-            XFillRectangle(display, target, gc, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height));
-        }
-        XPutImage(display, target, gc, shown.Get(), 0, 0, x, y, static_cast<unsigned>(shown.Width()),
-                  static_cast<unsigned>(shown.Height()));
-    }
 };
 
 } // namespace

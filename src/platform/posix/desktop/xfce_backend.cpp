@@ -25,6 +25,7 @@ constexpr std::size_t MaxPictures = 512;
 MethodCall Xfconf(const char* method) { return {Label, "org.xfce.Xfconf", "/org/xfce/Xfconf", "org.xfce.Xfconf", method}; }
 
 // image-style of the desktop: 1 centred, 2 tiled.
+// Placements beyond tiled and centred are shown centred here for now.
 gint32 ImageStyle(Placement placement) { return placement == Placement::Tiled ? 2 : 1; }
 
 std::vector<std::string> PictureProperties(SessionBusConnection& bus)
