@@ -26,7 +26,7 @@
 #include <benchmark/benchmark.h>
 
 // Qt's headers before Xlib's, whose macros (Status, None) they would trip over.
-#include "platform/desktop_test_support.h"
+#include "platform/posix/desktop_test_support.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>

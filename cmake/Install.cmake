@@ -1,6 +1,6 @@
 # What `cmake --install` puts where a Linux desktop looks for it: the program,
-# its desktop module (in a folder of its own, where the program looks for it
-# relative to its own place), its menu entry and its icon in the hicolor
+# its desktop and picture modules (in a folder of their own, where the program
+# looks for them relative to its own place), its menu entry and its icon in the hicolor
 # theme, and nothing else; and the
 # Debian package that `cpack -G DEB` builds from the same files.
 if(NOT TARGET wallturn)
@@ -28,7 +28,7 @@ add_custom_command(OUTPUT ${WALLTURN_ICON_PNG}
 add_custom_target(wallturn_icon_png ALL DEPENDS ${WALLTURN_ICON_PNG})
 
 install(TARGETS wallturn RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(TARGETS wallturn_desktops LIBRARY DESTINATION ${WALLTURN_DESKTOP_MODULE_INSTALL_DIR})
+install(TARGETS wallturn_desktops wallturn_pictures LIBRARY DESTINATION ${WALLTURN_MODULE_INSTALL_DIR})
 install(FILES ${PROJECT_SOURCE_DIR}/resources/wallturn.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${WALLTURN_ICON_PNG} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/32x32/apps)
 
@@ -43,8 +43,8 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-# The run-time dependencies (Qt 6, Xlib, GIO) are read off the program's and
-# the module's own links.
+# The run-time dependencies (Qt 6, Xlib, GIO, the picture libraries) are read
+# off the program's and the modules' own links.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The windows are laid out for this font; shlibdeps cannot see a font.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")

@@ -7,10 +7,8 @@
 #include <span>
 
 #include "picture/detail/bitmap_decoder.h"
-#include "picture/detail/jpeg_decoder.h"
-#include "picture/detail/png_decoder.h"
+#include "picture/detail/kind_decoders.h"
 #include "picture/detail/rows_in_halves.h"
-#include "picture/detail/webp_decoder.h"
 #include "picture/file_source.h"
 #include "picture/limits.h"
 
@@ -115,17 +113,10 @@ Kind KindOfContent(ByteSource& file)
 // Opens the file with the decoder its content asks for, when that kind is
 // shown. Anything else is judged as a bitmap where bitmaps are shown, so
 // that what is no picture is refused for the same reasons as before.
-detail::OpenedFormat OpenFormat(ByteSource& file, Kinds shown)
+detail::OpenedFormat OpenFormat(ByteSource& file, Kinds shown, std::string& problem)
 {
     const Kind kind = KindOfContent(file);
-    if (shown.Has(kind)) {
-        switch (kind) {
-        case Kind::Bitmap: break;
-        case Kind::Jpeg: return detail::OpenJpeg(file);
-        case Kind::Png: return detail::OpenPng(file);
-        case Kind::WebP: return detail::OpenWebP(file);
-        }
-    }
+    if (kind != Kind::Bitmap && shown.Has(kind)) return detail::OpenKind(kind, file, problem);
     if (shown.Has(Kind::Bitmap)) return detail::OpenBitmap(file);
     return {nullptr, Verdict::NotAPicture};
 }
@@ -134,7 +125,7 @@ detail::OpenedFormat OpenFormat(ByteSource& file, Kinds shown)
 Verdict Judge(ByteSource& file, Kinds shown, Reading& reading, std::unique_ptr<detail::FormatDecoder>& decoder)
 {
     if (file.Size() == 0) return Verdict::Empty;
-    detail::OpenedFormat format = OpenFormat(file, shown);
+    detail::OpenedFormat format = OpenFormat(file, shown, reading.problem);
     if (!format.decoder) return format.refusal;
     decoder = std::move(format.decoder);
     reading.size = {decoder->Width(), decoder->Height()};

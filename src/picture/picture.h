@@ -107,6 +107,9 @@ struct Reading {
     std::string extension; // lower case, for UnknownExtension
     Size size;             // the picture's own, for Picture
     Pixels pixels;         // as requested, for Picture
+    // Why the reader could not judge the file at all, for NotAPicture: what
+    // it needs for the file's kind could not be had (its decoders' module).
+    std::string problem;
 };
 
 // Chooses what to write once the picture's own size is known; nothing

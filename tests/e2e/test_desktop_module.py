@@ -2,7 +2,9 @@
 """End-to-end test of the desktop module: the real program on a private X
 server with a window manager, in an X11 session without a desktop of its
 own (the picture goes to the root window, through the module). Started, it
-has not loaded GIO and the X extensions; the first change loads them. An
+has not loaded GIO and the X extensions, nor the JPEG, PNG and WebP
+decoders' libraries; the first change loads the former, and a bitmap never
+the latter. An
 installed program finds its module in ../lib/wallturn. A program whose
 module is missing, broken or of another kind says so in one line at the
 change and goes on.
@@ -31,12 +33,33 @@ SESSION = None
 MODULE = "wallturn-desktops.so"
 # Libraries only some desktops need: none of them is the floor's.
 DESKTOP_LIBRARIES = ("libgio-2.0.so", "libgobject-2.0.so", "libXrandr.so", "libXinerama.so", "libXext.so")
+# The JPEG, PNG and WebP decoders' libraries and their module: a bitmap needs
+# none of them, at start or at a change.
+PICTURE_LIBRARIES = ("libjpeg.so", "libspng.so", "libwebp.so", "libwebpdemux.so", "wallturn-pictures.so")
 
 
 def mapped_libraries(pid):
     """The file names of the shared objects mapped into the process."""
     with open("/proc/%d/maps" % pid, encoding="utf-8", errors="replace") as maps:
         return {os.path.basename(line.split(None, 5)[5].strip()) for line in maps if len(line.split(None, 5)) == 6}
+
+
+def mapped_paths(pid):
+    """The paths of the shared objects mapped into the process."""
+    with open("/proc/%d/maps" % pid, encoding="utf-8", errors="replace") as maps:
+        return {line.split(None, 5)[5].strip() for line in maps if len(line.split(None, 5)) == 6
+                and line.split(None, 5)[5].startswith("/")}
+
+
+def brought_by_qt_plugins(paths):
+    """The file names of the libraries that the Qt plugins among `paths` link
+    (Qt's own JPEG image plugin, loaded by Qt at start, links libjpeg)."""
+    names = set()
+    for path in paths:
+        if "/qt6/plugins/" in path:
+            listed = subprocess.run(["ldd", path], capture_output=True, text=True, check=True).stdout
+            names |= {os.path.basename(os.path.realpath(found)) for found in re.findall(r"=> (\S+)", listed)}
+    return names
 
 
 def loaded(libraries, prefix):
@@ -129,6 +152,10 @@ class DesktopModuleTest(unittest.TestCase):
         at_start = mapped_libraries(process.pid)
         for library in DESKTOP_LIBRARIES + (MODULE,):
             self.assertFalse(loaded(at_start, library), "%s is loaded at start" % library)
+        # What Qt's plugins load for themselves is the floor's too.
+        qt_plugins_need = brought_by_qt_plugins(mapped_paths(process.pid))
+        for library in PICTURE_LIBRARIES:
+            self.assertFalse(loaded(at_start - qt_plugins_need, library), "%s is loaded at start" % library)
 
         self.click(window, menu_height, OK_BUTTON)
         wait_until(lambda: "pixmap id #" in SESSION.xprop_root("_XROOTPMAP_ID")
@@ -136,6 +163,8 @@ class DesktopModuleTest(unittest.TestCase):
         after_change = mapped_libraries(process.pid)
         for library in (MODULE, "libgio-2.0.so", "libXrandr.so"):
             self.assertTrue(loaded(after_change, library), "%s is not loaded after the change" % library)
+        for library in PICTURE_LIBRARIES:
+            self.assertFalse(loaded(after_change - qt_plugins_need, library), "%s is loaded for a bitmap" % library)
         self.assertNotIn("desktop module", self.said())
         self.bring_back_and_exit(ARGS.wallturn, process)
 

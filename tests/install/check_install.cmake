@@ -1,8 +1,9 @@
 # Installs the build into a staging folder the way a package build does
 # (prefix /usr, DESTDIR) and checks that exactly the program, its desktop
-# module, its menu entry and its icon arrive, each usable by a desktop.
+# and picture modules, its menu entry and its icon arrive, each usable by a
+# desktop.
 #
-#   cmake -DBUILD_DIR=... -DCONFIG=... -DSTAGING=... -DPROGRAM=... -DMODULE=... -P check_install.cmake
+#   cmake -DBUILD_DIR=... -DCONFIG=... -DSTAGING=... -DPROGRAM=... -DMODULES=desktops;pictures -P check_install.cmake
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -22,6 +23,7 @@ endif()
 set(expected
   usr/bin/wallturn
   usr/lib/wallturn/wallturn-desktops.so
+  usr/lib/wallturn/wallturn-pictures.so
   usr/share/applications/wallturn.desktop
   usr/share/icons/hicolor/32x32/apps/wallturn.png)
 file(GLOB_RECURSE installed LIST_DIRECTORIES false RELATIVE "${STAGING}" "${STAGING}/*")
@@ -44,13 +46,16 @@ if(not_executable)
   fail("usr/bin/wallturn is not executable")
 endif()
 
-# The desktop module: the one that was built, where the program looks for it
+# The modules: the ones that were built, where the program looks for them
 # (../lib/wallturn from its own folder).
-file(SHA256 "${STAGING}/usr/bin/../lib/wallturn/wallturn-desktops.so" installed_module_hash)
-file(SHA256 "${MODULE}" built_module_hash)
-if(NOT installed_module_hash STREQUAL built_module_hash)
-  fail("usr/lib/wallturn/wallturn-desktops.so is not the module built at ${MODULE}")
-endif()
+foreach(module ${MODULES})
+  get_filename_component(name "${module}" NAME)
+  file(SHA256 "${STAGING}/usr/bin/../lib/wallturn/${name}" installed_module_hash)
+  file(SHA256 "${module}" built_module_hash)
+  if(NOT installed_module_hash STREQUAL built_module_hash)
+    fail("usr/lib/wallturn/${name} is not the module built at ${module}")
+  endif()
+endforeach()
 
 # The menu entry starts the installed program by name and names the icon.
 file(STRINGS "${STAGING}/usr/share/applications/wallturn.desktop" entry)

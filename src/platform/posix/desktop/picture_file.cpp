@@ -36,6 +36,8 @@ std::string Refusal(const picture::Reading& reading, const std::string& path)
     case picture::Verdict::TooShort: return "the file ends inside its header";
     case picture::Verdict::NotAPicture: break;
     }
+    // The reader lacked its decoders' module: that, not the file, is wrong.
+    if (!reading.problem.empty()) return reading.problem;
     return "not a bitmap the program can read";
 }
 
