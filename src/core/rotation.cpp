@@ -56,6 +56,7 @@ void Rotation::ReadDesktopKeys()
 {
     TIniFile ini(services_.profiles, keys::DesktopFile);
     storedTileWallpaper_ = ini.ReadInteger(keys::DesktopSection, keys::TileWallpaper, 0);
+    storedWallpaperStyle_ = ini.ReadInteger(keys::DesktopSection, keys::WallpaperStyle, 0);
     const std::string wallpaper = ini.ReadString(keys::DesktopSection, keys::Wallpaper, "");
     currentFile_ = NamePart(wallpaper, services_.pathDelimiters);
     imageFolder_ = DirectoryPart(wallpaper, services_.pathDelimiters);
@@ -78,10 +79,18 @@ std::optional<Order> Rotation::GetOrder() const
     }
 }
 
-// As the classic desktop reads the key.
+// As Windows reads the two keys: a tiled picture is tiled whatever its
+// style; a style it does not know is centred.
 Placement Rotation::GetPlacement() const
 {
-    return storedTileWallpaper_ == 1 ? Placement::Tiled : Placement::Centred;
+    if (storedTileWallpaper_ == 1) return Placement::Tiled;
+    switch (storedWallpaperStyle_) {
+    case 2: return Placement::Stretched;
+    case 6: return Placement::Fit;
+    case 10: return Placement::Fill;
+    case 22: return Placement::Span;
+    default: return Placement::Centred;
+    }
 }
 
 void Rotation::ChoosePicture(std::string folder, std::string name)

@@ -107,8 +107,11 @@ public:
 
     // Only a stored 1 tiles. As with the order, the stored integer (a 2
     // read from "WIN.INI") is written back as it was until a placement is set.
+    // An untiled picture is placed by "WallpaperStyle" (2 stretched, 6 fit,
+    // 10 fill, 22 span, anything else centred), which is only read.
     Placement GetPlacement() const;
     std::int32_t StoredTileWallpaper() const { return storedTileWallpaper_; }
+    std::int32_t StoredWallpaperStyle() const { return storedWallpaperStyle_; }
     void SetPlacement(Placement placement) { storedTileWallpaper_ = placement == Placement::Tiled ? 1 : 0; }
 
     // The current picture's place in the catalogue, counted from 1; 0 before
@@ -138,6 +141,7 @@ private:
     std::string imageFolder_;
     std::int32_t interval_ = 0;
     std::int32_t storedTileWallpaper_ = 0;
+    std::int32_t storedWallpaperStyle_ = 0;
     std::string currentFile_;
     std::int32_t minutesLeft_ = 0;
     std::int32_t storedOrder_ = 0;

@@ -109,6 +109,41 @@ INSTANTIATE_TEST_SUITE_P(Cases, TilingTable, ::testing::Values(
     TilingCase{"yes", "0", platform::Placement::Centred},
     TilingCase{"", "0", platform::Placement::Centred}));
 
+struct StyleCase {
+    const char* desktopKeys; // the [Desktop] lines besides "wallpaper"
+    platform::Placement placement;
+};
+
+class WallpaperStyleTable : public ::testing::TestWithParam<StyleCase> {};
+
+// The style places an untiled picture; it is read and left as it stands.
+TEST_P(WallpaperStyleTable, PlacesAnUntiledPictureAndIsLeftAsRead)
+{
+    Fixture f;
+    const StyleCase& c = GetParam();
+    const std::string winIni = std::string("[Desktop]\n") + c.desktopKeys + "wallpaper=/pics/sea.bmp\n";
+    f.WinIni(winIni);
+    f.rotation.ReadDesktopKeys();
+    f.rotation.ApplyWallpaper();
+    EXPECT_EQ(f.desktop.placements, std::vector<platform::Placement>{c.placement});
+    for (const std::string& write : f.profiles.writes)
+        EXPECT_EQ(write.find("WallpaperStyle"), std::string::npos) << write;
+    EXPECT_EQ(f.settings.Read("WIN.INI"), winIni);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WallpaperStyleTable, ::testing::Values(
+    StyleCase{"TileWallpaper=0\n", platform::Placement::Centred},
+    StyleCase{"TileWallpaper=0\nWallpaperStyle=0\n", platform::Placement::Centred},
+    StyleCase{"TileWallpaper=0\nWallpaperStyle=2\n", platform::Placement::Stretched},
+    StyleCase{"TileWallpaper=0\nWallpaperStyle=6\n", platform::Placement::Fit},
+    StyleCase{"TileWallpaper=0\nWallpaperStyle=10\n", platform::Placement::Fill},
+    StyleCase{"TileWallpaper=0\nWallpaperStyle=22\n", platform::Placement::Span},
+    StyleCase{"TileWallpaper=1\nWallpaperStyle=10\n", platform::Placement::Tiled},
+    StyleCase{"TileWallpaper=2\nWallpaperStyle=6\n", platform::Placement::Fit},
+    StyleCase{"TileWallpaper=0\nWallpaperStyle=3\n", platform::Placement::Centred},
+    StyleCase{"TileWallpaper=0\nWallpaperStyle=fill\n", platform::Placement::Centred},
+    StyleCase{"TileWallpaper=0\nWallpaperStyle=-6\n", platform::Placement::Centred}));
+
 TEST(ReadSettings, DefaultsWithoutASettingsFile)
 {
     Fixture f;

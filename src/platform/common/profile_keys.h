@@ -1,7 +1,7 @@
 #pragma once
 // The names in the two profile files, for every reader and writer of them:
 // the rotation that stores its settings and the desktop keys, and the
-// desktop call that reads the tiling back.
+// window that shows them.
 namespace wallturn::platform::keys {
 
 inline constexpr const char* SettingsFile = "wallturn.ini";
@@ -13,6 +13,9 @@ inline constexpr const char* ImageDirectory = "ImageDirectory";
 inline constexpr const char* DesktopFile = "WIN.INI";
 inline constexpr const char* DesktopSection = "Desktop";
 inline constexpr const char* TileWallpaper = "TileWallpaper";
+// How an untiled picture is placed, kept beside "TileWallpaper" as Windows
+// keeps it; read, never written until the user can change it.
+inline constexpr const char* WallpaperStyle = "WallpaperStyle";
 inline constexpr const char* Wallpaper = "wallpaper";
 
 } // namespace wallturn::platform::keys
