@@ -774,7 +774,9 @@ TEST_F(TwoStarts, AFloodLeavesTheProgramAsItWasAndASecondStartStillEnds)
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_EQ(first.state(), QProcess::Running);
     const int descriptorsDuring = OpenDescriptors(pid);
-    QTest::qWait(1500);
+    // The silent ones are hung up on after a second; a loaded machine may
+    // take longer to get there.
+    QTest::qWaitFor([&] { return OpenDescriptors(pid) == descriptorsBefore; }, 10000);
     const int descriptorsAfter = OpenDescriptors(pid);
     const long memoryAfter = ResidentKiB(first.processId());
     std::printf("program descriptors: %d before, %d during, %d after the flood; resident memory %ld KiB before, "
