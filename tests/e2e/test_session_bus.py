@@ -11,17 +11,15 @@ is a failure (exit code 1).
 """
 import os
 import re
-import shutil
 import socket
 import subprocess
 import sys
-import tempfile
 import threading
 import time
 import unittest
 
-from bitmap import write_bitmap
 from options_layout import CLIENT_HEIGHT, CLIENT_WIDTH, EXIT_BUTTON, OK_BUTTON
+from program_home import make_program_home
 from x_session import needs, run_tests, stop, wait_until
 HERE = os.path.dirname(os.path.abspath(__file__))
 PYTHON = "/usr/bin/python3"
@@ -57,15 +55,7 @@ class SilentBus:
 
 class SessionBusTest(unittest.TestCase):
     def setUp(self):
-        self.work = tempfile.mkdtemp(prefix="wallturn-e2e-bus-")
-        self.addCleanup(shutil.rmtree, self.work, ignore_errors=True)
-        self.images = os.path.join(self.work, "pictures")
-        settings = os.path.join(self.work, "config", "wallturn")
-        for folder in (self.images, settings, "home", "tmp", "run"):
-            os.makedirs(os.path.join(self.work, folder), mode=0o700, exist_ok=True)
-        write_bitmap(os.path.join(self.images, "sea.bmp"), 8, 6, lambda x, y: (30, 60, 200))
-        with open(os.path.join(settings, "WIN.INI"), "w", encoding="utf-8") as ini:
-            ini.write("[Desktop]\nTileWallpaper=1\nwallpaper=%s/sea.bmp\n" % self.images)
+        self.work, self.images = make_program_home(self, "wallturn-e2e-bus-")
         self.logs = []
 
     def environment(self, **extra):
