@@ -29,7 +29,6 @@ enum Compression : std::uint32_t {
     AlphaBitFields = 6,
 };
 
-constexpr std::uint32_t Opaque = 0xFF000000u;
 
 std::uint32_t U16(const unsigned char* at) { return static_cast<std::uint32_t>(at[0]) | static_cast<std::uint32_t>(at[1]) << 8; }
 std::uint32_t U32(const unsigned char* at) { return U16(at) | U16(at + 2) << 16; }
@@ -125,7 +124,7 @@ private:
     std::uint32_t PaletteColour(std::uint32_t index) const
     {
         // An index the file's table leaves out is black.
-        return index < header_.palette.size() ? header_.palette[index] : Opaque;
+        return index < header_.palette.size() ? header_.palette[index] : OpaqueAlpha;
     }
 
     // 24 bits a pixel are not converted here: they go to the sink as the
@@ -153,7 +152,7 @@ private:
             break;
         case 32:
             if (Plain32()) {
-                for (int x = 0; x < width; ++x) out[x] = Opaque | (U32(in + 4 * x) & 0xFFFFFF);
+                for (int x = 0; x < width; ++x) out[x] = OpaqueAlpha | (U32(in + 4 * x) & 0xFFFFFF);
             } else {
                 for (int x = 0; x < width; ++x) out[x] = Masked(U32(in + 4 * x));
             }
@@ -168,7 +167,7 @@ private:
 
     std::uint32_t Masked(std::uint32_t pixel) const
     {
-        return Opaque | channels_[0].Of(pixel) << 16 | channels_[1].Of(pixel) << 8 | channels_[2].Of(pixel);
+        return OpaqueAlpha | channels_[0].Of(pixel) << 16 | channels_[1].Of(pixel) << 8 | channels_[2].Of(pixel);
     }
 
     bool DecodeRows(RowSink& sink)
@@ -245,7 +244,7 @@ private:
     bool DecodeRunLengths(RowSink& sink)
     {
         const bool four = header_.compression == Rle4;
-        const std::uint32_t background = Opaque;
+        const std::uint32_t background = OpaqueAlpha;
         const int height = header_.height;
         ByteStream stream(file_, header_.pixelsAt);
         std::vector<std::uint32_t> row(static_cast<std::size_t>(header_.width), background);
@@ -335,7 +334,7 @@ std::vector<std::uint32_t> ReadPalette(ByteSource& file, std::uint64_t at, std::
     std::vector<std::uint32_t> palette(got / entrySize);
     for (std::size_t i = 0; i < palette.size(); ++i) {
         const unsigned char* entry = bytes.data() + i * entrySize;
-        palette[i] = Opaque | static_cast<std::uint32_t>(entry[2]) << 16 | static_cast<std::uint32_t>(entry[1]) << 8 | entry[0];
+        palette[i] = OpaqueAlpha | static_cast<std::uint32_t>(entry[2]) << 16 | static_cast<std::uint32_t>(entry[1]) << 8 | entry[0];
     }
     return palette;
 }

@@ -15,7 +15,6 @@
 namespace wallturn::picture::detail {
 namespace {
 
-constexpr std::uint32_t Black = 0xFF000000u;
 
 // libjpeg reports a fatal error by calling error_exit, which must not
 // return. It jumps back to Guarded, across libjpeg's own C frames only:
@@ -239,7 +238,7 @@ private:
     void BlackRow(RowSink& sink, int y)
     {
         const auto [first, end] = RowsOf(y);
-        for (int row = first; row < end; ++row) sink.ConstantRow(row, Black);
+        for (int row = first; row < end; ++row) sink.ConstantRow(row, OpaqueAlpha);
     }
 
     // Hands scaled row `y`, just read into row_, to the sink.
@@ -256,9 +255,9 @@ private:
         const unsigned char* in = row_.data();
         if (info.output_components == 3) {
             for (int x = 0; x < width; ++x, in += 3)
-                argb_[static_cast<std::size_t>(x)] = Black | static_cast<std::uint32_t>(in[2]) << 16 | static_cast<std::uint32_t>(in[1]) << 8 | in[0];
+                argb_[static_cast<std::size_t>(x)] = OpaqueAlpha | static_cast<std::uint32_t>(in[2]) << 16 | static_cast<std::uint32_t>(in[1]) << 8 | in[0];
         } else if (info.output_components == 1) {
-            for (int x = 0; x < width; ++x) argb_[static_cast<std::size_t>(x)] = Black | 0x010101u * in[x];
+            for (int x = 0; x < width; ++x) argb_[static_cast<std::size_t>(x)] = OpaqueAlpha | 0x010101u * in[x];
         } else {
             // Adobe's CMYK is stored inverted (255 is no ink), which is what
             // most CMYK files are; the plain form holds the inks themselves.
@@ -355,7 +354,7 @@ private:
                 const unsigned b = inverted ? black : 255 - black;
                 return (a * b + 127) / 255;
             };
-            argb_[static_cast<std::size_t>(x)] = Black | left(in[0], in[3]) << 16 | left(in[1], in[3]) << 8 | left(in[2], in[3]);
+            argb_[static_cast<std::size_t>(x)] = OpaqueAlpha | left(in[0], in[3]) << 16 | left(in[1], in[3]) << 8 | left(in[2], in[3]);
         }
     }
 

@@ -14,7 +14,6 @@
 namespace wallturn::picture::detail {
 namespace {
 
-constexpr std::uint32_t Black = 0xFF000000u;
 // libspng's own limits, behind the judgement of the header: no chunk it
 // keeps (text, profiles, inflated ones among them) may be larger, nor all
 // of them together.
@@ -101,7 +100,7 @@ public:
         if (spng_decode_image(context_.get(), nullptr, 0, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE) != 0) {
             // Cut short before its first pixel: all of it is black.
             if (!stream_->ended) return false;
-            for (int y = 0; y < stored_.height; ++y) sink.ConstantRow(y, Black);
+            for (int y = 0; y < stored_.height; ++y) sink.ConstantRow(y, OpaqueAlpha);
             return true;
         }
         return interlaced_ ? DecodeInterlaced(sink) : DecodeRows(sink);
@@ -120,7 +119,7 @@ private:
             const int status = spng_decode_row(context_.get(), rgba.data(), rgba.size());
             if (status != 0 && status != SPNG_EOI) {
                 if (!stream_->ended) return false;
-                for (; y < stored_.height; ++y) sink.ConstantRow(y, Black);
+                for (; y < stored_.height; ++y) sink.ConstantRow(y, OpaqueAlpha);
                 return true;
             }
             if (!sink.Wants(y)) continue;

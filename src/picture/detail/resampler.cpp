@@ -10,7 +10,6 @@ namespace {
 
 // Blue, green and red: the output is opaque, so alpha is not summed.
 constexpr int Channels = 3;
-constexpr std::uint32_t Opaque = 0xFF000000u;
 
 std::uint32_t Channel(std::uint32_t argb, int channel) { return argb >> (8 * channel) & 0xFF; }
 
@@ -62,14 +61,7 @@ Resampler::Resampler(Size source, const Request& request, std::uint32_t* into)
         firstWanted_ = sourceRowOfRow_.front();
         endWanted_ = sourceRowOfRow_.back() + 1;
     }
-    out_.width = request.keep.width;
-    out_.height = request.keep.height;
-    if (into) {
-        rows_ = into;
-    } else {
-        out_.argb.assign(static_cast<std::size_t>(out_.width) * static_cast<std::size_t>(out_.height), Opaque);
-        rows_ = out_.argb.data();
-    }
+    rows_ = OutputPixels(out_, request.keep.width, request.keep.height, into);
 }
 
 bool Resampler::Wants(int y) const { return y >= firstWanted_ && y < endWanted_; }
@@ -207,7 +199,7 @@ void Resampler::WriteColumnSums(int outputRow, std::uint64_t rowTotal)
     };
     std::uint32_t* out = rows_ + static_cast<std::size_t>(outputRow) * static_cast<std::size_t>(out_.width);
     for (std::size_t i = 0; i < columnSums_.size(); i += Channels)
-        *out++ = Opaque | channel(columnSums_[i], 0) | channel(columnSums_[i + 1], 1) | channel(columnSums_[i + 2], 2);
+        *out++ = OpaqueAlpha | channel(columnSums_[i], 0) | channel(columnSums_[i + 1], 1) | channel(columnSums_[i + 2], 2);
 }
 
 void Resampler::WriteNearestRows(int y, const unsigned char* bgr, const std::uint32_t* argb, std::uint32_t constant)
@@ -221,12 +213,12 @@ void Resampler::WriteNearestRows(int y, const unsigned char* bgr, const std::uin
         std::uint32_t* out = written;
         for (const Column& column : columns_) {
             if (argb) {
-                *out++ = argb[column.first] | Opaque;
+                *out++ = argb[column.first] | OpaqueAlpha;
             } else if (bgr) {
                 const unsigned char* pixel = bgr + static_cast<std::size_t>(column.first - firstColumn_) * Channels;
-                *out++ = Opaque | static_cast<std::uint32_t>(pixel[2]) << 16 | static_cast<std::uint32_t>(pixel[1]) << 8 | pixel[0];
+                *out++ = OpaqueAlpha | static_cast<std::uint32_t>(pixel[2]) << 16 | static_cast<std::uint32_t>(pixel[1]) << 8 | pixel[0];
             } else {
-                *out++ = constant | Opaque;
+                *out++ = constant | OpaqueAlpha;
             }
         }
     } else {

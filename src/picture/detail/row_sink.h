@@ -10,6 +10,21 @@
 
 namespace wallturn::picture::detail {
 
+// Alpha is not shown: every pixel the reader gives carries this alpha, which
+// is also opaque black.
+inline constexpr std::uint32_t OpaqueAlpha = 0xFF000000u;
+
+// Where a resampler writes its `width` x `height` output: `into` when the
+// caller gives one, else `own`, made that size and opaque black.
+inline std::uint32_t* OutputPixels(Pixels& own, int width, int height, std::uint32_t* into)
+{
+    own.width = width;
+    own.height = height;
+    if (into) return into;
+    own.argb.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), OpaqueAlpha);
+    return own.argb.data();
+}
+
 class RowSink {
 public:
     virtual ~RowSink() = default;
@@ -24,7 +39,7 @@ public:
     virtual void RowBgr(int y, const unsigned char* bgr, std::uint32_t* scratch, int width)
     {
         for (int x = 0; x < width; ++x, bgr += 3)
-            scratch[x] = 0xFF000000u | static_cast<std::uint32_t>(bgr[2]) << 16 | static_cast<std::uint32_t>(bgr[1]) << 8 | bgr[0];
+            scratch[x] = OpaqueAlpha | static_cast<std::uint32_t>(bgr[2]) << 16 | static_cast<std::uint32_t>(bgr[1]) << 8 | bgr[0];
         Row(y, scratch);
     }
     // `count` rows of RowBgr as a file stores them one after the other,

@@ -40,7 +40,7 @@ bool ReadRowsWith(FormatDecoder& decoder, Size size, const Request& request, Pix
     }
     Pixels out{request.keep.width, request.keep.height,
                std::vector<std::uint32_t>(static_cast<std::size_t>(request.keep.width) * static_cast<std::size_t>(request.keep.height),
-                                          0xFF000000u)};
+                                          OpaqueAlpha)};
     Request top = request;
     top.keep.height = request.keep.height / 2;
     Request bottom = request;

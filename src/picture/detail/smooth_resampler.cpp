@@ -7,7 +7,6 @@ namespace wallturn::picture::detail {
 namespace {
 
 constexpr int Channels = 3;
-constexpr std::uint32_t Opaque = 0xFF000000u;
 
 std::uint32_t ToByte(float value)
 {
@@ -78,14 +77,7 @@ SmoothResampler::SmoothResampler(Size source, const Request& request, std::uint3
                 k, static_cast<std::size_t>(t));
     const std::size_t lineSize = static_cast<std::size_t>(request.keep.width) * Channels;
     line_.resize(lineSize);
-    out_.width = request.keep.width;
-    out_.height = request.keep.height;
-    if (into) {
-        pixels_ = into;
-    } else {
-        out_.argb.assign(static_cast<std::size_t>(out_.width) * static_cast<std::size_t>(out_.height), Opaque);
-        pixels_ = out_.argb.data();
-    }
+    pixels_ = OutputPixels(out_, request.keep.width, request.keep.height, into);
 }
 
 bool SmoothResampler::Wants(int y) const { return y >= firstWanted_ && y < endWanted_; }
@@ -186,7 +178,7 @@ void SmoothResampler::Write(int outputRow, const float* line)
 {
     std::uint32_t* out = pixels_ + static_cast<std::size_t>(outputRow) * static_cast<std::size_t>(out_.width);
     for (int x = 0; x < out_.width; ++x, line += Channels)
-        out[x] = Opaque | ToByte(line[2]) << 16 | ToByte(line[1]) << 8 | ToByte(line[0]);
+        out[x] = OpaqueAlpha | ToByte(line[2]) << 16 | ToByte(line[1]) << 8 | ToByte(line[0]);
 }
 
 Pixels SmoothResampler::Take() { return std::move(out_); }

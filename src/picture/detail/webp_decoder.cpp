@@ -15,7 +15,6 @@
 namespace wallturn::picture::detail {
 namespace {
 
-constexpr std::uint32_t Black = 0xFF000000u;
 constexpr std::uint32_t Clear = 0; // an animation's canvas before its first frame
 // Enough of the file to hold its container's header and its bitstream's.
 constexpr std::size_t HeadBytes = 64 * 1024;
@@ -79,7 +78,7 @@ int DecodeInto(const std::uint8_t* data, std::size_t size, std::vector<std::uint
         config.options.scaled_width = to.width;
         config.options.scaled_height = to.height;
     }
-    into.assign(static_cast<std::size_t>(to.width) * static_cast<std::size_t>(to.height), Black);
+    into.assign(static_cast<std::size_t>(to.width) * static_cast<std::size_t>(to.height), OpaqueAlpha);
     // Blue, green, red, alpha bytes: 0xAARRGGBB words on a little-endian machine.
     config.output.colorspace = MODE_BGRA;
     config.output.is_external_memory = 1;
@@ -153,7 +152,7 @@ private:
         if (reached < 0) return false;
         for (int y = 0; y < rows_.height; ++y) {
             if (y >= reached)
-                sink.ConstantRow(y, Black);
+                sink.ConstantRow(y, OpaqueAlpha);
             else if (sink.Wants(y))
                 sink.Row(y, pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(rows_.width));
         }
@@ -192,7 +191,7 @@ private:
         for (int y = 0; y < stored_.height; ++y) {
             const int inFrame = y - at.y;
             if (y >= shownRows) {
-                sink.ConstantRow(y, Black);
+                sink.ConstantRow(y, OpaqueAlpha);
             } else if (inFrame < 0 || inFrame >= at.height) {
                 sink.ConstantRow(y, Clear);
             } else if (sink.Wants(y)) {
