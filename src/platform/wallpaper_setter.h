@@ -11,6 +11,8 @@
 #include <functional>
 #include <string>
 
+#include "picture/picture.h"
+
 namespace wallturn::platform {
 
 // How the desktop shows the picture.
@@ -39,6 +41,12 @@ public:
     // Returns at once. A change asked for while one is under way replaces any
     // that still waits, since only the newest picture matters.
     virtual void SetDesktopWallpaper(const std::string& path, Placement placement) = 0;
+
+    // The kinds of picture file the user's list shows: a change to a file of
+    // any other kind is refused, as the preview refuses it. Bitmaps until
+    // told otherwise. Asked on the thread that asks for the changes, and
+    // holds for the changes asked for after it.
+    virtual void SetShownKinds(picture::Kinds kinds) = 0;
 
     // `listener` is told of every change that ends, on the setter's own
     // thread, one at a time; null tells no one. Once this returns, the

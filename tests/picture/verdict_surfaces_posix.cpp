@@ -15,6 +15,6 @@ const char* Delimiters() { return "/"; }
 
 // The one call every desktop backend is behind: what it refuses, no desktop
 // is told of.
-bool DesktopTakes(const std::string& path) { return platform::desktop::CheckPicture(path).picture.has_value(); }
+bool DesktopTakes(const std::string& path) { return platform::desktop::CheckPicture(path, picture::BitmapsOnly).picture.has_value(); }
 
 } // namespace wallturn::test

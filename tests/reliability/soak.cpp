@@ -47,6 +47,7 @@ public:
         last = path;
         ++calls;
     }
+    void SetShownKinds(wallturn::picture::Kinds) override {}
     void SetListener(Listener) override {}
     bool WaitUntilIdle(std::chrono::milliseconds) override { return true; }
     std::string last;

@@ -27,18 +27,19 @@ public:
 
     void SetDesktopWallpaper(const std::string& path, Placement) override
     {
-        queue_.Queue([path] { return Make(path); });
+        queue_.Queue([path, shown = shownKinds_] { return Make(path, shown); });
     }
+    void SetShownKinds(picture::Kinds kinds) override { shownKinds_ = kinds; }
     void SetListener(Listener listener) override { queue_.SetListener(std::move(listener)); }
     bool WaitUntilIdle(std::chrono::milliseconds timeout) override { return queue_.WaitUntilIdle(timeout); }
 
 private:
-    static WallpaperOutcome Make(const std::string& path)
+    static WallpaperOutcome Make(const std::string& path, picture::Kinds shown)
     {
         // The system is handed only a file the preview would show, read
         // through by the same reader; anything else leaves the desktop as
         // it was, as the system itself does with a file it cannot read.
-        if (picture::Read(path, PathDelimiters(), nullptr).verdict != picture::Verdict::Picture)
+        if (picture::Read(path, PathDelimiters(), nullptr, shown).verdict != picture::Verdict::Picture)
             return WallpaperOutcome::Failed;
         // The block holds the whole path, however long: a fixed block would
         // hand the system a cut path, naming some other file. The system
@@ -50,6 +51,7 @@ private:
         return WallpaperOutcome::Shown;
     }
 
+    picture::Kinds shownKinds_ = picture::BitmapsOnly; // the caller's thread alone
     WallpaperChangeQueue queue_;
 };
 

@@ -145,7 +145,7 @@ TEST_F(SwayTest, TheCheckOfALargePictureTakesNoneOfTheDesktopsTime)
     std::chrono::milliseconds check = std::chrono::hours(1);
     for (int round = 0; round < 3; ++round) {
         const auto start = std::chrono::steady_clock::now();
-        ASSERT_TRUE(platform::desktop::CheckPicture(path.string()).picture) << "the reader refuses the picture";
+        ASSERT_TRUE(platform::desktop::CheckPicture(path.string(), picture::BitmapsOnly).picture) << "the reader refuses the picture";
         check = std::min(check, std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now()
                                                                                         - start));
     }

@@ -332,6 +332,25 @@ TEST_F(X11RootTest, KeepsTheWallpaperForPathsThatAreNoPicture)
     ExpectShows(shown, PatternImage(10, 10), true);
 }
 
+// The list's kinds hold for the desktop too: a ".jpg" is no picture to a
+// list of bitmaps, as the preview says; with JPEG shown it is read for what
+// it holds (a bitmap here, since the content chooses the decoder).
+TEST_F(X11RootTest, OnlyTheKindsTheListShowsReachTheRoot)
+{
+    StartServer({64, 48, 24});
+    if (IsSkipped()) return;
+    Apply(Picture("one.bmp", 10, 10), true);
+    const Pixmap shown = RootPixmap();
+    const std::string named = Picture("two.jpg", 6, 6);
+
+    Apply(named, true);
+    EXPECT_EQ(RootPixmap(), shown) << "a .jpg reached the root of a list of bitmaps";
+    setter->SetShownKinds(picture::Kind::Bitmap | picture::Kind::Jpeg);
+    Apply(named, true);
+    EXPECT_NE(RootPixmap(), shown);
+    ExpectShows(RootPixmap(), PatternImage(6, 6), true);
+}
+
 // A server that takes no more clients: the root stays as it was, and a line
 // says which display refused, after the server's own words (which Xlib
 // prints). Once a place is free again, the next change is made.

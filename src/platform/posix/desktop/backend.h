@@ -14,7 +14,8 @@ using platform::Placement;
 // A file the picture reader has read through and found a picture. A
 // backend that draws it reads it again at the size it draws.
 struct Picture {
-    std::string path; // absolute
+    std::string path;     // absolute
+    picture::Kinds shown; // the kinds it was read as, and is read as again
 };
 
 class Backend {

@@ -53,7 +53,7 @@ DesktopWallpaperSetter::~DesktopWallpaperSetter()
 void DesktopWallpaperSetter::SetDesktopWallpaper(const std::string& path, Placement placement)
 {
     // Read here, on the caller's thread: the environment belongs to it.
-    Change change{Absolute(path), placement, ReadSessionEnvironment()};
+    Change change{Absolute(path), placement, shownKinds_, ReadSessionEnvironment()};
     queue_.Queue([this, change = std::move(change)] {
         try {
             return Make(change);
@@ -83,7 +83,7 @@ WallpaperOutcome DesktopWallpaperSetter::Make(const Change& change)
     // A file that holds no picture leaves the desktop as it is. Reading a
     // large one through takes long, and that is the file's time, not the
     // desktop's: the budget starts after it.
-    const CheckedPicture checked = CheckPicture(change.path);
+    const CheckedPicture checked = CheckPicture(change.path, change.shown);
     if (!checked.picture) {
         Report(checked.refusal + "; the wallpaper was not changed");
         return WallpaperOutcome::Failed;

@@ -32,6 +32,7 @@ public:
     DesktopWallpaperSetter& operator=(const DesktopWallpaperSetter&) = delete;
 
     void SetDesktopWallpaper(const std::string& path, Placement placement) override;
+    void SetShownKinds(picture::Kinds kinds) override { shownKinds_ = kinds; }
     void SetListener(Listener listener) override;
     bool WaitUntilIdle(std::chrono::milliseconds timeout) override;
 
@@ -39,6 +40,7 @@ private:
     struct Change {
         std::string path; // absolute, or empty
         Placement placement;
+        picture::Kinds shown;
         SessionEnvironment session;
     };
 
@@ -53,6 +55,7 @@ private:
     bool ending_ = false;
     ChangeBudget* current_ = nullptr; // the budget of the change under way
     std::string lastReport_;          // the queue's thread alone
+    picture::Kinds shownKinds_ = picture::BitmapsOnly; // the caller's thread alone
     WallpaperChangeQueue queue_;
 };
 

@@ -26,12 +26,14 @@ std::string WhyNotOpened(const std::string& path)
     return folder ? "is a folder, not a picture file" : "is not a regular file";
 }
 
-std::string Refusal(const picture::Reading& reading, const std::string& path)
+std::string Refusal(const picture::Reading& reading, const std::string& path, picture::Kinds shown)
 {
     switch (reading.verdict) {
     case picture::Verdict::Picture: break;
     case picture::Verdict::Empty: return "the file is empty";
-    case picture::Verdict::UnknownExtension: return "not a bitmap (." + reading.extension + ")";
+    case picture::Verdict::UnknownExtension:
+        return (shown == picture::BitmapsOnly ? "not a bitmap (." : "not a picture of a kind the list shows (.") +
+               reading.extension + ")";
     case picture::Verdict::CannotOpen: return WhyNotOpened(path);
     case picture::Verdict::TooShort: return "the file ends inside its header";
     case picture::Verdict::NotAPicture: break;
@@ -43,7 +45,7 @@ std::string Refusal(const picture::Reading& reading, const std::string& path)
 
 } // namespace
 
-CheckedPicture CheckPicture(const std::string& path)
+CheckedPicture CheckPicture(const std::string& path, picture::Kinds shown)
 {
     if (path.empty()) return {std::nullopt, "no picture named: the wallpaper path is empty"};
     std::error_code error;
@@ -53,9 +55,9 @@ CheckedPicture CheckPicture(const std::string& path)
     // A folder's path, as an empty folder leaves it: no file is named.
     if (absolute.back() == '/') return {std::nullopt, absolute + ": names a folder, not a picture file"};
     // Read through without keeping a pixel: the verdict alone is wanted here.
-    const picture::Reading reading = picture::Read(absolute, "/", nullptr);
-    if (reading.verdict == picture::Verdict::Picture) return {Picture{absolute}, {}};
-    return {std::nullopt, absolute + ": " + Refusal(reading, absolute)};
+    const picture::Reading reading = picture::Read(absolute, "/", nullptr, shown);
+    if (reading.verdict == picture::Verdict::Picture) return {Picture{absolute, shown}, {}};
+    return {std::nullopt, absolute + ": " + Refusal(reading, absolute, shown)};
 }
 
 } // namespace wallturn::platform::desktop

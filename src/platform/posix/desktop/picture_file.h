@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "picture/picture.h"
 #include "platform/posix/desktop/backend.h"
 
 namespace wallturn::platform::desktop {
@@ -18,7 +19,8 @@ struct CheckedPicture {
     std::string refusal;
 };
 
-// Reads the file through; nothing is kept of its pixels.
-CheckedPicture CheckPicture(const std::string& path);
+// Reads the file through; nothing is kept of its pixels. Only the kinds
+// `shown` are pictures.
+CheckedPicture CheckPicture(const std::string& path, picture::Kinds shown);
 
 } // namespace wallturn::platform::desktop

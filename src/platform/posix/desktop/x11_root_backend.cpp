@@ -99,14 +99,14 @@ public:
             return RequestFor(layouts.front());
         };
         std::vector<std::pair<Layout, std::unique_ptr<ZPixmapImage>>> images;
-        images.emplace_back(Layout{}, Read(picture.path, sizing, display, visual, depth));
+        images.emplace_back(Layout{}, Read(picture, sizing, display, visual, depth));
         images.front().first = layouts.front();
         for (std::size_t i = 1; i < layouts.size(); ++i) {
             const auto same = std::find_if(images.begin(), images.end(),
                                            [&](const auto& image) { return SameRead(image.first, layouts[i]); });
             if (same != images.end()) continue;
             const Layout layout = layouts[i];
-            images.emplace_back(layout, Read(picture.path, [&](picture::Size) { return std::optional(RequestFor(layout)); },
+            images.emplace_back(layout, Read(picture, [&](picture::Size) { return std::optional(RequestFor(layout)); },
                                              display, visual, depth));
         }
 
@@ -164,12 +164,12 @@ public:
 
 private:
     // The picture as `sizing` asks, ready for the screen.
-    static std::unique_ptr<ZPixmapImage> Read(const std::string& path, const picture::Sizing& sizing, Display* display,
+    static std::unique_ptr<ZPixmapImage> Read(const Picture& picture, const picture::Sizing& sizing, Display* display,
                                               const Visual* visual, int depth)
     {
-        picture::Reading reading = picture::Read(path, "/", sizing);
+        picture::Reading reading = picture::Read(picture.path, "/", sizing, picture.shown);
         if (reading.verdict != picture::Verdict::Picture)
-            throw DesktopError(Label, path + " no longer holds the picture it held when it was checked");
+            throw DesktopError(Label, picture.path + " no longer holds the picture it held when it was checked");
         // A sliver of a picture filling a monitor would grow past what the
         // reader scales to along its long side.
         if (reading.pixels.argb.empty())
