@@ -6,6 +6,10 @@
 // Before the fixture: GIO names a member "signals", which Qt defines away.
 #include <gio/gio.h>
 
+#include <chrono>
+#include <memory>
+#include <thread>
+
 #include "platform/posix/desktop_fixture.h"
 
 // After the fixture (Qt, GoogleTest): Xlib's macros clash with both.
@@ -85,6 +89,39 @@ TEST_P(GnomeLikeTest, KeepsEverythingForAFileThatIsNoPicture)
     Apply((temp.Path() / "pictures" / "missing.bmp").string(), false);
     EXPECT_EQ(Get("picture-uri"), uri);
     EXPECT_EQ(Get("picture-options"), "'wallpaper'");
+}
+
+// The key file holds every program's settings, not only the wallpaper's. A
+// value another program stores there between two changes must survive the
+// second: the store the change writes through sees the file change, as
+// long as the program's main loop runs (it runs here, as in the program).
+TEST_F(GSettingsTest, KeepsWhatAnotherProgramStoredInTheKeyFileBetweenTwoChanges)
+{
+    UseDesktop({"GNOME", "org.gnome.desktop.background"});
+    if (IsSkipped() || HasFatalFailure()) return;
+    Apply(Picture("sea.bmp"), true);
+    ASSERT_TRUE(RunForOutput({"gsettings", "set", "org.gnome.desktop.interface", "clock-format", "12h"}));
+
+    // What the program's main loop does between two changes.
+    const std::unique_ptr<GSettings, decltype(&g_object_unref)> watching(g_settings_new("org.gnome.desktop.interface"),
+                                                                        &g_object_unref);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    bool seen = false;
+    while (!seen && std::chrono::steady_clock::now() < deadline) {
+        while (g_main_context_iteration(nullptr, FALSE)) {
+        }
+        gchar* format = g_settings_get_string(watching.get(), "clock-format");
+        seen = std::string(format) == "12h";
+        g_free(format);
+        if (!seen) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(seen) << "the program's settings store never saw the key file change";
+
+    Apply(Picture("two.bmp"), false);
+    EXPECT_EQ(Get("picture-uri"), "'" + PictureFolderUri() + "/two.bmp'");
+    EXPECT_EQ(RunForOutput({"gsettings", "get", "org.gnome.desktop.interface", "clock-format"}).value_or(""),
+              "'12h'\n")
+        << "the second change wrote the key file back as it was before the other program's value";
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, GnomeLikeTest,

@@ -70,6 +70,14 @@ public:
     GSettingsBackend(BackgroundSchema schema, const ChangeContext& context)
         : schema_(std::move(schema)), context_(context)
     {
+        // GLib makes its settings store once and keeps it for the program's
+        // life, and the store's watch on its file (a key file's) stays on
+        // the main context it is made under. Made here, before the change's
+        // private context, the watch is on the program's own, whose loop
+        // keeps the store up to date with what other programs write: on the
+        // private one it would outlive that context, see no change again,
+        // and the next change would write the file back without them.
+        g_object_unref(g_settings_backend_get_default());
     }
 
     void Show(const Picture& picture, Placement placement) override

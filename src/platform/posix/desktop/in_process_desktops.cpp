@@ -25,10 +25,13 @@ std::unique_ptr<Backend> CreateBackend(Desktop desktop, const ChangeContext& con
 
 void ShowInProcess(Desktop desktop, const ChangeContext& context, const Picture& picture, Placement placement)
 {
+    // Made first: what a backend makes to keep for the program's life stays
+    // on the program's main context.
+    const std::unique_ptr<Backend> backend = CreateBackend(desktop, context);
     // GLib's notices of this change (settings, bus connections) stay on this
     // thread and go with the change.
     const PrivateMainContext mainContext;
-    CreateBackend(desktop, context)->Show(picture, placement);
+    backend->Show(picture, placement);
 }
 
 } // namespace wallturn::platform::desktop
