@@ -32,7 +32,6 @@ public:
     // Remaining() as a GIO timeout: at least 1 ms, as 0 would mean "default".
     int RemainingMs() const;
     bool Spent() const;
-    std::chrono::milliseconds Allowed() const { return allowed_; }
     // How a call that ran out of the budget, or was given up by Cancel(),
     // is reported.
     std::string NoAnswer() const;
