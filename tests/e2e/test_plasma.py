@@ -395,6 +395,13 @@ class PlasmaTest(unittest.TestCase):
 
 
 class Placement(PlasmaTest):
+    def wait_layout_names(self, name, fill_mode):
+        """Waits for every desktop in the shell's layout file to show the picture `name` with `fill_mode`."""
+        uri = "file://" + os.path.join(self.images, name)
+        wait_until(lambda: set(SESSION.wallpapers().values()) == {(uri, fill_mode)}, 15,
+                   "the shell's layout file to name %s with FillMode %s on every desktop: %s"
+                   % (uri, fill_mode, SESSION.wallpapers()))
+
     def test_ok_shows_the_chosen_picture_tiled_and_centred(self):
         # Each: the picture chosen by typing its path, the tiling turned to
         # what is wanted with a click, then OK.
@@ -411,10 +418,7 @@ class Placement(PlasmaTest):
                 self.click(window, OK_BUTTON)
                 self.wait_hidden(window)
 
-                uri = "file://" + os.path.join(self.images, name)
-                wait_until(lambda: set(SESSION.wallpapers().values()) == {(uri, fill_mode)}, 15,
-                           "the shell's layout file to name %s with FillMode %s on every desktop: %s"
-                           % (uri, fill_mode, SESSION.wallpapers()))
+                self.wait_layout_names(name, fill_mode)
                 self.assertGreaterEqual(len(SESSION.wallpapers()), 1)
                 with open(os.path.join(self.settings, "WIN.INI"), encoding="utf-8") as ini:
                     self.assertIn("TileWallpaper=%d" % tiled, ini.read())
@@ -443,10 +447,7 @@ class Placement(PlasmaTest):
                 SESSION.x.focus(window)
                 self.click(window, OK_BUTTON)
                 self.wait_hidden(window)
-                uri = "file://" + os.path.join(self.images, name)
-                wait_until(lambda: set(SESSION.wallpapers().values()) == {(uri, fill_mode)}, 15,
-                           "the shell's layout file to name %s with FillMode %s on every desktop: %s"
-                           % (uri, fill_mode, SESSION.wallpapers()))
+                self.wait_layout_names(name, fill_mode)
                 self.assertEqual(self.errors(), [])
                 with open(os.path.join(self.settings, "WIN.INI"), encoding="utf-8") as ini:
                     self.assertIn("WallpaperStyle=%d" % style, ini.read(), "the style is kept as it was read")
