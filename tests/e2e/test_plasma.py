@@ -352,11 +352,13 @@ class PlasmaTest(unittest.TestCase):
         if self.program:
             stop(self.program)
 
-    def write_desktop_keys(self, tiled, wallpaper=None):
+    def write_desktop_keys(self, tiled, wallpaper=None, style=None):
         with open(os.path.join(self.settings, "WIN.INI"), "wb") as ini:
             ini.write(b"[Desktop]\nTileWallpaper=%d\n" % tiled)
             if wallpaper:
                 ini.write(b"wallpaper=" + wallpaper + b"\n")
+            if style is not None:
+                ini.write(b"WallpaperStyle=%d\n" % style)
         give_to(SESSION.user, SESSION.path("home"), self.settings)
 
     def start_wallturn(self):
@@ -393,6 +395,13 @@ class PlasmaTest(unittest.TestCase):
 
 
 class Placement(PlasmaTest):
+    def wait_layout_names(self, name, fill_mode):
+        """Waits for every desktop in the shell's layout file to show the picture `name` with `fill_mode`."""
+        uri = "file://" + os.path.join(self.images, name)
+        wait_until(lambda: set(SESSION.wallpapers().values()) == {(uri, fill_mode)}, 15,
+                   "the shell's layout file to name %s with FillMode %s on every desktop: %s"
+                   % (uri, fill_mode, SESSION.wallpapers()))
+
     def test_ok_shows_the_chosen_picture_tiled_and_centred(self):
         # Each: the picture chosen by typing its path, the tiling turned to
         # what is wanted with a click, then OK.
@@ -409,10 +418,7 @@ class Placement(PlasmaTest):
                 self.click(window, OK_BUTTON)
                 self.wait_hidden(window)
 
-                uri = "file://" + os.path.join(self.images, name)
-                wait_until(lambda: set(SESSION.wallpapers().values()) == {(uri, fill_mode)}, 15,
-                           "the shell's layout file to name %s with FillMode %s on every desktop: %s"
-                           % (uri, fill_mode, SESSION.wallpapers()))
+                self.wait_layout_names(name, fill_mode)
                 self.assertGreaterEqual(len(SESSION.wallpapers()), 1)
                 with open(os.path.join(self.settings, "WIN.INI"), encoding="utf-8") as ini:
                     self.assertIn("TileWallpaper=%d" % tiled, ini.read())
@@ -425,6 +431,26 @@ class Placement(PlasmaTest):
                 self.assertEqual(self.errors(), [], "a change the shell made is not reported")
                 self.assertNotIn("pixmap id", SESSION.x.xprop_root("_XROOTPMAP_ID"),
                                  "the root window is left alone when the shell shows the picture")
+                stop(self.program)
+
+    def test_wallpaper_style_reaches_the_shell_as_its_fill_mode(self):
+        # Each "WallpaperStyle" of an untiled picture, through OK, as the
+        # shell keeps it; tiled and centred (no style) are the test above.
+        # Plasma fills each screen for span, having no mode across them.
+        # Each row names another picture than the one before, so that each
+        # is a change the layout file shows.
+        for name, style, fill_mode in (("a.bmp", 2, "0"), ("b.bmp", 6, "1"), ("c.bmp", 10, "2"),
+                                       ("a.bmp", 22, "2")):
+            with self.subTest(style=style):
+                self.write_desktop_keys(False, os.path.join(self.images, name).encode(), style)
+                window = self.start_wallturn()
+                SESSION.x.focus(window)
+                self.click(window, OK_BUTTON)
+                self.wait_hidden(window)
+                self.wait_layout_names(name, fill_mode)
+                self.assertEqual(self.errors(), [])
+                with open(os.path.join(self.settings, "WIN.INI"), encoding="utf-8") as ini:
+                    self.assertIn("WallpaperStyle=%d" % style, ini.read(), "the style is kept as it was read")
                 stop(self.program)
 
     @staticmethod
@@ -560,6 +586,7 @@ def load_tests(loader, tests, pattern):
     # the last one.
     suite = unittest.TestSuite()
     for case in (Placement("test_ok_shows_the_chosen_picture_tiled_and_centred"),
+                 Placement("test_wallpaper_style_reaches_the_shell_as_its_fill_mode"),
                  Tray("test_the_icon_is_in_plasmas_tray_started_later_and_its_click_brings_the_window_back"),
                  Refusal("test_a_file_name_that_is_not_utf8_is_not_sent"),
                  Refusal("test_a_shell_that_refuses_the_script"),

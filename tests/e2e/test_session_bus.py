@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """End-to-end test of wallturn and the session bus: the real program on a
 private X server with a window manager, in a session whose bus takes
-connections and never answers, in a session without any bus, and in one
-whose bus offers a global menu and a panel for icons.
+connections and never answers, in a session without any bus, in one
+whose bus offers a global menu and a panel for icons, and in GNOME's and
+XFCE's, whose bus starts their settings services.
 
     test_session_bus.py --wallturn PROGRAM --artifacts DIR
 
@@ -262,6 +263,63 @@ class GlobalMenuDesktop(SessionBusTest):
         # answered. Nothing else waits.
         self.assertLessEqual(len(waits), 1, "calls the GUI thread waited for: %s" % waits)
         self.assertTrue(all(member == "NameHasOwner" for member in waits), waits)
+
+
+class SettingsStoreDesktop(SessionBusTest):
+    """A bus that starts the desktops' own settings services, dconf and
+    xfconfd, as a GNOME or XFCE login's bus does. The services it starts
+    get its environment: the program's folders, so that they keep their
+    settings under the test's configuration folder and dconf tells its
+    clients of a change where the program looks (XDG_RUNTIME_DIR)."""
+
+    def start_bus(self):
+        daemon = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+                                  env=self.environment(DBUS_SESSION_BUS_ADDRESS=None),
+                                  stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        self.addCleanup(stop, daemon)
+        self.addCleanup(daemon.stdout.close)
+        address = daemon.stdout.readline().strip()
+        self.assertTrue(address, "dbus-daemon gave no address")
+        return address
+
+    @staticmethod
+    def gnome_picture_options(env):
+        return subprocess.run(["gsettings", "get", "org.gnome.desktop.background", "picture-options"], env=env,
+                              capture_output=True, text=True, timeout=20).stdout.strip()
+
+    @staticmethod
+    def xfce_image_styles(env):
+        """The image-style of every picture xfconf keeps (one per monitor and workspace)."""
+        listed = subprocess.run(["xfconf-query", "-c", "xfce4-desktop", "-l", "-v"], env=env,
+                                capture_output=True, text=True, timeout=20).stdout
+        return {line.split()[1] for line in listed.splitlines() if line.split()[0].endswith("/image-style")}
+
+    def test_wallpaper_style_reaches_gnome_and_xfce_as_their_own_setting(self):
+        for tool in ("dbus-daemon", "gsettings", "xfconf-query"):
+            needs(tool)
+        # (desktop, WallpaperStyle, what reads the desktop's setting back, what it must read)
+        cases = (("GNOME", 6, self.gnome_picture_options, "'scaled'"),
+                 ("XFCE", 22, self.xfce_image_styles, {"6"}))
+        for desktop, style, read, value in cases:
+            with self.subTest(desktop=desktop):
+                with open(os.path.join(self.work, "config", "wallturn", "WIN.INI"), "w", encoding="utf-8") as ini:
+                    ini.write("[Desktop]\nTileWallpaper=0\nWallpaperStyle=%d\nwallpaper=%s/sea.bmp\n"
+                              % (style, self.images))
+                env = self.environment(DBUS_SESSION_BUS_ADDRESS=self.start_bus(), XDG_CURRENT_DESKTOP=desktop,
+                                       GSETTINGS_BACKEND="dconf")
+                root_before = SESSION.xprop_root("_XROOTPMAP_ID")
+                process = self.start(env)
+                try:
+                    window, menu_height = self.options_window(process)
+                    SESSION.focus(window)
+                    self.click(window, menu_height, OK_BUTTON)
+                    wait_until(lambda: read(env) == value, 10,
+                               "%s to store %s (it holds %s)" % (desktop, value, read(env)))
+                finally:
+                    # The next row's start must not find this one running.
+                    stop(process)
+                self.assertEqual([line for line in self.log().splitlines() if line.startswith("wallturn:")], [])
+                self.assertEqual(SESSION.xprop_root("_XROOTPMAP_ID"), root_before, "the root window is left alone")
 
 
 def main():

@@ -32,6 +32,7 @@ SESSION = None
 
 WALLPAPER_COLOUR = (30, 160, 40)
 PICTURE_SIZE = (8, 6)
+THIRDS = ((200, 30, 30), (30, 160, 40), (40, 60, 210))
 
 
 def is_icon_red(pixel):
@@ -283,6 +284,25 @@ class Sway(unittest.TestCase):
             screen = SESSION.screenshot("sway-wallpaper.png")
             return all(screen.pixel(x, y) == WALLPAPER_COLOUR for x, y in ((5, 100), (500, 400), (1000, 700)))
         wait_until(wallpaper_shown, 10, "sway to show b.bmp as the wallpaper", interval=0.3)
+
+    def test_wallpaper_style_fill_fills_the_screen_with_the_pictures_middle(self):
+        # A 12 x 2 picture in red, green and blue thirds: filling the 4:3
+        # screen leaves only the middle third across it, which no other mode
+        # does. Looked at along the middle row: above and below it sway
+        # blends the two rows, enlarged, into its background.
+        thirds = os.path.join(self.images, "thirds.bmp")
+        write_bitmap(thirds, 12, 2, lambda x, y: THIRDS[x // 4])
+        with open(os.path.join(self.config, "wallturn", "WIN.INI"), "w", encoding="utf-8") as ini:
+            ini.write("[Desktop]\nTileWallpaper=0\nWallpaperStyle=10\nwallpaper=%s\n" % thirds)
+        give_to(SESSION.user, self.config, self.images)
+        process, _ = self.start_wallturn()
+        SESSION.keys("-k", "Return")  # OK
+        self.wait_hidden(process)
+
+        def filled():
+            screen = SESSION.screenshot("sway-wallpaper-fill.png")
+            return all(screen.pixel(x, y) == THIRDS[1] for x, y in ((0, 384), (512, 384), (1023, 384)))
+        wait_until(filled, 10, "sway to fill the screen with the middle of thirds.bmp", interval=0.3)
 
 
 def main():

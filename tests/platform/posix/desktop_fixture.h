@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "platform/posix/desktop_test_support.h"
@@ -13,7 +14,31 @@
 #include "platform/posix/profile_service_posix.h"
 #include "support/temp_dir.h"
 
+namespace wallturn::platform {
+
+// Test names and failure messages name the placement.
+inline void PrintTo(Placement placement, std::ostream* out)
+{
+    switch (placement) {
+    case Placement::Tiled: *out << "Tiled"; return;
+    case Placement::Centred: *out << "Centred"; return;
+    case Placement::Stretched: *out << "Stretched"; return;
+    case Placement::Fit: *out << "Fit"; return;
+    case Placement::Fill: *out << "Fill"; return;
+    case Placement::Span: *out << "Span"; return;
+    }
+    *out << "Placement " << static_cast<int>(placement);
+}
+
+} // namespace wallturn::platform
+
 namespace wallturn::test {
+
+// A table row's test is named by its placement.
+template <typename Row> std::string PlacementName(const testing::TestParamInfo<Row>& info)
+{
+    return testing::PrintToString(info.param.placement);
+}
 
 class DesktopFixture : public testing::Test {
 protected:

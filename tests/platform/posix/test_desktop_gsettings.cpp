@@ -3,6 +3,8 @@
 // values are read back with the gsettings tool. GLib keeps its settings
 // store for the life of a process, so each test runs in a process of its
 // own (as CTest runs them), each with its own folder.
+#include <cctype>
+
 // Before the fixture: GIO names a member "signals", which Qt defines away.
 #include <gio/gio.h>
 
@@ -23,6 +25,8 @@ struct Schema {
     const char* desktop; // XDG_CURRENT_DESKTOP
     const char* id;
 };
+
+void PrintTo(const Schema& schema, std::ostream* out) { *out << schema.id << " for " << schema.desktop; }
 
 bool SchemaInstalled(const std::string& id)
 {
@@ -284,6 +288,55 @@ TEST_F(DconfTest, ValuesItCannotStoreAreToldAndGoToTheRootWindow)
     EXPECT_EQ(Get("picture-uri"), uri);
     EXPECT_TRUE(RootHasAPicture());
 }
+
+// Each placement reaches each schema's picture-options as the value that
+// schema names it by; each row changes the value the one before it left
+// (the schemas' default is "zoom").
+struct PictureOptionsRow {
+    platform::Placement placement;
+    const char* value;
+};
+
+const PictureOptionsRow PictureOptionsTable[] = {
+    {platform::Placement::Tiled, "wallpaper"}, {platform::Placement::Centred, "centered"},
+    {platform::Placement::Stretched, "stretched"}, {platform::Placement::Fit, "scaled"},
+    {platform::Placement::Fill, "zoom"}, {platform::Placement::Span, "spanned"},
+};
+
+class DconfPlacementTest : public DconfTest, public testing::WithParamInterface<Schema> {
+protected:
+    void SetUp() override
+    {
+        DconfTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        UseDesktop(GetParam());
+    }
+};
+
+TEST_P(DconfPlacementTest, EachPlacementIsTheSchemasOwnValue)
+{
+    StartBus();
+    if (IsSkipped()) return;
+    StandardErrorCapture errors;
+    for (const PictureOptionsRow& row : PictureOptionsTable) {
+        SCOPED_TRACE(row.value);
+        Apply(Picture("sea.bmp"), row.placement);
+        EXPECT_EQ(Get("picture-options"), std::string("'") + row.value + "'");
+    }
+    EXPECT_EQ(errors.Text(), "");
+    EXPECT_FALSE(RootHasAPicture());
+}
+
+INSTANTIATE_TEST_SUITE_P(Schemas, DconfPlacementTest,
+                         testing::Values(Schema{"GNOME", "org.gnome.desktop.background"},
+                                         Schema{"X-Cinnamon", "org.cinnamon.desktop.background"},
+                                         Schema{"MATE", "org.mate.background"}),
+                         [](const testing::TestParamInfo<Schema>& schema) {
+                             std::string name;
+                             for (const char* c = schema.param.desktop; *c; ++c)
+                                 if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+                             return name;
+                         });
 
 } // namespace
 } // namespace wallturn::test

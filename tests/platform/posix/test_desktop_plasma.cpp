@@ -123,6 +123,37 @@ TEST_F(PlasmaTest, CentresAnUntiledPicture)
     EXPECT_EQ(*effect, Expected(FolderUri() + "/sea.bmp", "6"));
 }
 
+// Each placement as the picture plugin's FillMode numbers it. Plasma has a
+// picture per screen and no mode across them: span fills each screen.
+struct FillModeRow {
+    platform::Placement placement;
+    std::string fillMode;
+};
+
+void PrintTo(const FillModeRow& row, std::ostream* out)
+{
+    *out << testing::PrintToString(row.placement) << " as FillMode " << row.fillMode;
+}
+
+class PlasmaFillModeTest : public PlasmaTest, public testing::WithParamInterface<FillModeRow> {};
+
+TEST_P(PlasmaFillModeTest, EachPlacementIsThePluginsOwnFillMode)
+{
+    Apply(Picture("sea.bmp"), GetParam().placement);
+    const std::optional<std::string> effect = RunOnlyScript();
+    if (!effect) GTEST_SKIP() << "node is not installed: the script was not run";
+    EXPECT_EQ(*effect, Expected(FolderUri() + "/sea.bmp", GetParam().fillMode));
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, PlasmaFillModeTest,
+                         testing::Values(FillModeRow{platform::Placement::Tiled, "3"},
+                                         FillModeRow{platform::Placement::Centred, "6"},
+                                         FillModeRow{platform::Placement::Stretched, "0"},
+                                         FillModeRow{platform::Placement::Fit, "1"},
+                                         FillModeRow{platform::Placement::Fill, "2"},
+                                         FillModeRow{platform::Placement::Span, "2"}),
+                         PlacementName<FillModeRow>);
+
 TEST_F(PlasmaTest, SendsNothingForAFileThatIsNoPicture)
 {
     temp.Write("pictures/notes.bmp", "plain text");

@@ -112,25 +112,36 @@ TEST_F(SwayTest, LeavesANameNoCommandCanCarryAloneAndSaysSo)
     ExpectNothingShownBefore(Picture("sea.bmp"));
 }
 
-// Which stored "TileWallpaper" tiles is the rotation's rule (tests/core);
-// the call is told the placement.
-struct TilingRow {
+// Which stored "TileWallpaper" and "WallpaperStyle" give which placement is
+// the rotation's rule (tests/core); the call is told the placement, and
+// sway's own parser takes the mode it becomes. sway has no mode across
+// outputs: span fills each.
+struct PlacementRow {
     platform::Placement placement;
     std::string mode;
 };
 
-class SwayTilingTest : public SwayTest, public testing::WithParamInterface<TilingRow> {};
+void PrintTo(const PlacementRow& row, std::ostream* out) { *out << testing::PrintToString(row.placement) << " as " << row.mode; }
 
-TEST_P(SwayTilingTest, TilesOnlyWhenTold)
+class SwayPlacementTest : public SwayTest, public testing::WithParamInterface<PlacementRow> {};
+
+TEST_P(SwayPlacementTest, EachPlacementIsSwaysOwnMode)
 {
     const std::string path = Picture("sea.bmp");
+    StandardErrorCapture errors;
     Apply(path, GetParam().placement);
     EXPECT_EQ(OnlyBackground(), Shown(path, GetParam().mode.c_str()));
+    EXPECT_EQ(errors.Text(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, SwayTilingTest,
-                         testing::Values(TilingRow{platform::Placement::Tiled, "tile"},
-                                         TilingRow{platform::Placement::Centred, "center"}));
+INSTANTIATE_TEST_SUITE_P(Values, SwayPlacementTest,
+                         testing::Values(PlacementRow{platform::Placement::Tiled, "tile"},
+                                         PlacementRow{platform::Placement::Centred, "center"},
+                                         PlacementRow{platform::Placement::Stretched, "stretch"},
+                                         PlacementRow{platform::Placement::Fit, "fit"},
+                                         PlacementRow{platform::Placement::Fill, "fill"},
+                                         PlacementRow{platform::Placement::Span, "fill"}),
+                         PlacementName<PlacementRow>);
 
 // Reading a large picture through is the file's time, not the desktop's: a
 // desktop given less time than the check takes, and answering at once, is

@@ -89,6 +89,30 @@ TEST_F(XfceTest, SetsEveryMonitorAndWorkspace)
     EXPECT_EQ(Properties().size(), 7u);
 }
 
+// Each placement as the desktop's image-style numbers it, on every
+// workspace of every monitor; each row changes what the one before left.
+TEST_F(XfceTest, EachPlacementIsTheDesktopsOwnImageStyle)
+{
+    for (const std::string& workspace : Workspaces) {
+        Set(workspace + "/last-image", "string", "/usr/share/backgrounds/old.png");
+        Set(workspace + "/image-style", "int", "0");
+    }
+    const struct {
+        platform::Placement placement;
+        const char* imageStyle;
+    } table[] = {{platform::Placement::Tiled, "2"},     {platform::Placement::Centred, "1"},
+                 {platform::Placement::Stretched, "3"}, {platform::Placement::Fit, "4"},
+                 {platform::Placement::Fill, "5"},      {platform::Placement::Span, "6"}};
+    const std::string path = Picture("sea.bmp");
+    StandardErrorCapture errors;
+    for (const auto& row : table) {
+        Apply(path, row.placement);
+        for (const std::string& workspace : Workspaces)
+            EXPECT_EQ(Get(workspace + "/image-style"), row.imageStyle) << workspace;
+    }
+    EXPECT_EQ(errors.Text(), "");
+}
+
 TEST_F(XfceTest, FirstStartWithoutADisplayUsesTheFirstMonitor)
 {
     const std::string path = Picture("sea.bmp");

@@ -31,6 +31,21 @@ struct BackgroundSchema {
 
 constexpr char OptionsKey[] = "picture-options";
 
+// The placement as picture-options names it; GNOME's, Cinnamon's and
+// MATE's schemas all know these names.
+const char* PictureOptions(Placement placement)
+{
+    switch (placement) {
+    case Placement::Tiled: return "wallpaper";
+    case Placement::Centred: return "centered";
+    case Placement::Stretched: return "stretched";
+    case Placement::Fit: return "scaled";
+    case Placement::Fill: return "zoom";
+    case Placement::Span: return "spanned";
+    }
+    return "centered";
+}
+
 struct SchemaRelease {
     void operator()(GSettingsSchema* schema) const { g_settings_schema_unref(schema); }
 };
@@ -83,8 +98,7 @@ public:
     void Show(const Picture& picture, Placement placement) override
     {
         std::vector<std::pair<const char*, std::string>> values;
-        // Placements beyond tiled and centred are shown centred here for now.
-        values.emplace_back(OptionsKey, placement == Placement::Tiled ? "wallpaper" : "centered");
+        values.emplace_back(OptionsKey, PictureOptions(placement));
         const std::string uri = FileUri(picture.path);
         for (const char* key : schema_.uriKeys) values.emplace_back(key, uri);
         if (schema_.pathKey) {

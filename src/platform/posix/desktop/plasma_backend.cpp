@@ -15,9 +15,21 @@ constexpr char Label[] = "Plasma shell (D-Bus org.kde.PlasmaShell.evaluateScript
 constexpr char Shell[] = "org.kde.plasmashell";
 constexpr char ShellObject[] = "/PlasmaShell";
 
-// FillMode of the picture plugin: 3 tiled, 6 centred.
-// Placements beyond tiled and centred are shown centred here for now.
-const char* FillMode(Placement placement) { return placement == Placement::Tiled ? "3" : "6"; }
+// The placement as the picture plugin's FillMode numbers it.
+const char* FillMode(Placement placement)
+{
+    switch (placement) {
+    case Placement::Tiled: return "3";
+    case Placement::Centred: return "6";
+    case Placement::Stretched: return "0";
+    case Placement::Fit: return "1";  // scaled, keeping proportions
+    case Placement::Fill: return "2"; // scaled and cropped
+    // Plasma has a picture per screen and no mode across them: the nearest
+    // is each screen filled.
+    case Placement::Span: return "2";
+    }
+    return "6";
+}
 
 std::string DesktopScript(const std::string& fileUri, Placement placement)
 {

@@ -91,6 +91,22 @@ std::string ErrorText(const std::string& reply)
     return text;
 }
 
+// The placement as the bg command's mode names it.
+const char* BackgroundMode(Placement placement)
+{
+    switch (placement) {
+    case Placement::Tiled: return "tile";
+    case Placement::Centred: return "center";
+    case Placement::Stretched: return "stretch";
+    case Placement::Fit: return "fit";
+    case Placement::Fill: return "fill";
+    // sway sets each output's background alone and has no mode across
+    // them: the nearest is each output filled.
+    case Placement::Span: return "fill";
+    }
+    return "center";
+}
+
 bool Succeeded(const std::string& reply)
 {
     // One result per command; the one command sent succeeded when no result
@@ -109,9 +125,7 @@ public:
     {
         const std::optional<std::string> word = SwayCommandWord(picture.path);
         if (!word) throw DesktopError(Label, "no sway command can carry this file name");
-        // Placements beyond tiled and centred are shown centred here for now.
-        const std::string command =
-            "output * bg " + *word + (placement == Placement::Tiled ? " tile" : " center");
+        const std::string command = "output * bg " + *word + " " + BackgroundMode(placement);
 
         if (context_.session.swaySocket.empty()) throw DesktopError(Label, "SWAYSOCK is not set");
         const posix::LocalSocketAddress address(context_.session.swaySocket);

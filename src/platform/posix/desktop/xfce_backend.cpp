@@ -24,9 +24,19 @@ constexpr std::size_t MaxPictures = 512;
 
 MethodCall Xfconf(const char* method) { return {Label, "org.xfce.Xfconf", "/org/xfce/Xfconf", "org.xfce.Xfconf", method}; }
 
-// image-style of the desktop: 1 centred, 2 tiled.
-// Placements beyond tiled and centred are shown centred here for now.
-gint32 ImageStyle(Placement placement) { return placement == Placement::Tiled ? 2 : 1; }
+// The placement as the desktop's image-style numbers it.
+gint32 ImageStyle(Placement placement)
+{
+    switch (placement) {
+    case Placement::Tiled: return 2;
+    case Placement::Centred: return 1;
+    case Placement::Stretched: return 3;
+    case Placement::Fit: return 4;   // scaled
+    case Placement::Fill: return 5;  // zoomed
+    case Placement::Span: return 6;  // spanning screens
+    }
+    return 1;
+}
 
 std::vector<std::string> PictureProperties(SessionBusConnection& bus)
 {
