@@ -5,6 +5,7 @@
 
 #include "core/ini_file.h"
 #include "core/path_split.h"
+#include "platform/common/desktop_style.h"
 #include "platform/common/profile_keys.h"
 
 namespace wallturn::core {
@@ -79,18 +80,9 @@ std::optional<Order> Rotation::GetOrder() const
     }
 }
 
-// As Windows reads the two keys: a tiled picture is tiled whatever its
-// style; a style it does not know is centred.
 Placement Rotation::GetPlacement() const
 {
-    if (storedTileWallpaper_ == 1) return Placement::Tiled;
-    switch (storedWallpaperStyle_) {
-    case 2: return Placement::Stretched;
-    case 6: return Placement::Fit;
-    case 10: return Placement::Fill;
-    case 22: return Placement::Span;
-    default: return Placement::Centred;
-    }
+    return platform::PlacementOf(storedTileWallpaper_, storedWallpaperStyle_);
 }
 
 void Rotation::ChoosePicture(std::string folder, std::string name)

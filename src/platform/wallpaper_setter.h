@@ -1,7 +1,9 @@
 #pragma once
 // The system call that makes a bitmap the desktop wallpaper, given the path
 // and how to place the picture. The caller has written both to "WIN.INI"
-// first (the Windows system reads them there); the call reads no profile.
+// first; the call reads no profile file. (On Windows that section is the
+// user's desktop settings, where the system reads the placement: the
+// Windows setter makes sure they hold the one given.)
 //
 // A change reads the whole file before the desktop is told of it, and a
 // desktop may be slow to answer, so the call only asks for the change and

@@ -26,6 +26,7 @@ namespace {
 
 using wallturn::test::TempDir;
 using wallturn::test::win32::Backslashed;
+using wallturn::test::win32::DesktopSetting;
 using wallturn::test::win32::SavedDesktopKeys;
 using wallturn::test::win32::SavedFile;
 using wallturn::test::win32::SystemWallpaper;
@@ -158,6 +159,74 @@ TEST_P(RefusedDesktopWrite, StopsBeforeTheSystemCall)
 INSTANTIATE_TEST_SUITE_P(Keys, RefusedDesktopWrite, ::testing::Values(
     RefusedCase{"TileWallpaper", "<none>", "<none>"},
     RefusedCase{"wallpaper", "1", "<none>"}));
+
+// The placement as WIN.INI holds it (set by hand or by Control Panel, both
+// landing in the user's desktop settings), applied by the rotation: the
+// values the system reads afterwards, and the picture it names. A key that
+// was absent stays absent, so a profile without "WallpaperStyle" gets what
+// it got before the placements came, and values the system already reads
+// as the placement are left as they were.
+struct DesktopPlacementCase {
+    const char* label;
+    std::optional<std::string> tileBefore;
+    std::optional<std::string> styleBefore;
+    wallturn::core::Placement placement;
+    const char* tileAfter;
+    const char* styleAfter;
+};
+
+void PrintTo(const DesktopPlacementCase& c, std::ostream* os) { *os << c.label; }
+
+class DesktopPlacement : public Win32RotationTest, public ::testing::WithParamInterface<DesktopPlacementCase> {};
+
+TEST_P(DesktopPlacement, ReachesTheSystemAsWindowsKeepsIt)
+{
+    SavedDesktopKeys::Set("TileWallpaper", GetParam().tileBefore);
+    SavedDesktopKeys::Set("WallpaperStyle", GetParam().styleBefore);
+    rotation.ReadDesktopKeys();
+    ASSERT_EQ(rotation.GetPlacement(), GetParam().placement);
+    rotation.SetImageFolder(Backslashed(images));
+    rotation.ChooseListedPicture("a.bmp");
+
+    rotation.ApplyWallpaper();
+    ASSERT_TRUE(desktop->WaitUntilIdle(std::chrono::seconds(20)));
+    EXPECT_EQ(DesktopSetting("TileWallpaper"), GetParam().tileAfter);
+    EXPECT_EQ(DesktopSetting("WallpaperStyle"), GetParam().styleAfter);
+    EXPECT_EQ(SystemWallpaper(), Backslashed(images) + "a.bmp");
+}
+
+using wallturn::core::Placement;
+INSTANTIATE_TEST_SUITE_P(Table, DesktopPlacement, ::testing::Values(
+    DesktopPlacementCase{"no_keys", std::nullopt, std::nullopt, Placement::Centred, "0", "<none>"},
+    DesktopPlacementCase{"tiled_without_style", "1", std::nullopt, Placement::Tiled, "1", "<none>"},
+    DesktopPlacementCase{"tiled", "1", "0", Placement::Tiled, "1", "0"},
+    DesktopPlacementCase{"centred", "0", "0", Placement::Centred, "0", "0"},
+    DesktopPlacementCase{"stretched", "0", "2", Placement::Stretched, "0", "2"},
+    DesktopPlacementCase{"fit", "0", "6", Placement::Fit, "0", "6"},
+    DesktopPlacementCase{"fill", "0", "10", Placement::Fill, "0", "10"},
+    DesktopPlacementCase{"span", "0", "22", Placement::Span, "0", "22"},
+    DesktopPlacementCase{"tiled_whatever_the_style", "1", "10", Placement::Tiled, "1", "10"},
+    DesktopPlacementCase{"unknown_style_centred_and_kept", "0", "7", Placement::Centred, "0", "7"}),
+    [](const auto& row) { return std::string(row.param.label); });
+
+// The rotation's placement, read at start, is the one the desktop shows at
+// each change, as its "TileWallpaper" is: one another program stored since
+// is replaced.
+TEST_F(Win32RotationTest, APlacementStoredBehindTheRotationsBackIsReplacedAtTheNextChange)
+{
+    SavedDesktopKeys::Set("TileWallpaper", "0");
+    SavedDesktopKeys::Set("WallpaperStyle", "6");
+    rotation.ReadDesktopKeys();
+    SavedDesktopKeys::Set("WallpaperStyle", "22");
+    rotation.SetImageFolder(Backslashed(images));
+    rotation.ChooseListedPicture("B.bmp");
+
+    rotation.ApplyWallpaper();
+    ASSERT_TRUE(desktop->WaitUntilIdle(std::chrono::seconds(20)));
+    EXPECT_EQ(DesktopSetting("TileWallpaper"), "0");
+    EXPECT_EQ(DesktopSetting("WallpaperStyle"), "6");
+    EXPECT_EQ(SystemWallpaper(), Backslashed(images) + "B.bmp");
+}
 
 struct FailedFillCase {
     const char* label;

@@ -7,16 +7,24 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
+#include "platform/win32/win32_test_support.h"
 #include "support/bitmap_files.h"
 #include "support/temp_dir.h"
 
 namespace {
+
+using wallturn::platform::Placement;
+using wallturn::platform::WallpaperOutcome;
+using wallturn::test::win32::DesktopSetting;
 
 std::string SystemWallpaper()
 {
@@ -28,13 +36,7 @@ std::string SystemWallpaper()
 // The wallpaper the user profile keeps; the call is not to write it.
 std::string StoredWallpaper()
 {
-    HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, "Control Panel\\Desktop", 0, KEY_READ, &key) != ERROR_SUCCESS) return "<none>";
-    char value[2048] = {};
-    DWORD size = sizeof value - 1;
-    const LONG result = RegQueryValueExA(key, "Wallpaper", nullptr, nullptr, reinterpret_cast<BYTE*>(value), &size);
-    RegCloseKey(key);
-    return result == ERROR_SUCCESS ? std::string(value) : "<none>";
+    return wallturn::test::win32::DesktopSetting("Wallpaper");
 }
 
 class Win32WallpaperTest : public ::testing::Test {
@@ -46,12 +48,26 @@ protected:
     }
 
     // The change is made on the setter's own thread: asked for, and waited for.
-    void Apply(const std::string& path)
+    void Apply(const std::string& path, Placement placement = Placement::Centred)
     {
-        setter->SetDesktopWallpaper(path, wallturn::platform::Placement::Centred);
+        setter->SetDesktopWallpaper(path, placement);
         ASSERT_TRUE(setter->WaitUntilIdle(std::chrono::seconds(20))) << "the change never ended";
     }
 
+    // The placement's two values, stored as another program would store them.
+    static void StoreDesktopValue(const char* name, const char* text)
+    {
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Control Panel\\Desktop", 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                                  &key, nullptr),
+                  ERROR_SUCCESS);
+        const LONG result = RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
+                                           static_cast<DWORD>(std::strlen(text) + 1));
+        RegCloseKey(key);
+        ASSERT_EQ(result, ERROR_SUCCESS) << name;
+    }
+
+    wallturn::test::win32::SavedDesktopKeys desktopKeys; // the placement's values too
     wallturn::test::TempDir dir;
     std::unique_ptr<wallturn::platform::ProfileService> profiles = wallturn::platform::CreateProfileService();
     std::unique_ptr<wallturn::platform::WallpaperSetter> setter = wallturn::platform::CreateWallpaperSetter();
@@ -96,6 +112,121 @@ TEST_F(Win32WallpaperTest, DoesNotWriteTheUserProfile)
     Apply(path);
     EXPECT_EQ(SystemWallpaper(), path);
     EXPECT_EQ(StoredWallpaper(), stored) << "the desktop keys are the caller's to write";
+}
+
+// How Control Panel stores each placement, the values the system reads.
+struct ControlPanelValues {
+    Placement placement;
+    const char* tileWallpaper;
+    const char* wallpaperStyle;
+};
+constexpr ControlPanelValues ControlPanel[] = {
+    {Placement::Tiled, "1", "0"},      {Placement::Centred, "0", "0"}, {Placement::Stretched, "0", "2"},
+    {Placement::Fit, "0", "6"},        {Placement::Fill, "0", "10"},   {Placement::Span, "0", "22"},
+};
+
+// Whatever the desktop settings said before (another program's placement,
+// or none), the system is asked with the placement given standing there.
+TEST_F(Win32WallpaperTest, StoresThePlacementAsControlPanelDoesBeforeTheSystemIsAsked)
+{
+    for (const ControlPanelValues& wanted : ControlPanel) {
+        const std::string path = Bitmap("style-" + std::string(wanted.wallpaperStyle) + "-" + wanted.tileWallpaper + ".bmp");
+        for (const ControlPanelValues& before : ControlPanel) {
+            if (before.placement == wanted.placement) continue;
+            SCOPED_TRACE(std::string("from ") + before.tileWallpaper + "/" + before.wallpaperStyle + " to " +
+                         wanted.tileWallpaper + "/" + wanted.wallpaperStyle);
+            StoreDesktopValue("TileWallpaper", before.tileWallpaper);
+            StoreDesktopValue("WallpaperStyle", before.wallpaperStyle);
+            Apply(Bitmap("between.bmp"), before.placement);
+            Apply(path, wanted.placement);
+            EXPECT_EQ(DesktopSetting("TileWallpaper"), wanted.tileWallpaper);
+            EXPECT_EQ(DesktopSetting("WallpaperStyle"), wanted.wallpaperStyle);
+            EXPECT_EQ(SystemWallpaper(), path);
+        }
+    }
+}
+
+// The desktop settings refuse writes as a locked-down profile does: setting
+// a value is denied to everyone. Their own access rules are put back at the
+// end.
+class DeniedDesktopWrites {
+public:
+    DeniedDesktopWrites()
+    {
+        HKEY key = Open();
+        DWORD size = 0;
+        RegGetKeySecurity(key, DACL_SECURITY_INFORMATION, nullptr, &size);
+        saved_.resize(size);
+        const bool savedRules = RegGetKeySecurity(key, DACL_SECURITY_INFORMATION, saved_.data(), &size) == ERROR_SUCCESS;
+        SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
+        PSID everyone = nullptr;
+        AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0, &everyone);
+        std::vector<BYTE> rules(256);
+        auto* acl = reinterpret_cast<PACL>(rules.data());
+        InitializeAcl(acl, static_cast<DWORD>(rules.size()), ACL_REVISION);
+        AddAccessDeniedAce(acl, ACL_REVISION, KEY_SET_VALUE, everyone);
+        AddAccessAllowedAce(acl, ACL_REVISION, KEY_ALL_ACCESS, everyone);
+        SECURITY_DESCRIPTOR denying;
+        InitializeSecurityDescriptor(&denying, SECURITY_DESCRIPTOR_REVISION);
+        SetSecurityDescriptorDacl(&denying, TRUE, acl, FALSE);
+        denied_ = savedRules && RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, &denying) == ERROR_SUCCESS;
+        FreeSid(everyone);
+        RegCloseKey(key);
+    }
+    ~DeniedDesktopWrites()
+    {
+        if (!denied_) return;
+        HKEY key = Open();
+        RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, saved_.data());
+        RegCloseKey(key);
+    }
+    DeniedDesktopWrites(const DeniedDesktopWrites&) = delete;
+    DeniedDesktopWrites& operator=(const DeniedDesktopWrites&) = delete;
+
+    bool Denied() const { return denied_; }
+
+private:
+    static HKEY Open()
+    {
+        HKEY key = nullptr;
+        RegOpenKeyExA(HKEY_CURRENT_USER, "Control Panel\\Desktop", 0, READ_CONTROL | WRITE_DAC, &key);
+        return key;
+    }
+
+    std::vector<BYTE> saved_;
+    bool denied_ = false;
+};
+
+// A placement that cannot be stored is a failed change, told as one; the
+// desktop keeps its picture and its placement. One it already holds needs
+// no write and is shown.
+TEST_F(Win32WallpaperTest, ARefusedPlacementIsAFailedChangeThatLeavesTheDesktopAlone)
+{
+    std::mutex mutex;
+    std::vector<WallpaperOutcome> told;
+    setter->SetListener([&](WallpaperOutcome outcome) {
+        std::lock_guard lock(mutex);
+        told.push_back(outcome);
+    });
+    StoreDesktopValue("TileWallpaper", "0");
+    StoreDesktopValue("WallpaperStyle", "10");
+    const std::string before = Bitmap("before.bmp");
+    Apply(before, Placement::Fill);
+    {
+        const DeniedDesktopWrites denied;
+        ASSERT_TRUE(denied.Denied()) << "the test cannot lock the desktop settings";
+        Apply(Bitmap("tiled.bmp"), Placement::Tiled);
+        EXPECT_EQ(SystemWallpaper(), before);
+        EXPECT_EQ(DesktopSetting("TileWallpaper"), "0");
+        EXPECT_EQ(DesktopSetting("WallpaperStyle"), "10");
+
+        const std::string filled = Bitmap("filled.bmp");
+        Apply(filled, Placement::Fill);
+        EXPECT_EQ(SystemWallpaper(), filled);
+    }
+    setter->SetListener(nullptr);
+    EXPECT_EQ(told, (std::vector<WallpaperOutcome>{WallpaperOutcome::Shown, WallpaperOutcome::Failed,
+                                                    WallpaperOutcome::Shown}));
 }
 
 TEST(Win32Clock, GivesTheTimeOfDayInUtc)

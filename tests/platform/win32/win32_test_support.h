@@ -22,6 +22,22 @@ inline std::string WindowsDirectory()
     return std::string(buffer, length);
 }
 
+// A value of the user's desktop settings, read from the registry key itself
+// (where the system reads the placement): its text, or "<none>" when absent
+// or not text.
+inline std::string DesktopSetting(const char* name)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, "Control Panel\\Desktop", 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+        return "<none>";
+    char value[2048] = {};
+    DWORD type = 0;
+    DWORD size = sizeof value - 1;
+    const LONG result = RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(value), &size);
+    RegCloseKey(key);
+    return result == ERROR_SUCCESS && type == REG_SZ ? std::string(value) : "<none>";
+}
+
 // The file the system names as its wallpaper.
 inline std::string SystemWallpaper()
 {
@@ -96,7 +112,7 @@ private:
     std::optional<std::string> saved_;
 };
 
-// The two desktop keys of WIN.INI. The system keeps them in the user's
+// The desktop keys of WIN.INI. The system keeps them in the user's
 // registry (the profile service maps that section there), so they are read
 // and put back through the service, and absent at the start of each test.
 class SavedDesktopKeys {
@@ -133,7 +149,7 @@ private:
         const char* name;
         std::optional<std::string> saved;
     };
-    Key keys_[2] = {{"TileWallpaper", {}}, {"wallpaper", {}}};
+    Key keys_[3] = {{"TileWallpaper", {}}, {"WallpaperStyle", {}}, {"wallpaper", {}}};
 };
 
 } // namespace wallturn::test::win32
