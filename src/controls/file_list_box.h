@@ -21,7 +21,7 @@ public:
 
     // ';'-separated wildcard patterns; takes effect at the next Update.
     const std::string& Mask() const { return mask_; }
-    void SetMask(std::string mask) { mask_ = std::move(mask); }
+    void SetMask(std::string mask) override { mask_ = std::move(mask); }
 
     // The directory last entered through SetDirectory, as an absolute path;
     // empty until then, and the list then shows the current directory.
