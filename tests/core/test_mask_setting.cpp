@@ -70,7 +70,8 @@ INSTANTIATE_TEST_SUITE_P(
         MaskCase{"BothJpegNamesInAnyCase", "mask=*.JPG;*.jpeg\n", {"b.jpg", "c.JPEG"}, Kind::Jpeg},
         MaskCase{"StarListsEveryFileAndShowsEveryKind", "Mask=*\n", Everything, picture::AllKinds},
         MaskCase{"StarDotStarToo", "Mask=*.*\n", Everything, picture::AllKinds},
-        MaskCase{"WildcardsInTheExtension", "Mask=*.?ng;*.jp?\n", {"b.jpg", "d.png"}, Kind::Jpeg | Kind::Png},
+        // ("*.jp?" would list c.JPEG on Windows, by its short name C~1.JPE.)
+        MaskCase{"WildcardsInTheExtension", "Mask=*.?ng;?.jp?\n", {"b.jpg", "d.png"}, Kind::Jpeg | Kind::Png},
         // "x.jp.bmp" is listed too, so bitmaps are shown, and so on.
         MaskCase{"AStarAfterTheDotReachesEveryKind", "Mask=*.jp*\n", {"b.jpg", "c.JPEG"}, picture::AllKinds},
         MaskCase{"OneFileByName", "Mask=e.webp\n", {"e.webp"}, Kind::WebP},
