@@ -99,7 +99,7 @@ TWallturnOptions::TWallturnOptions(controls::TApplication& application, const Op
     exitButton.SetGlyph("exit");
     exitButton.SetTabOrder(6);
 
-    imageList.SetMask("*.bmp");
+    imageList.SetMask(std::string(platform::BitmapMask));
     imageList.SetTabOrder(7);
 
     browseButton.SetCaption("Browse...");

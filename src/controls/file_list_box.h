@@ -8,6 +8,7 @@
 #include "controls/control_visitor.h"
 #include "core/file_list.h"
 #include "core/name_list.h"
+#include "platform/common/mask.h"
 #include "platform/directory_service.h"
 
 namespace wallturn::controls {
@@ -52,7 +53,7 @@ public:
 
 private:
     platform::DirectoryService& directories_;
-    std::string mask_ = "*.bmp";
+    std::string mask_{platform::BitmapMask};
     std::string directory_;
     core::NameList items_;
     int itemIndex_ = -1;

@@ -40,8 +40,8 @@ TEST(Win32Toolkit, OpenDialogFilterIsTheOneBitmapEntry)
 
 TEST(Win32Toolkit, OpenDialogFilterListsTheFurtherEntriesInOrder)
 {
-    wallturn::controls::OpenDialogRequest request{"Windows Bitmaps", "*.BMP", "*.BMP", ""};
-    request.moreFilters = {{"All pictures", "*.BMP;*.JPG"}, {"Photos", "*.JPEG"}};
+    const wallturn::controls::OpenDialogRequest request{
+        "Windows Bitmaps", "*.BMP", "*.BMP", "", {{"All pictures", "*.BMP;*.JPG"}, {"Photos", "*.JPEG"}}};
     EXPECT_EQ(Win32Toolkit::DialogFilter(request),
               std::string("Windows Bitmaps\0*.BMP\0All pictures\0*.BMP;*.JPG\0Photos\0*.JPEG\0\0", 62));
 }
