@@ -25,11 +25,10 @@ public:
 
     // Shows the dialog with the entries of Filter (split at "|" into names
     // and patterns), the first one chosen, and FileName as the initial file
-    // name. On confirmation
-    // FileName becomes the returned path, with "." and DefaultExt appended
-    // when its name part has no "." at all, and true is returned; a
-    // cancelled or failed dialog, or an empty path, changes nothing and
-    // returns false.
+    // name. On confirmation FileName becomes the returned path, with "." and
+    // DefaultExt appended when its name part has no "." at all, and true is
+    // returned; a cancelled or failed dialog, or an empty path, changes
+    // nothing and returns false.
     bool Execute();
 
 private:
