@@ -7,11 +7,26 @@
 #include "core/errors.h"
 #include "core/int_text.h"
 #include "core/path_split.h"
+#include "platform/common/mask.h"
 
 namespace wallturn::app {
 
 using controls::Bounds;
 using controls::TBevel;
+
+namespace {
+
+// Bitmaps first, as ever; the pictures of every kind the list shows after
+// them, where it shows more than bitmaps.
+std::string OpenDialogFilter(picture::Kinds shown)
+{
+    std::string filter = "Windows Bitmaps|*.BMP";
+    if (shown != picture::BitmapsOnly && shown != picture::Kinds{})
+        filter += "|All pictures|" + platform::DialogPatterns(shown);
+    return filter;
+}
+
+} // namespace
 
 TWallturnOptions::TWallturnOptions(controls::TApplication& application, const OptionsServices& services)
     : TForm(application, "WallturnOptions"),
@@ -84,7 +99,7 @@ TWallturnOptions::TWallturnOptions(controls::TApplication& application, const Op
     exitButton.SetGlyph("exit");
     exitButton.SetTabOrder(6);
 
-    imageList.SetMask("*.bmp");
+    imageList.SetMask(std::string(platform::BitmapMask));
     imageList.SetTabOrder(7);
 
     browseButton.SetCaption("Browse...");
@@ -115,7 +130,7 @@ TWallturnOptions::TWallturnOptions(controls::TApplication& application, const Op
 
     openDialog.DefaultExt = "BMP";
     openDialog.FileName = "*.BMP";
-    openDialog.Filter = "Windows Bitmaps|*.BMP";
+    openDialog.Filter = OpenDialogFilter(picture::BitmapsOnly);
     openDialog.PathDelimiters = std::string(services.rotation.pathDelimiters);
 
     fileMenu = &mainMenu.Add("File1", "&File");
@@ -174,6 +189,9 @@ void TWallturnOptions::ShowSettings()
     orderGroup.SetItemIndex(rotation.StoredOrder());
     intervalEdit.SetText(core::IntToText(rotation.Interval()));
     pathEdit.SetText(rotation.ImageFolder());
+    // The list itself takes its mask from the rotation.
+    preview.Picture().SetShownKinds(rotation.ShownKinds());
+    openDialog.Filter = OpenDialogFilter(rotation.ShownKinds());
 }
 
 void TWallturnOptions::HideApplicationWindow()

@@ -8,6 +8,7 @@
 #include "controls/control_visitor.h"
 #include "core/file_list.h"
 #include "core/name_list.h"
+#include "platform/common/mask.h"
 #include "platform/directory_service.h"
 
 namespace wallturn::controls {
@@ -21,7 +22,7 @@ public:
 
     // ';'-separated wildcard patterns; takes effect at the next Update.
     const std::string& Mask() const { return mask_; }
-    void SetMask(std::string mask) { mask_ = std::move(mask); }
+    void SetMask(std::string mask) override { mask_ = std::move(mask); }
 
     // The directory last entered through SetDirectory, as an absolute path;
     // empty until then, and the list then shows the current directory.
@@ -52,7 +53,7 @@ public:
 
 private:
     platform::DirectoryService& directories_;
-    std::string mask_ = "*.bmp";
+    std::string mask_{platform::BitmapMask};
     std::string directory_;
     core::NameList items_;
     int itemIndex_ = -1;

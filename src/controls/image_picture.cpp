@@ -35,7 +35,7 @@ void TPicture::LoadFromFile(const std::string& path)
 {
     // Every load supersedes a reading under way, whatever comes of it.
     StopReading();
-    picture::PictureFile file = picture::PictureFile::Open(path, delimiters_);
+    picture::PictureFile file = picture::PictureFile::Open(path, delimiters_, shownKinds_);
     switch (file.Judged()) {
     case picture::Verdict::Picture: break;
     case picture::Verdict::Empty: Assign(nullptr); return;

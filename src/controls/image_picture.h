@@ -22,10 +22,11 @@ public:
     TPicture(const TPicture&) = delete;
     TPicture& operator=(const TPicture&) = delete;
 
-    // Loads the bitmap file at `path`, judged and read by the picture reader
-    // (the same verdict as before every desktop change). Only the extension
-    // "bmp" (in any case) is a picture kind here; the icons and metafiles
-    // other loaders know are never previewed, so they count as unknown too.
+    // Loads the picture file at `path`, judged and read by the picture reader
+    // (the same verdict as before every desktop change). Only the extensions
+    // of the kinds shown (SetShownKinds; "bmp" alone, in any case, until
+    // told) name a picture here; the icons and metafiles other loaders know
+    // are never previewed, so they count as unknown too.
     // Failures:
     //   unknown extension      EInvalidGraphic "Unknown picture file extension (.<ext>)"
     //   cannot be opened, or   EFOpenError     "Cannot open file <path>"
@@ -35,6 +36,9 @@ public:
     // A file of 0 bytes empties the picture without error. Only a successful
     // load replaces the picture; after a failure it keeps what it had.
     void LoadFromFile(const std::string& path);
+
+    // The kinds of picture file the loads after this read; bitmaps until told.
+    void SetShownKinds(picture::Kinds kinds) { shownKinds_ = kinds; }
 
     bool Empty() const { return !graphic_; }
     // The decoded picture, null when empty.
@@ -76,6 +80,7 @@ private:
 
     PictureDecoder& decoder_;
     std::string delimiters_;
+    picture::Kinds shownKinds_ = picture::BitmapsOnly;
     std::unique_ptr<ToolkitPicture> graphic_;
     std::function<void(const std::function<void()>&)> place_;
     // Last, so that it goes first: the thread stops before anything it

@@ -19,12 +19,19 @@ std::string_view NameOf(std::string_view path, std::string_view delimiters)
 bool TOpenDialog::Execute()
 {
     OpenDialogRequest request;
-    const std::string_view filter = Filter;
-    const auto bar = filter.find('|');
-    request.filterName = std::string(filter.substr(0, bar));
-    if (bar != std::string_view::npos) {
-        const std::string_view rest = filter.substr(bar + 1);
-        request.filterPattern = std::string(rest.substr(0, rest.find('|')));
+    std::string_view rest = Filter;
+    // The next text up to a "|", or the rest.
+    const auto next = [&rest] {
+        const auto bar = rest.find('|');
+        const std::string_view part = rest.substr(0, bar);
+        rest = bar == std::string_view::npos ? std::string_view() : rest.substr(bar + 1);
+        return std::string(part);
+    };
+    request.filterName = next();
+    request.filterPattern = next();
+    while (!rest.empty()) {
+        std::string name = next();
+        request.moreFilters.push_back({std::move(name), next()});
     }
     request.initialFileName = FileName;
     request.initialFolder = InitialDir;

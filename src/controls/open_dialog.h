@@ -14,7 +14,7 @@ public:
 
     std::string DefaultExt;
     std::string FileName;
-    std::string Filter; // "Name|pattern"
+    std::string Filter; // "Name|pattern|Name|pattern..."
     // The folder the dialog opens on when FileName names none; empty for
     // the system's choice.
     std::string InitialDir;
@@ -23,12 +23,12 @@ public:
     // program sets the platform's ("\\:" on Windows).
     std::string PathDelimiters = "/";
 
-    // Shows the dialog with the first entry of Filter (split at "|" into name
-    // and pattern) and FileName as the initial file name. On confirmation
-    // FileName becomes the returned path, with "." and DefaultExt appended
-    // when its name part has no "." at all, and true is returned; a
-    // cancelled or failed dialog, or an empty path, changes nothing and
-    // returns false.
+    // Shows the dialog with the entries of Filter (split at "|" into names
+    // and patterns), the first one chosen, and FileName as the initial file
+    // name. On confirmation FileName becomes the returned path, with "." and
+    // DefaultExt appended when its name part has no "." at all, and true is
+    // returned; a cancelled or failed dialog, or an empty path, changes
+    // nothing and returns false.
     bool Execute();
 
 private:

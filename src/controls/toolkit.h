@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace wallturn::controls {
 
@@ -18,11 +19,19 @@ struct MessageBoxRequest {
     MessageIcon icon = MessageIcon::None;
 };
 
+// A filter of the open dialog: its name and its ';'-separated patterns,
+// matched without regard to case.
+struct OpenDialogFilter {
+    std::string name;    // "All pictures"
+    std::string pattern; // "*.BMP;*.JPG"
+};
+
 struct OpenDialogRequest {
-    std::string filterName;    // "Windows Bitmaps"
+    std::string filterName;    // "Windows Bitmaps", the filter the dialog opens with
     std::string filterPattern; // "*.BMP", matched without regard to case
     std::string initialFileName;
     std::string initialFolder; // where initialFileName names no folder; empty: the toolkit's choice
+    std::vector<OpenDialogFilter> moreFilters; // offered after the first filter, in order
 };
 
 // A repeating or one-shot timer owned by a control.

@@ -16,6 +16,10 @@ public:
     // directory cannot be entered, keeping the previous directory and entries.
     virtual void SetDirectory(const std::string& directory) = 0;
 
+    // ';'-separated wildcard patterns of the names listed; takes effect at
+    // the next Update.
+    virtual void SetMask(std::string mask) = 0;
+
     // Lists the remembered directory anew. Raises EInOutError when it cannot
     // be entered or read, keeping the previous entries.
     virtual void Update() = 0;

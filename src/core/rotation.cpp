@@ -34,6 +34,8 @@ void Rotation::Start()
     catalogue_.clear();
     ReadDesktopKeys();
     ReadSettings(); // after the desktop keys: their folder is the default
+    imageList_.SetMask(mask_);
+    services_.wallpaper.SetShownKinds(shownKinds_);
     View().ShowSettings();
     minutesLeft_ = interval_;
     // The catalogue build enters the directory now, so that one that cannot
@@ -69,6 +71,8 @@ void Rotation::ReadSettings()
     interval_ = ini.ReadInteger(keys::SettingsSection, keys::ScrollTime, 15);
     storedOrder_ = ini.ReadInteger(keys::SettingsSection, keys::Random, 1);
     imageFolder_ = ini.ReadString(keys::SettingsSection, keys::ImageDirectory, imageFolder_);
+    mask_ = platform::UsableMask(ini.ReadString(keys::SettingsSection, keys::Mask, platform::BitmapMask));
+    shownKinds_ = platform::KindsOfMask(mask_);
 }
 
 std::optional<Order> Rotation::GetOrder() const

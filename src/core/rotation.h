@@ -13,6 +13,7 @@
 #include "core/name_list.h"
 #include "core/random_generator.h"
 #include "platform/clock.h"
+#include "platform/common/mask.h"
 #include "platform/profile_service.h"
 #include "platform/wallpaper_setter.h"
 
@@ -63,6 +64,8 @@ public:
     void Finish();
 
     void ReadDesktopKeys();
+    // Reads "ScrollTime", "Random", "ImageDirectory" and "Mask" (see
+    // platform::UsableMask for a value the list cannot take).
     void ReadSettings();
     // Writes "TileWallpaper" and "wallpaper" to "WIN.INI", then asks the
     // desktop to show the wallpaper path with the placement. A refused write
@@ -90,6 +93,12 @@ public:
     const std::string& CurrentFile() const { return currentFile_; }
     // The image folder followed by the current file (see JoinPath).
     std::string WallpaperPath() const;
+
+    // The image list's patterns, as read ("*.bmp" unless the settings say
+    // otherwise), and the kinds of picture they show: the list, the
+    // catalogue, the preview and every desktop change take only these.
+    const std::string& Mask() const { return mask_; }
+    picture::Kinds ShownKinds() const { return shownKinds_; }
 
     // Minutes between two changes.
     std::int32_t Interval() const { return interval_; }
@@ -139,6 +148,8 @@ private:
     RandomGenerator random_;
 
     std::string imageFolder_;
+    std::string mask_{platform::BitmapMask};
+    picture::Kinds shownKinds_ = picture::BitmapsOnly;
     std::int32_t interval_ = 0;
     std::int32_t storedTileWallpaper_ = 0;
     std::int32_t storedWallpaperStyle_ = 0;

@@ -82,12 +82,27 @@ std::string LowerExtension(std::string_view path, std::string_view delimiters)
     return extension;
 }
 
+std::span<const std::string_view> ExtensionsOf(Kind kind)
+{
+    static constexpr std::string_view bitmap[] = {"bmp"};
+    static constexpr std::string_view jpeg[] = {"jpg", "jpeg", "jpe", "jfif"};
+    static constexpr std::string_view png[] = {"png"};
+    static constexpr std::string_view webp[] = {"webp"};
+    switch (kind) {
+    case Kind::Bitmap: return bitmap;
+    case Kind::Jpeg: return jpeg;
+    case Kind::Png: return png;
+    case Kind::WebP: return webp;
+    }
+    return {};
+}
+
 std::optional<Kind> KindOfExtension(std::string_view extension)
 {
-    if (extension == "bmp") return Kind::Bitmap;
-    if (extension == "jpg" || extension == "jpeg" || extension == "jpe" || extension == "jfif") return Kind::Jpeg;
-    if (extension == "png") return Kind::Png;
-    if (extension == "webp") return Kind::WebP;
+    for (const Kind kind : EveryKind) {
+        const auto names = ExtensionsOf(kind);
+        if (std::find(names.begin(), names.end(), extension) != names.end()) return kind;
+    }
     return std::nullopt;
 }
 

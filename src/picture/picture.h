@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -89,8 +90,13 @@ constexpr Kinds operator|(Kind a, Kind b) { return Kinds(a) | Kinds(b); }
 inline constexpr Kinds BitmapsOnly = Kind::Bitmap;
 inline constexpr Kinds AllKinds = Kind::Bitmap | Kind::Jpeg | Kind::Png | Kind::WebP;
 
+// Every kind, in the order the kinds are offered to the user.
+inline constexpr Kind EveryKind[] = {Kind::Bitmap, Kind::Jpeg, Kind::Png, Kind::WebP};
+
 // The kind a lower-cased extension names, if any ("jpg", "png", ...).
 std::optional<Kind> KindOfExtension(std::string_view extension);
+// The lower-cased extensions that name `kind`, its usual one first.
+std::span<const std::string_view> ExtensionsOf(Kind kind);
 
 // Why a file is or is not a picture.
 enum class Verdict {

@@ -46,6 +46,20 @@ TEST_F(OpenDialog, TakesTheFirstEntryOfALongerFilterAndANameWithoutPattern)
     EXPECT_EQ(toolkit.dialogRequests[1].filterPattern, "");
 }
 
+TEST_F(OpenDialog, OffersTheEntriesAfterTheFirstInOrder)
+{
+    dialog.Filter = "Windows Bitmaps|*.BMP|All pictures|*.BMP;*.JPG|Half";
+    dialog.Execute();
+    const OpenDialogRequest& asked = toolkit.dialogRequests.at(0);
+    EXPECT_EQ(asked.filterName, "Windows Bitmaps");
+    EXPECT_EQ(asked.filterPattern, "*.BMP");
+    ASSERT_EQ(asked.moreFilters.size(), 2u);
+    EXPECT_EQ(asked.moreFilters[0].name, "All pictures");
+    EXPECT_EQ(asked.moreFilters[0].pattern, "*.BMP;*.JPG");
+    EXPECT_EQ(asked.moreFilters[1].name, "Half") << "a name without its pattern";
+    EXPECT_EQ(asked.moreFilters[1].pattern, "");
+}
+
 struct AnswerCase {
     const char* name;
     std::optional<std::string> answer;

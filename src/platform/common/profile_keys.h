@@ -9,6 +9,8 @@ inline constexpr const char* SettingsSection = "Settings";
 inline constexpr const char* ScrollTime = "ScrollTime";
 inline constexpr const char* Random = "Random";
 inline constexpr const char* ImageDirectory = "ImageDirectory";
+// The image list's patterns; read, never written until the user can change it.
+inline constexpr const char* Mask = "Mask";
 
 inline constexpr const char* DesktopFile = "WIN.INI";
 inline constexpr const char* DesktopSection = "Desktop";

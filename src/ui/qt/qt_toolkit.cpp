@@ -159,8 +159,14 @@ std::unique_ptr<QFileDialog> QtToolkit::MakeOpenDialog(const controls::OpenDialo
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     // A typed name that does not exist is accepted; the caller decides.
     dialog->setFileMode(QFileDialog::AnyFile);
-    dialog->setNameFilter(ToQt(request.filterName) + QStringLiteral(" (") + ToQt(request.filterPattern)
-                          + QStringLiteral(")"));
+    // Qt separates a filter's patterns with blanks.
+    const auto nameFilter = [](const std::string& name, const std::string& pattern) {
+        return ToQt(name) + QStringLiteral(" (") + ToQt(pattern).replace(QLatin1Char(';'), QLatin1Char(' '))
+            + QStringLiteral(")");
+    };
+    QStringList filters{nameFilter(request.filterName, request.filterPattern)};
+    for (const controls::OpenDialogFilter& more : request.moreFilters) filters.push_back(nameFilter(more.name, more.pattern));
+    dialog->setNameFilters(filters);
     // "*.BMP" matches a.bmp too.
     dialog->setFilter(dialog->filter() & ~QDir::CaseSensitive);
 

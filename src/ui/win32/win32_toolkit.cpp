@@ -196,10 +196,15 @@ void Win32Toolkit::ShowMessageBox(const controls::MessageBoxRequest& request)
 
 std::string Win32Toolkit::DialogFilter(const controls::OpenDialogRequest& request)
 {
-    std::string filter = request.filterName;
-    filter.push_back('\0');
-    filter += request.filterPattern;
-    filter.push_back('\0');
+    std::string filter;
+    const auto add = [&filter](const std::string& name, const std::string& pattern) {
+        filter += name;
+        filter.push_back('\0');
+        filter += pattern;
+        filter.push_back('\0');
+    };
+    add(request.filterName, request.filterPattern);
+    for (const controls::OpenDialogFilter& more : request.moreFilters) add(more.name, more.pattern);
     filter.push_back('\0');
     return filter;
 }

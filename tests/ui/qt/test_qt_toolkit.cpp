@@ -189,6 +189,17 @@ TEST(OpenDialog, IsBuiltAsAnOpenDialogThatAcceptsAnyName)
     EXPECT_TRUE(dialog->findChild<QLineEdit*>("fileNameEdit")->text().isEmpty());
 }
 
+TEST(OpenDialog, OffersEveryFilterWithItsPatternsAndOpensWithTheFirst)
+{
+    controls::OpenDialogRequest request = Request("*.BMP");
+    request.moreFilters = {{"All pictures", "*.BMP;*.JPG;*.PNG"}, {"Photos", "*.jpeg"}};
+    const auto dialog = ui::QtToolkit::MakeOpenDialog(request);
+    EXPECT_EQ(dialog->nameFilters(),
+              (QStringList{QStringLiteral("Windows Bitmaps (*.BMP)"), QStringLiteral("All pictures (*.BMP *.JPG *.PNG)"),
+                           QStringLiteral("Photos (*.jpeg)")}));
+    EXPECT_EQ(dialog->selectedNameFilter(), QStringLiteral("Windows Bitmaps (*.BMP)"));
+}
+
 TEST(OpenDialog, StartsInTheFolderOfTheInitialPathWithItsName)
 {
     test::TempDir dir;

@@ -18,6 +18,7 @@
 
 #include "app/about_box.h"
 #include "app/wallpaper_tip.h"
+#include "support/kind_files.h"
 #include "support/sparse_bitmap.h"
 #include "ui/win32/control_window_kinds.h"
 #include "ui/win32/resource_pictures.h"
@@ -724,6 +725,50 @@ TEST_F(Win32ProgramTest, OkWithALargePictureGivesTheWindowBackAtOnceAndChangesTh
     wallturn::test::win32::SavedDesktopKeys::Set("wallpaper", small);
     systemWallpaper->SetDesktopWallpaper(small, wallturn::platform::Placement::Centred);
     EXPECT_TRUE(PumpUntil([&] { return SystemWallpaper() == small; }));
+}
+
+// With "Mask" the list, the preview and the system's call take every kind
+// it names; without it, the same folder lists its bitmaps alone.
+TEST_F(Win32ProgramTest, AMaskListsPreviewsAndAppliesTheKindsItNames)
+{
+    images.Write("c.jpg", wallturn::test::SmallJpeg());
+    images.Write("d.png", wallturn::test::SmallPng());
+    images.Write("e.webp", wallturn::test::SmallWebP());
+    wallturn::test::win32::SavedDesktopKeys::Set("wallpaper", Backslashed(images) + "c.jpg");
+    settings.Write("[Settings]\r\nScrollTime=5\r\nRandom=0\r\nImageDirectory=" + Backslashed(images)
+                   + "\r\nMask=*.bmp;*.jpg;*.png;*.webp\r\n");
+    UseTheSystemsWallpaperCall();
+    Start();
+    HWND list = Window(Options().imageList);
+    EXPECT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), 5);
+    ASSERT_EQ(Options().rotation.CurrentFile(), "c.jpg");
+    EXPECT_TRUE(boxes.empty());
+    DIBSECTION shown{};
+    ASSERT_EQ(GetObjectA(wallturn::ui::Win32BitmapOf(Options().preview.Picture().Graphic()), sizeof shown, &shown),
+              static_cast<int>(sizeof shown));
+    const std::uint32_t middle = static_cast<const std::uint32_t*>(
+        shown.dsBm.bmBits)[shown.dsBm.bmHeight / 2 * shown.dsBm.bmWidth + shown.dsBm.bmWidth / 2];
+    for (const int at : {0, 8, 16})
+        EXPECT_NEAR(static_cast<int>(middle >> at & 0xFF), static_cast<int>(wallturn::test::SmallJpegColour >> at & 0xFF), 2)
+            << std::hex << middle;
+
+    SendMessageA(Window(Options().okButton), BM_CLICK, 0, 0);
+    const std::string path = Backslashed(images) + "c.jpg";
+    EXPECT_TRUE(PumpUntil([&] { return SystemWallpaper() == path; })) << SystemWallpaper();
+
+    // Back to a bitmap for the tests that share the desktop, and to the
+    // settings without the key: the same folder shows its two bitmaps.
+    const std::string small = Backslashed(images) + "a.bmp";
+    wallturn::test::win32::SavedDesktopKeys::Set("wallpaper", small);
+    systemWallpaper->SetDesktopWallpaper(small, wallturn::platform::Placement::Centred);
+    EXPECT_TRUE(PumpUntil([&] { return SystemWallpaper() == small; }));
+    program.reset();
+    Pump();
+    settings.Write("[Settings]\r\nScrollTime=5\r\nRandom=0\r\nImageDirectory=" + Backslashed(images) + "\r\n");
+    wallturn::test::win32::SavedDesktopKeys::Set("wallpaper", path);
+    Start();
+    EXPECT_EQ(SendMessageA(Window(Options().imageList), LB_GETCOUNT, 0, 0), 2);
+    EXPECT_EQ(Options().rotation.CurrentFile(), "a.bmp") << "the JPEG is not listed";
 }
 
 // A tick onto a file that is no picture keeps the desktop as it was, and

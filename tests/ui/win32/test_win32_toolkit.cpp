@@ -38,6 +38,14 @@ TEST(Win32Toolkit, OpenDialogFilterIsTheOneBitmapEntry)
     EXPECT_EQ(filter, std::string("Windows Bitmaps\0*.BMP\0\0", 23));
 }
 
+TEST(Win32Toolkit, OpenDialogFilterListsTheFurtherEntriesInOrder)
+{
+    const wallturn::controls::OpenDialogRequest request{
+        "Windows Bitmaps", "*.BMP", "*.BMP", "", {{"All pictures", "*.BMP;*.JPG"}, {"Photos", "*.JPEG"}}};
+    EXPECT_EQ(Win32Toolkit::DialogFilter(request),
+              std::string("Windows Bitmaps\0*.BMP\0All pictures\0*.BMP;*.JPG\0Photos\0*.JPEG\0\0", 62));
+}
+
 // Runs the thread's messages until `done` or a generous limit; the limit
 // only keeps a broken timer from hanging the run.
 template <typename Done>
