@@ -31,7 +31,9 @@ TEST_P(CommandLine, ReadsOneOptionAndRefusesTheRest)
     const ArgumentsCase& c = GetParam();
     const Invocation read = wallturn::app::ReadCommandLine(c.arguments);
     EXPECT_EQ(read.action, c.action);
-    if (c.action == Action::Send) EXPECT_EQ(read.request, c.request);
+    if (c.action == Action::Send) {
+        EXPECT_EQ(read.request, c.request);
+    }
     EXPECT_EQ(read.error, c.error);
 }
 
@@ -91,7 +93,9 @@ TEST_P(RequestLines, OnlyAKnownWordAndItsNewlineIsARequest)
     const LineCase& c = GetParam();
     const auto request = wallturn::app::RequestFromLine(c.line);
     ASSERT_EQ(request.has_value(), c.taken);
-    if (c.taken) EXPECT_EQ(*request, c.request);
+    if (c.taken) {
+        EXPECT_EQ(*request, c.request);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, RequestLines, ::testing::Values(

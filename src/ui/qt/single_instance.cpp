@@ -404,11 +404,19 @@ void SingleInstance::Accept()
 
 void SingleInstance::PerformSoon(app::Request request)
 {
-    // After the turn, as a show: a request may show a box, which runs the
-    // event loop.
+    // After the turn, as a show. One at a time: a request may show a box,
+    // which runs the event loop, and those that come meanwhile wait for it
+    // to close.
     pending_.push_back(request);
-    if (pending_.size() > 1) return;
+    if (drainPending_ || performing_) return;
+    drainPending_ = true;
     QTimer::singleShot(0, accepting_.get(), [this] {
+        drainPending_ = false;
+        performing_ = true;
+        struct Done {
+            bool& performing;
+            ~Done() { performing = false; }
+        } done{performing_};
         while (!pending_.empty()) {
             const app::Request next = pending_.front();
             pending_.pop_front();

@@ -125,6 +125,8 @@ private:
     std::unique_ptr<QTimer> lateRequests_;
     bool showPending_ = false;
     std::deque<app::Request> pending_;
+    bool drainPending_ = false;
+    bool performing_ = false;
     // The socket file as bound, so that only this one is removed at the end.
     dev_t socketDevice_ = 0;
     ino_t socketInode_ = 0;

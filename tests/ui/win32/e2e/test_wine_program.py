@@ -343,6 +343,29 @@ class Program(unittest.TestCase):
             # options window itself (on Wine's own desktop it does).
 
 
+    def test_the_command_line_reaches_the_running_program(self):
+        win_ini = self.desktop.drive_c("windows", "win.ini")
+
+        def wallpaper():
+            value = read_ini(win_ini).get("Desktop", {}).get("wallpaper", "")
+            return value.rsplit("\\", 1)[-1].lower()
+        # In order from the picture WIN.INI names (an earlier test's, or none).
+        following = {"a.bmp": "b.bmp", "b.bmp": "a.bmp"}
+        expected = following.get(wallpaper(), "a.bmp")
+        for _ in range(2):
+            result = self.desktop.wine(ARGS.exe, "--next", timeout=30, check=False)
+            self.assertEqual(result.returncode, 0, result.stderr[-500:])
+            wait_until(lambda: wallpaper() == expected, 1, "WIN.INI to name %s within 1 s of --next" % expected)
+            expected = following[expected]
+        self.assertTrue(self.desktop.x.is_viewable(self.window), "--next leaves the window as it is")
+
+        result = self.desktop.wine(ARGS.exe, "--quit", timeout=30, check=False)
+        self.assertEqual(result.returncode, 0, result.stderr[-500:])
+        self.assertEqual(self.program.wait(10), 0, "the exit code after --quit")
+        result = self.desktop.wine(ARGS.exe, "--next", timeout=30, check=False)
+        self.assertEqual(result.returncode, 1, "none runs any more")
+        self.assertIn("wallturn: no Wallturn is running", result.stderr.splitlines())
+
 
 class OwnDesktop(unittest.TestCase):
     """The keyboard, the focus and the open dialog on Wine's own desktop,
