@@ -154,6 +154,13 @@ QByteArray ReadAnswer(int fd, std::chrono::steady_clock::time_point deadline, bo
     return answer;
 }
 
+// One line on standard error.
+void Say(const QString& line)
+{
+    std::fprintf(stderr, "wallturn: %s\n", line.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
 const char* AnswerTo(app::Request request)
 {
     return request == app::Request::Show ? SingleInstance::ShownAnswer : SingleInstance::TakenAnswer;
@@ -250,14 +257,6 @@ SingleInstance::~SingleInstance()
     // The lock last: until then no later start takes this instance's place.
     lock_.reset();
 }
-
-namespace {
-void Say(const QString& line)
-{
-    std::fprintf(stderr, "wallturn: %s\n", line.toLocal8Bit().constData());
-    std::fflush(stderr);
-}
-} // namespace
 
 SingleInstance::Role SingleInstance::Claim(app::Request request)
 {
