@@ -128,7 +128,8 @@ class RunningProgramTest(CommandsTest):
                    "the descriptors to be as before (%d, now %d)" % (before, open_descriptors(process.pid)))
 
     def test_quit_ends_the_program_cleanly(self):
-        process = self.start()
+        # With none running, --show starts it as a plain start does.
+        process = self.start("--show")
         wait_until(lambda: self.windows(process), 15, "the options window to show")
         code, _, err = self.command("--quit")
         self.assertEqual((code, err), (0, ""))
