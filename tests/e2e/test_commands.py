@@ -34,6 +34,20 @@ def open_descriptors(pid):
     return len(os.listdir("/proc/%d/fd" % pid))
 
 
+def settled_descriptors(pid):
+    """The number of open descriptors once it has stayed the same for half a
+    second (a wallpaper change holds a few while it is made)."""
+    seen = [open_descriptors(pid), time.monotonic()]
+
+    def steady():
+        now = open_descriptors(pid)
+        if now != seen[0]:
+            seen[:] = [now, time.monotonic()]
+        return time.monotonic() - seen[1] >= 0.5
+    wait_until(steady, 10, "the descriptors to settle")
+    return seen[0]
+
+
 class CommandsTest(unittest.TestCase):
     user = None  # the user the program runs as; None for the test's own
 
@@ -115,7 +129,7 @@ class RunningProgramTest(CommandsTest):
     def test_a_thousand_commands_leave_the_program_answering_with_its_descriptors(self):
         process = self.start("--hidden")
         self.next_changes_within_a_second("sun.bmp")
-        before = open_descriptors(process.pid)
+        before = settled_descriptors(process.pid)
         # One shell runs them one after the other, as fast as it can start them.
         script = 'for i in $(seq 1000); do "$0" --toggle-pause || exit $?; done'
         result = subprocess.run(as_user(self.user, ["sh", "-c", script, ARGS.wallturn]), env=self.env,
@@ -124,8 +138,7 @@ class RunningProgramTest(CommandsTest):
         self.assertIsNone(process.poll(), "wallturn ended: " + self.said())
         # An even number of toggles: not paused, and the next change comes.
         self.next_changes_within_a_second("wood.bmp")
-        wait_until(lambda: open_descriptors(process.pid) == before, 5,
-                   "the descriptors to be as before (%d, now %d)" % (before, open_descriptors(process.pid)))
+        self.assertEqual(settled_descriptors(process.pid), before, "the descriptors as before")
 
     def test_quit_ends_the_program_cleanly(self):
         # With none running, --show starts it as a plain start does.
