@@ -325,6 +325,30 @@ void TWallturnOptions::onMinuteTimer()
     rotation.Tick();
 }
 
+void TWallturnOptions::onNextPicture() { rotation.Next(); }
+
+void TWallturnOptions::onPreviousPicture() { rotation.Previous(); }
+
+void TWallturnOptions::onPause()
+{
+    rotation.Pause();
+    wallpaperTip_.SetPaused(true);
+}
+
+void TWallturnOptions::onResume()
+{
+    rotation.Resume();
+    wallpaperTip_.SetPaused(false);
+}
+
+void TWallturnOptions::onTogglePause()
+{
+    if (rotation.Paused())
+        onResume();
+    else
+        onPause();
+}
+
 void TWallturnOptions::onAboutClicked()
 {
     if (aboutBox) aboutBox->Show();

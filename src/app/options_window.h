@@ -86,6 +86,13 @@ public:
     void onTrayIconClicked();
     void onAboutClicked();
     void onMinuteTimer();
+    // The rotation's own steps, as the command line and menu items ask for
+    // them; pausing and resuming tell the tray icon's tip.
+    void onNextPicture();
+    void onPreviousPicture();
+    void onPause();
+    void onResume();
+    void onTogglePause();
 
     // Loads the wallpaper path into the preview and reports a picture that
     // cannot be loaded.

@@ -56,6 +56,32 @@ void Program::BringBack()
     });
 }
 
+void Program::StayHidden()
+{
+    application_.Dispatch([this] { options_->RunWaitingWork(); });
+}
+
+void Program::Perform(Request request)
+{
+    if (request == Request::Show) {
+        BringBack();
+        return;
+    }
+    application_.Dispatch([this, request] {
+        options_->RunWaitingWork();
+        switch (request) {
+        case Request::Next: options_->onNextPicture(); break;
+        case Request::Previous: options_->onPreviousPicture(); break;
+        case Request::Pause: options_->onPause(); break;
+        case Request::Resume: options_->onResume(); break;
+        case Request::TogglePause: options_->onTogglePause(); break;
+        case Request::Quit: options_->onExitClicked(); break;
+        case Request::Show:
+        case Request::Hello: break;
+        }
+    });
+}
+
 void Program::EndSession()
 {
     application_.Dispatch([this] {

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "app/about_box.h"
+#include "app/command_line.h"
 #include "app/options_window.h"
 #include "controls/application.h"
 #include "controls/picture_decoder.h"
@@ -65,6 +66,12 @@ public:
     // Brings the options window back, restored and in front: what a click
     // on the tray icon does, and what a second start of the program asks for.
     void BringBack();
+    // A start that shows no window (--hidden): the steps of start-up that
+    // would wait for the window's first drawing run now.
+    void StayHidden();
+    // What a later start asked for (see Request), as the matching handler of
+    // the options window does it; a failure gets the default error box.
+    void Perform(Request request);
     // The clean-up of the program's end, run at once: the windows hidden,
     // the About window destroyed, the timer and the preview's reading
     // stopped and the rotation finished. For the end

@@ -6,19 +6,31 @@ WallpaperTip::WallpaperTip(controls::Toolkit& toolkit, platform::WallpaperSetter
                            controls::TTrayIcon& icon)
     : wallpaper_(wallpaper), icon_(icon), inbox_(toolkit)
 {
-    icon_.SetHint(Text(platform::WallpaperOutcome::Shown));
+    Update();
     wallpaper_.SetListener([this, post = inbox_.MakePoster()](platform::WallpaperOutcome outcome) {
         // Runs only while the inbox, and so this tip, lives.
-        post([this, outcome] { icon_.SetHint(Text(outcome)); });
+        post([this, outcome] {
+            last_ = outcome;
+            Update();
+        });
     });
 }
 
 WallpaperTip::~WallpaperTip() { wallpaper_.SetListener(nullptr); }
 
-std::string WallpaperTip::Text(platform::WallpaperOutcome last)
+void WallpaperTip::SetPaused(bool paused)
+{
+    paused_ = paused;
+    Update();
+}
+
+void WallpaperTip::Update() { icon_.SetHint(Text(last_, paused_)); }
+
+std::string WallpaperTip::Text(platform::WallpaperOutcome last, bool paused)
 {
     // The system's tip holds 63 characters on Windows.
-    return last == platform::WallpaperOutcome::Failed ? "Wallturn: the last wallpaper change failed" : "Wallturn";
+    const std::string name = paused ? "Wallturn (paused)" : "Wallturn";
+    return last == platform::WallpaperOutcome::Failed ? name + ": the last wallpaper change failed" : name;
 }
 
 } // namespace wallturn::app

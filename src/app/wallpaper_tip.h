@@ -1,7 +1,7 @@
 #pragma once
 // The tray icon's tip tells of the wallpaper changes: the program's name
 // while they succeed, and that the last one failed from a failure until the
-// next change succeeds. The wallpaper call tells what each change came to
+// next change succeeds; and whether the rotation is paused. The wallpaper call tells what each change came to
 // on its own thread; the tip is changed on the GUI thread.
 #include <string>
 
@@ -21,12 +21,20 @@ public:
     WallpaperTip(const WallpaperTip&) = delete;
     WallpaperTip& operator=(const WallpaperTip&) = delete;
 
-    static std::string Text(platform::WallpaperOutcome last);
+    // Told by whoever pauses or resumes the rotation.
+    void SetPaused(bool paused);
+
+    static std::string Text(platform::WallpaperOutcome last, bool paused = false);
 
 private:
+    void Update();
+
+
     platform::WallpaperSetter& wallpaper_;
     controls::TTrayIcon& icon_;
     controls::TThreadInbox inbox_;
+    platform::WallpaperOutcome last_ = platform::WallpaperOutcome::Shown;
+    bool paused_ = false;
 };
 
 } // namespace wallturn::app

@@ -118,6 +118,7 @@ void Rotation::ApplyWallpaper()
     // rotation holds it; the desktop is given the file it names in the
     // folder the image list shows.
     services_.wallpaper.SetDesktopWallpaper(imageList_.PathOf(path), GetPlacement());
+    RememberShown();
 }
 
 void Rotation::SaveSettings()
@@ -145,9 +146,12 @@ void Rotation::ReadImageFolder()
     imageList_.Update();
     catalogue_ = imageList_.Entries();
 
+    history_.clear();
+    shown_.clear();
     imageList_.SetItemIndex(-1);
     const auto found = std::find(catalogue_.begin(), catalogue_.end(), currentFile_);
     if (found != catalogue_.end()) {
+        shown_ = currentFile_;
         const auto index = static_cast<int>(found - catalogue_.begin());
         position_ = index + 1;
         imageList_.SetItemIndex(index);
@@ -166,14 +170,18 @@ void Rotation::ReadImageFolder()
 
 void Rotation::Tick()
 {
-    if (position_ == -1) return;
+    if (position_ == -1 || paused_) return;
 
     // A countdown at or below zero is due: a tick that could not change the
     // wallpaper (no order chosen, a failed write, an interval of zero or less)
     // must not stop the rotation for the rest of the run.
     if (minutesLeft_ > std::numeric_limits<std::int32_t>::min()) --minutesLeft_;
     if (minutesLeft_ > 0) return;
+    ChangeToNext();
+}
 
+void Rotation::ChangeToNext()
+{
     const std::optional<Order> order = GetOrder();
     if (!order) return;
     const auto count = static_cast<std::int32_t>(catalogue_.size());
@@ -195,6 +203,58 @@ void Rotation::Tick()
     }
     ApplyWallpaper();
     minutesLeft_ = interval_;
+}
+
+void Rotation::Next()
+{
+    if (position_ == -1) return;
+    ChangeToNext();
+}
+
+bool Rotation::Previous()
+{
+    if (position_ == -1 || catalogue_.empty()) return false;
+    const std::optional<Order> order = GetOrder();
+    if (!order) return false;
+    const auto count = catalogue_.size();
+    std::size_t index = 0;
+    if (*order == Order::InOrder) {
+        // Position 0 is the first entry, not yet shown by a tick.
+        const std::size_t current = position_ <= 1 ? 0 : static_cast<std::size_t>(position_ - 1);
+        index = current == 0 ? count - 1 : current - 1;
+    } else {
+        if (history_.empty()) return false;
+        const auto found = std::find(catalogue_.begin(), catalogue_.end(), history_.back());
+        history_.pop_back();
+        if (found == catalogue_.end()) return false; // not kept: every entry is of the catalogue
+        index = static_cast<std::size_t>(found - catalogue_.begin());
+    }
+    goingBack_ = true;
+    try {
+        ShowEntry(index);
+    } catch (...) {
+        goingBack_ = false;
+        throw;
+    }
+    goingBack_ = false;
+    return true;
+}
+
+void Rotation::ShowEntry(std::size_t index)
+{
+    position_ = static_cast<std::int32_t>(index) + 1;
+    currentFile_ = catalogue_[index];
+    ApplyWallpaper();
+    minutesLeft_ = interval_;
+}
+
+void Rotation::RememberShown()
+{
+    if (!goingBack_ && !shown_.empty() && shown_ != currentFile_) {
+        history_.push_back(shown_);
+        if (history_.size() > HistoryLength) history_.pop_front();
+    }
+    shown_ = currentFile_;
 }
 
 } // namespace wallturn::core

@@ -4,6 +4,7 @@
 // The options window holds one and takes part in start-up through a
 // RotationView.
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
@@ -79,7 +80,33 @@ public:
     // read, the current picture looked up and selected in it.
     void FillImageList();
     // The one-minute tick: counts down and, once due, changes the wallpaper.
+    // While paused it does nothing.
     void Tick();
+
+    // The user's own steps, which every front end and the command line share.
+    // Next: what a tick that is due does, at once, paused or not: the next
+    // entry of the catalogue in order, or a draw at random, applied, and the
+    // countdown back at the interval. Nothing without a catalogue or an order.
+    void Next();
+    // Previous: back to the picture shown before the current one.
+    //  - In order: the catalogue entry before the current one, wrapping from
+    //    the first to the last as the tick wraps from the last to the first.
+    //  - At random: the pictures this run showed before the current one, the
+    //    latest first, as far back as the history goes; nothing once it is
+    //    used up. Going back is not a change of its own: Next after it draws
+    //    anew, and a second Previous goes further back.
+    // The history holds the pictures that a change (a tick, Next, OK) put
+    // away, at most HistoryLength of them; reading the folder again (a new
+    // folder, a typed path) starts it afresh, as does a new run. Applied, and
+    // the countdown back at the interval. Returns false when there was
+    // nothing to go back to (nothing is written then).
+    bool Previous();
+    static constexpr std::size_t HistoryLength = 100;
+    // While paused, ticks do not count down; Next and Previous still change
+    // the picture. A new run is never paused.
+    void Pause() { paused_ = true; }
+    void Resume() { paused_ = false; }
+    bool Paused() const { return paused_; }
 
     // The folder and the picture the user chose; the catalogue is not read
     // again until FillImageList.
@@ -141,6 +168,12 @@ private:
     void EnterImageFolder();
     void ReadImageFolder();
     RotationView& View();
+    // The change a due tick makes, without its countdown.
+    void ChangeToNext();
+    // Shows the catalogue entry at `index` (from 0) as the current picture.
+    void ShowEntry(std::size_t index);
+    // After a change: the picture shown until now goes into the history.
+    void RememberShown();
 
     FileList& imageList_;
     RotationServices services_;
@@ -158,6 +191,15 @@ private:
     std::int32_t storedOrder_ = 0;
     std::int32_t position_ = 0;
     NameList catalogue_;
+
+    bool paused_ = false;
+    // The picture the desktop was last given (or, before any change, the one
+    // WIN.INI named, when the catalogue holds it), and the ones before it,
+    // the latest last.
+    std::string shown_;
+    std::deque<std::string> history_;
+    // Set while Previous applies a picture: going back puts nothing away.
+    bool goingBack_ = false;
 };
 
 } // namespace wallturn::core

@@ -36,6 +36,8 @@ public:
 
     void Show() { program_.Show(); }
     void BringBack() { program_.BringBack(); }
+    void StayHidden() { program_.StayHidden(); }
+    void Perform(app::Request request) { program_.Perform(request); }
 
     controls::TApplication& Application() { return program_.Application(); }
     app::TWallturnOptions& Options() { return program_.Options(); }

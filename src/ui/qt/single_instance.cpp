@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <optional>
 #include <utility>
 
 #include <fcntl.h>
@@ -32,10 +33,19 @@ constexpr int WriteTimeoutMs = 2000;
 constexpr std::chrono::milliseconds LockTimeout{5000};
 // A request is one line of at most this many bytes, its newline included,
 // and so is an answer.
-constexpr qsizetype MaxRequestBytes = 64;
+constexpr qsizetype MaxRequestBytes = app::MaxRequestLineBytes;
 constexpr qsizetype MaxAnswerBytes = 16;
 // How long the guard stops accepting when the process is out of descriptors.
 constexpr int AcceptPauseMs = 1000;
+
+// Whether the process at the other end of `fd` runs as this user.
+bool FromThisUser(int fd)
+{
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && size == sizeof peer
+        && peer.uid == ::geteuid();
+}
 
 // How often connections that have not said their line are looked at.
 constexpr int LateRequestCheckMs = 250;
@@ -144,11 +154,23 @@ QByteArray ReadAnswer(int fd, std::chrono::steady_clock::time_point deadline, bo
     return answer;
 }
 
-// Asks whatever is at `file` to show its window. The file is opened, not
+// One line on standard error.
+void Say(const QString& line)
+{
+    std::fprintf(stderr, "wallturn: %s\n", line.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
+const char* AnswerTo(app::Request request)
+{
+    return request == app::Request::Show ? SingleInstance::ShownAnswer : SingleInstance::TakenAnswer;
+}
+
+// Hands `request` to whatever is at `file`. The file is opened, not
 // followed through a link, and connected to as the very file that was
 // looked at: it must be a socket of this user, listened on by a process of
 // this user that answers as Wallturn does.
-Found AskRunningInstance(const QByteArray& file)
+Found AskRunningInstance(const QByteArray& file, app::Request what)
 {
     const Descriptor socketFile(::open(file.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
     if (!socketFile.Valid()) {
@@ -185,7 +207,7 @@ Found AskRunningInstance(const QByteArray& file)
                                             .arg(peer.uid)};
 
     SetSendTimeout(fd.Get(), WriteTimeoutMs);
-    const QByteArray request(SingleInstance::ShowRequest);
+    const QByteArray request = QByteArray::fromStdString(app::RequestLine(what));
     for (qsizetype sent = 0; sent < request.size();) {
         const ssize_t n = ::send(fd.Get(), request.constData() + sent, static_cast<size_t>(request.size() - sent),
                                  MSG_NOSIGNAL);
@@ -197,7 +219,7 @@ Found AskRunningInstance(const QByteArray& file)
     const QByteArray answer = ReadAnswer(
         fd.Get(), std::chrono::steady_clock::now() + std::chrono::milliseconds(SingleInstance::AnswerTimeoutMs),
         timedOut);
-    if (answer == SingleInstance::ShownAnswer) return {Found::Kind::Shown, {}};
+    if (answer == AnswerTo(what)) return {Found::Kind::Shown, {}};
     if (timedOut)
         return {Found::Kind::Something, QStringLiteral("a socket of process %1, which did not answer within %2 s")
                                             .arg(peer.pid)
@@ -236,18 +258,32 @@ SingleInstance::~SingleInstance()
     lock_.reset();
 }
 
-SingleInstance::Role SingleInstance::Claim()
+SingleInstance::Role SingleInstance::Claim(app::Request request)
 {
     QString line;
-    const Role role = ClaimOrSay(line);
-    if (!line.isEmpty()) {
-        std::fprintf(stderr, "wallturn: %s\n", line.toLocal8Bit().constData());
-        std::fflush(stderr);
-    }
+    const Role role = ClaimOrSay(request, line);
+    if (!line.isEmpty()) Say(line);
     return role;
 }
 
-SingleInstance::Role SingleInstance::ClaimOrSay(QString& line)
+SingleInstance::Sent SingleInstance::Send(const QString& socketPath, app::Request request)
+{
+    const QByteArray file = QFile::encodeName(socketPath);
+    const Found found = socketPath.isEmpty() ? Found{Found::Kind::Nothing, {}} : AskRunningInstance(file, request);
+    switch (found.kind) {
+    case Found::Kind::Shown: return Sent::Taken;
+    case Found::Kind::Nothing:
+    case Found::Kind::Stale:
+        std::fprintf(stderr, "%s\n", app::NotRunningLine().c_str());
+        std::fflush(stderr);
+        return Sent::NotRunning;
+    case Found::Kind::Something: break;
+    }
+    Say(QStringLiteral("the running Wallturn cannot be reached: %1 is %2").arg(socketPath, found.what));
+    return Sent::Unreachable;
+}
+
+SingleInstance::Role SingleInstance::ClaimOrSay(app::Request request, QString& line)
 {
     const auto alone = [&line](const QString& reason) {
         line = QStringLiteral("the one-instance guard could not be set up (%1); running without it").arg(reason);
@@ -264,7 +300,7 @@ SingleInstance::Role SingleInstance::ClaimOrSay(QString& line)
 
     // Also when this start took the lock: one whose lock file was removed
     // while it ran still answers here.
-    const Found found = AskRunningInstance(file);
+    const Found found = AskRunningInstance(file, request);
     if (found.kind == Found::Kind::Shown) return Role::Second;
     if (lock->Get() == InstanceLock::State::AnotherRuns) {
         line = QStringLiteral("Wallturn already runs, but cannot be asked for its window: %1 is %2; not starting a "
@@ -336,6 +372,12 @@ void SingleInstance::Accept()
     // than that; those still waiting are taken at the next turn.
     for (int taken = 0; taken < MaxAcceptsPerTurn; ++taken) {
         const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd >= 0 && !FromThisUser(fd)) {
+            // Only the user's own processes ask anything of the program, also
+            // where the socket's folder let someone else (root) in.
+            ::close(fd);
+            continue;
+        }
         if (fd < 0) {
             if (errno == EINTR || errno == ECONNABORTED) continue;
             if (errno != EAGAIN && errno != EWOULDBLOCK) {
@@ -357,6 +399,29 @@ void SingleInstance::Accept()
         QObject::connect(peer->readable, &QSocketNotifier::activated, peer->readable, [this, peer] { Read(peer, true); });
         if (!lateRequests_->isActive()) lateRequests_->start();
     }
+}
+
+void SingleInstance::PerformSoon(app::Request request)
+{
+    // After the turn, as a show. One at a time: a request may show a box,
+    // which runs the event loop, and those that come meanwhile wait for it
+    // to close.
+    pending_.push_back(request);
+    if (drainPending_ || performing_) return;
+    drainPending_ = true;
+    QTimer::singleShot(0, accepting_.get(), [this] {
+        drainPending_ = false;
+        performing_ = true;
+        struct Done {
+            bool& performing;
+            ~Done() { performing = false; }
+        } done{performing_};
+        while (!pending_.empty()) {
+            const app::Request next = pending_.front();
+            pending_.pop_front();
+            if (Requested) Requested(next);
+        }
+    });
 }
 
 void SingleInstance::ShowSoon()
@@ -387,11 +452,25 @@ bool SingleInstance::Read(std::list<Peer>::iterator peer, bool fromItsNotifier)
     }
     // One short line per connection; anything else is dropped.
     const qsizetype lineEnd = peer->request.indexOf('\n');
-    const bool show = lineEnd >= 0 && peer->request.left(lineEnd + 1) == ShowRequest;
-    // Answered before the window shows: the later start need not wait for that.
-    if (show) (void)::send(peer->fd, ShownAnswer, std::strlen(ShownAnswer), MSG_NOSIGNAL | MSG_DONTWAIT);
+    std::optional<app::Request> request =
+        lineEnd >= 0 ? app::RequestFromLine(peer->request.left(lineEnd + 1).toStdString()) : std::nullopt;
+    // Requests that pile up while one of them holds the event loop (an
+    // error box) are refused beyond a few: the later start is not answered.
+    if (request && *request != app::Request::Show && *request != app::Request::Hello
+        && pending_.size() >= MaxPendingRequests)
+        request.reset();
+    // Answered before the request is carried out: the later start need not
+    // wait for that.
+    if (request) {
+        const char* answer = AnswerTo(*request);
+        (void)::send(peer->fd, answer, std::strlen(answer), MSG_NOSIGNAL | MSG_DONTWAIT);
+    }
     Drop(peer, fromItsNotifier);
-    if (show) ShowSoon();
+    if (!request) return false;
+    if (*request == app::Request::Show)
+        ShowSoon();
+    else if (*request != app::Request::Hello)
+        PerformSoon(*request);
     return false;
 }
 

@@ -14,6 +14,7 @@
 // Qt's network module, whose libraries would only lengthen every start.
 #include <chrono>
 #include <cstddef>
+#include <deque>
 #include <functional>
 #include <list>
 #include <memory>
@@ -22,6 +23,8 @@
 
 #include <QByteArray>
 #include <QString>
+
+#include "app/command_line.h"
 
 class QSocketNotifier;
 class QTimer;
@@ -55,6 +58,8 @@ public:
     // on; at most this many wait at once, the longest waiting making room.
     static constexpr int RequestTimeoutMs = 1000;
     static constexpr std::size_t MaxPendingPeers = 16;
+    // Requests taken but not yet carried out.
+    static constexpr std::size_t MaxPendingRequests = 16;
     // Connections taken in one turn of the event loop: processes that
     // connect faster than they are taken hold the window no longer than this.
     static constexpr int MaxAcceptsPerTurn = 16;
@@ -69,16 +74,27 @@ public:
     // Needs the application object (the event loop watches the socket).
     // Alone and Unreachable are told in a line on standard error, and so is
     // a first start that cannot listen or replaced what it found in the
-    // socket's place.
-    Role Claim();
+    // socket's place. A Second start has handed `request` to the running one.
+    Role Claim(app::Request request = app::Request::Show);
 
-    // Runs in the first instance when a later start asks for the window.
+    // A later start that only hands a request on and never runs itself
+    // (--next, ...): no lock, no event loop, no display needed.
+    enum class Sent { Taken, NotRunning, Unreachable };
+    // Not running and Unreachable are told in a line on standard error.
+    static Sent Send(const QString& socketPath, app::Request request);
+
+    // Run in the first instance when a later start asks for the window, and
+    // for any other request, each after the turn of the event loop that
+    // took it, in the order they came.
     std::function<void()> ShowRequested;
+    std::function<void(app::Request)> Requested;
 
-    // What a later start says, and what the running one answers once it
-    // has taken the request.
+    // What a later start says (app::RequestLine), and what the running one
+    // answers once it has taken the request: ShownAnswer to a show, else
+    // TakenAnswer.
     static constexpr const char* ShowRequest = "show\n";
     static constexpr const char* ShownAnswer = "shown\n";
+    static constexpr const char* TakenAnswer = "done\n";
 
 private:
     // A later start that connected, until it has said its one line.
@@ -89,10 +105,11 @@ private:
         std::chrono::steady_clock::time_point accepted;
     };
 
-    Role ClaimOrSay(QString& line);
+    Role ClaimOrSay(app::Request request, QString& line);
     bool Listen();
     void Accept();
     void ShowSoon();
+    void PerformSoon(app::Request request);
     // True while the peer's line is still to come; else it is answered,
     // closed and off the list.
     bool Read(std::list<Peer>::iterator peer, bool fromItsNotifier);
@@ -107,6 +124,9 @@ private:
     std::list<Peer> peers_;
     std::unique_ptr<QTimer> lateRequests_;
     bool showPending_ = false;
+    std::deque<app::Request> pending_;
+    bool drainPending_ = false;
+    bool performing_ = false;
     // The socket file as bound, so that only this one is removed at the end.
     dev_t socketDevice_ = 0;
     ino_t socketInode_ = 0;

@@ -1,6 +1,7 @@
 #include "ui/win32/application_window.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "ui/win32/form_window.h"
 #include "ui/win32/resource_pictures.h"
@@ -92,6 +93,23 @@ void Win32ApplicationWindow::ActivateMainFormSoon() const
     PostMessageA(window_, ActivateMainFormMessage, 0, 0);
 }
 
+bool Win32ApplicationWindow::TakeRequest(const COPYDATASTRUCT& data)
+{
+    // Checked as any input from outside: the mark, a size, one known line.
+    if (data.dwData != Win32SingleInstance::RequestMark || data.lpData == nullptr || data.cbData == 0
+        || data.cbData > app::MaxRequestLineBytes)
+        return false;
+    const auto request =
+        app::RequestFromLine(std::string_view(static_cast<const char*>(data.lpData), data.cbData));
+    if (!request) return false;
+    if (*request == app::Request::Show)
+        ShowRequested();
+    else if (*request != app::Request::Hello)
+        // After the sender has its answer: carrying it out may show a box.
+        PostMessageA(window_, RequestMessage, static_cast<WPARAM>(*request), 0);
+    return true;
+}
+
 LRESULT CALLBACK Win32ApplicationWindow::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_NCCREATE) {
@@ -155,6 +173,11 @@ LRESULT Win32ApplicationWindow::Receive(UINT message, WPARAM wParam, LPARAM lPar
         break;
     case ActivateMainFormMessage:
         ActivateMainForm();
+        return 0;
+    case WM_COPYDATA:
+        return TakeRequest(*reinterpret_cast<const COPYDATASTRUCT*>(lParam)) ? TRUE : FALSE;
+    case RequestMessage:
+        Requested(static_cast<app::Request>(wParam));
         return 0;
     case WM_CLOSE:
         if (controls::TForm* main = application_.MainForm()) application_.Dispatch([main] { main->Close(); });

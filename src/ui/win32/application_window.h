@@ -11,6 +11,7 @@
 #include <functional>
 #include <vector>
 
+#include "app/command_line.h"
 #include "controls/application.h"
 
 namespace wallturn::ui {
@@ -35,6 +36,9 @@ public:
 
     // A second start of the program asks for the options window.
     controls::Signal<> ShowRequested;
+    // A later start asks for anything else (--next, ...): the request line
+    // comes as WM_COPYDATA and is carried out after the message returns.
+    controls::Signal<app::Request> Requested;
     // Windows is ending the session: the process may be ended as soon as
     // the system's message returns, so the program's clean-up runs in it.
     controls::Signal<> SessionEnding;
@@ -47,6 +51,9 @@ private:
     void ActivateMainForm() const;
     void ActivateMainFormSoon() const;
     static constexpr UINT ActivateMainFormMessage = WM_APP + 2;
+    static constexpr UINT RequestMessage = WM_APP + 3;
+    // A request line a later start sent (WM_COPYDATA); true when taken.
+    bool TakeRequest(const COPYDATASTRUCT& data);
 
     controls::TApplication& application_;
     HWND window_ = nullptr;

@@ -25,6 +25,7 @@ void Win32Program::OptionsWindowCreated(app::TWallturnOptions& options)
     // For as long as there is an options window to bring back.
     optionsRequests_.push_back(applicationWindow_->ShowRequested.Connect([this] { BringBack(); }));
     optionsRequests_.push_back(applicationWindow_->SessionEnding.Connect([this] { EndSession(); }));
+    requests_ = applicationWindow_->Requested.Connect([this](app::Request request) { program_.Perform(request); });
 }
 
 void Win32Program::AboutWindowCreated(app::TAboutBox& about)
@@ -42,6 +43,7 @@ void Win32Program::AboutWindowDestroying(app::TAboutBox&)
 void Win32Program::OptionsWindowDestroying(app::TWallturnOptions&)
 {
     optionsRequests_.clear();
+    requests_.Disconnect();
     applicationWindow_->Remove(*optionsWindow_);
     trayIcon_.reset();
     optionsWindow_.reset();

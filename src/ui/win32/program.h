@@ -24,6 +24,7 @@ public:
 
     void Show() { program_.Show(); }
     void BringBack() { program_.BringBack(); }
+    void StayHidden() { program_.StayHidden(); }
     // The program's end run at once (app::Program::EndSession), and the tray
     // icon removed.
     void EndSession();
@@ -52,6 +53,7 @@ private:
     std::unique_ptr<Win32FormWindow> optionsWindow_;
     std::unique_ptr<Win32TrayIconWindow> trayIcon_;
     std::vector<controls::Signal<>::Connection> optionsRequests_;
+    controls::Signal<app::Request>::Connection requests_;
     std::unique_ptr<Win32FormWindow> aboutWindow_;
     app::Program program_;
 };

@@ -20,7 +20,25 @@ UINT Win32SingleInstance::ShowMessage()
     return message;
 }
 
-Win32SingleInstance::Role Win32SingleInstance::Claim(DWORD waitMs)
+Win32SingleInstance::Sent Win32SingleInstance::Send(const std::string& windowClass, app::Request request, UINT waitMs)
+{
+    HWND running = FindWindowA(windowClass.c_str(), nullptr);
+    if (running == nullptr) return Sent::NotRunning;
+    const std::string line = app::RequestLine(request);
+    COPYDATASTRUCT data{};
+    data.dwData = RequestMark;
+    data.cbData = static_cast<DWORD>(line.size());
+    data.lpData = const_cast<char*>(line.data());
+    DWORD_PTR taken = FALSE;
+    if (SendMessageTimeoutA(running, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_ABORTIFHUNG, waitMs,
+                            &taken)
+            == 0
+        || taken != TRUE)
+        return Sent::Unreachable;
+    return Sent::Taken;
+}
+
+Win32SingleInstance::Role Win32SingleInstance::Claim(DWORD waitMs, bool show)
 {
     if (mutex_ != nullptr) return Role::First;
     HANDLE mutex = CreateMutexA(nullptr, FALSE, mutexName_.c_str());
@@ -34,6 +52,7 @@ Win32SingleInstance::Role Win32SingleInstance::Claim(DWORD waitMs)
     // open, is no running Wallturn: start rather than refuse to.
     if (mutex == nullptr && error != ERROR_ACCESS_DENIED) return Role::First;
 
+    if (!show) return Role::Second;
     // The running one may still be starting: its window comes once its
     // start-up has run.
     const DWORD started = GetTickCount();

@@ -2,11 +2,15 @@
 // One Wallturn per user session on Windows: the first start holds a named
 // mutex for as long as it runs; a later start finds it held, asks the
 // running program to bring its options window back (a message to its
-// application window) and ends. The mutex goes with the process that holds
+// application window) and ends. The command line's other requests (--next,
+// ...) reach the same window as a request line in WM_COPYDATA, which only
+// windows of the same desktop, and so of the same user's session, can send. The mutex goes with the process that holds
 // it, however that process ends, so a crash never locks the next start out.
 #include <windows.h>
 
 #include <string>
+
+#include "app/command_line.h"
 
 namespace wallturn::ui {
 
@@ -24,7 +28,16 @@ public:
     // First: this process holds the claim now. Second: another one holds it
     // and has been asked to show its window (waiting up to `waitMs` for
     // that window to exist, as the other one may be starting too).
-    Role Claim(DWORD waitMs = 5000);
+    // With `show` false (--hidden), the running program is asked nothing.
+    Role Claim(DWORD waitMs = 5000, bool show = true);
+
+    // Hands `request` to the running program's window: Taken once it took
+    // it, NotRunning with no such window, Unreachable when it did not answer
+    // within `waitMs` or refused the line.
+    enum class Sent { Taken, NotRunning, Unreachable };
+    static Sent Send(const std::string& windowClass, app::Request request, UINT waitMs = 3000);
+    // WM_COPYDATA's dwData for a request line.
+    static constexpr ULONG_PTR RequestMark = 0x57545251;
 
     // The registered message the running program's window receives.
     static UINT ShowMessage();

@@ -343,6 +343,39 @@ class Program(unittest.TestCase):
             # options window itself (on Wine's own desktop it does).
 
 
+    def test_the_command_line_reaches_the_running_program(self):
+        def wallpaper():
+            # Wine keeps WIN.INI's Desktop section in the registry, as Windows does.
+            listed = self.desktop.wine("reg", "query", r"HKCU\Control Panel\Desktop", "/v", "Wallpaper",
+                                       check=False).stdout
+            return listed.strip().rsplit("\\", 1)[-1].lower() if "REG_SZ" in listed else ""
+        # In order from the picture WIN.INI names (an earlier test's, or none).
+        following = {"a.bmp": "b.bmp", "b.bmp": "a.bmp"}
+        expected = following.get(wallpaper(), "a.bmp")
+        for _ in range(2):
+            result = self.desktop.wine(ARGS.exe, "--next", timeout=30, check=False)
+            self.assertEqual(result.returncode, 0, result.stderr[-500:])
+            # A query started within 1 s of the command's end must find it
+            # (the query's own start under Wine is not counted).
+            sent = time.monotonic()
+            while True:
+                asked = time.monotonic()
+                found = wallpaper()
+                if found == expected:
+                    break
+                if asked - sent > 1.0:
+                    self.fail("WIN.INI does not name %s within 1 s of --next; it names %r" % (expected, found))
+                time.sleep(0.02)
+            expected = following[expected]
+        self.assertTrue(self.desktop.x.is_viewable(self.window), "--next leaves the window as it is")
+
+        result = self.desktop.wine(ARGS.exe, "--quit", timeout=30, check=False)
+        self.assertEqual(result.returncode, 0, result.stderr[-500:])
+        self.assertEqual(self.program.wait(10), 0, "the exit code after --quit")
+        result = self.desktop.wine(ARGS.exe, "--next", timeout=30, check=False)
+        self.assertEqual(result.returncode, 1, "none runs any more")
+        self.assertIn("wallturn: no Wallturn is running", result.stderr.splitlines())
+
 
 class OwnDesktop(unittest.TestCase):
     """The keyboard, the focus and the open dialog on Wine's own desktop,
