@@ -16,6 +16,8 @@ using platform::Placement;
 struct Picture {
     std::string path;     // absolute
     picture::Kinds shown; // the kinds it was read as, and is read as again
+    picture::Kind kind = picture::Kind::Bitmap; // what its content is
+    bool turned = false; // its EXIF orientation turns what the file stores
 };
 
 class Backend {

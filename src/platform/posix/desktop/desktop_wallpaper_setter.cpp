@@ -9,6 +9,7 @@
 #include "platform/posix/desktop/backend.h"
 #include "platform/posix/desktop/change_budget.h"
 #include "platform/posix/desktop/desktop_error.h"
+#include "platform/posix/desktop/desktop_picture.h"
 #include "platform/posix/desktop/module_desktops.h"
 #include "platform/posix/desktop/picture_file.h"
 
@@ -109,7 +110,8 @@ WallpaperOutcome DesktopWallpaperSetter::Show(const Change& change, Desktop desk
     const ChangeContext context{change.session, budget};
     try {
         if (desktop == Desktop::Sway)
-            CreateSwayBackend(context)->Show(picture, change.placement);
+            CreateSwayBackend(context)->Show(
+                ForDesktop(desktop, picture, change.placement, std::nullopt, change.session), change.placement);
         else
             ShowOnModuleDesktop(desktop, context, picture, change.placement);
         lastReport_.clear();

@@ -1,10 +1,39 @@
 #include "platform/posix/desktop/in_process_desktops.h"
 
+#include <algorithm>
+
 #include "platform/posix/desktop/desktop_error.h"
+#include "platform/posix/desktop/desktop_picture.h"
 #include "platform/posix/desktop/gio_handles.h"
+#include "platform/posix/desktop/x11_connection.h"
+#include "platform/posix/desktop/x11_outputs.h"
 
 namespace wallturn::platform::desktop {
 namespace {
+
+// The screen a desktop on an X11 display (its own, or Xwayland's) shows the
+// picture on: its largest monitor, or for Span the bounding box of all;
+// nothing without a display.
+std::optional<picture::Size> X11ScreenSize(Placement placement)
+{
+    const std::unique_ptr<X11Connection> connection = X11Connection::Open();
+    if (!connection) return std::nullopt;
+    const std::vector<Box> monitors = Monitors(connection->Get());
+    if (placement == Placement::Span) {
+        int left = monitors.front().x, top = monitors.front().y, right = left, bottom = top;
+        for (const Box& monitor : monitors) {
+            left = std::min(left, monitor.x);
+            top = std::min(top, monitor.y);
+            right = std::max(right, monitor.x + monitor.width);
+            bottom = std::max(bottom, monitor.y + monitor.height);
+        }
+        return picture::Size{right - left, bottom - top};
+    }
+    const Box largest = *std::max_element(monitors.begin(), monitors.end(), [](const Box& a, const Box& b) {
+        return std::int64_t{a.width} * a.height < std::int64_t{b.width} * b.height;
+    });
+    return picture::Size{largest.width, largest.height};
+}
 
 std::unique_ptr<Backend> CreateBackend(Desktop desktop, const ChangeContext& context)
 {
@@ -28,7 +57,13 @@ void ShowInProcess(Desktop desktop, const ChangeContext& context, const Picture&
     // GLib's notices of this change (settings, bus connections) stay on this
     // thread and go with the change.
     const PrivateMainContext mainContext;
-    CreateBackend(desktop, context)->Show(picture, placement);
+    // The screen is asked only where a bitmap is to be written for it.
+    if (ShowsAsRead(desktop, picture.kind, picture.turned)) {
+        CreateBackend(desktop, context)->Show(picture, placement);
+        return;
+    }
+    const Picture written = ForDesktop(desktop, picture, placement, X11ScreenSize(placement), context.session);
+    CreateBackend(desktop, context)->Show(written, placement);
 }
 
 } // namespace wallturn::platform::desktop

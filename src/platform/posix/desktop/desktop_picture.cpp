@@ -1,0 +1,126 @@
+#include "platform/posix/desktop/desktop_picture.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <stdexcept>
+#include <system_error>
+
+#include "platform/common/bitmap_file.h"
+
+namespace wallturn::platform::desktop {
+namespace {
+
+using picture::Kind;
+using picture::Size;
+
+// Where the screen's size cannot be asked: a 4K screen's, so that the
+// bitmap shows no less than the picture on any common screen.
+constexpr Size FallbackScreen{3840, 2160};
+
+// The two names that take turns.
+constexpr const char* Names[] = {"wallpaper-1.bmp", "wallpaper-2.bmp"};
+
+// The name not written last: a missing one, else the older.
+std::filesystem::path NextName(const std::filesystem::path& folder)
+{
+    std::error_code error;
+    const std::filesystem::path first = folder / Names[0];
+    const std::filesystem::path second = folder / Names[1];
+    const auto firstTime = std::filesystem::last_write_time(first, error);
+    if (error) return first;
+    const auto secondTime = std::filesystem::last_write_time(second, error);
+    if (error) return second;
+    return secondTime < firstTime ? second : first;
+}
+
+} // namespace
+
+bool ShowsAsRead(Desktop desktop, Kind kind, bool turned)
+{
+    switch (desktop) {
+    case Desktop::Unknown:
+    case Desktop::X11Root:
+        // Drawn by Wallturn itself, through the reader.
+        return true;
+    case Desktop::Gnome:
+    case Desktop::Cinnamon:
+    case Desktop::Mate:
+    case Desktop::Xfce:
+    case Desktop::Sway:
+        // Each reads the file through GdkPixbuf (swaybg too), which on
+        // Debian 12 has loaders for bitmaps, JPEG and PNG but none for
+        // WebP. Its JPEG loader only records the EXIF orientation as an
+        // option for the caller to apply, and its PNG loader not even that;
+        // not every one of these desktops applies it, and where one does,
+        // its EXIF reading is not the reader's: a turned photo is handed
+        // upright.
+        return kind != Kind::WebP && !turned;
+    case Desktop::Plasma:
+        // Qt's image reader: bitmaps and PNG of its own, JPEG through its
+        // plugin; WebP only through a plugin Debian 12 does not install
+        // with the shell. Its EXIF orientation is applied only where the
+        // caller asks for it.
+        return kind != Kind::WebP && !turned;
+    }
+    return false;
+}
+
+picture::Request WrittenRequest(Size own, Placement placement, std::optional<Size> screen)
+{
+    const Size box = screen && screen->width > 0 && screen->height > 0 ? *screen : FallbackScreen;
+    switch (placement) {
+    case Placement::Tiled:
+        // A tile repeats whole.
+        return picture::WholeAt(own);
+    case Placement::Centred: {
+        // Only the middle part that the screen holds is ever seen.
+        const int width = std::min(own.width, box.width);
+        const int height = std::min(own.height, box.height);
+        return {own, {(own.width - width) / 2, (own.height - height) / 2, width, height}};
+    }
+    case Placement::Stretched:
+    case Placement::Fit:
+    case Placement::Fill:
+    case Placement::Span: break;
+    }
+    // Scaled by the desktop: as large as it covers the screen, its
+    // proportions kept, so that whichever way the desktop scales it the
+    // screen shows as many of its pixels as from the picture itself.
+    const double scale = std::max(static_cast<double>(box.width) / own.width, static_cast<double>(box.height) / own.height);
+    if (scale >= 1) return picture::WholeAt(own);
+    const auto side = [scale](int length) { return std::max(1, static_cast<int>(std::lround(length * scale))); };
+    return picture::WholeAt({side(own.width), side(own.height)});
+}
+
+std::string ConvertedFolder(const SessionEnvironment& session)
+{
+    // Relative values are not to be used, as the base directory
+    // specification says.
+    if (!session.cacheHome.empty() && session.cacheHome.front() == '/') return session.cacheHome + "/wallturn";
+    if (!session.home.empty() && session.home.front() == '/') return session.home + "/.cache/wallturn";
+    return {};
+}
+
+Picture ForDesktop(Desktop desktop, const Picture& picture, Placement placement, std::optional<Size> screen,
+                   const SessionEnvironment& session)
+{
+    if (ShowsAsRead(desktop, picture.kind, picture.turned)) return picture;
+    const std::filesystem::path folder = ConvertedFolder(session);
+    if (folder.empty())
+        throw std::runtime_error("no folder for the picture for the desktop (neither XDG_CACHE_HOME nor HOME is set)");
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) throw std::runtime_error(folder.string() + ": the folder cannot be made (" + error.message() + ")");
+
+    const picture::Reading reading = picture::Read(
+        picture.path, "/", [&](Size own) { return std::optional(WrittenRequest(own, placement, screen)); },
+        picture.shown);
+    if (reading.verdict != picture::Verdict::Picture)
+        throw std::runtime_error(picture.path + ": the picture could not be read again to be converted");
+    const std::filesystem::path written = NextName(folder);
+    WriteBitmapFile(reading.pixels, written);
+    return {written.string(), picture::BitmapsOnly, Kind::Bitmap, false};
+}
+
+} // namespace wallturn::platform::desktop
