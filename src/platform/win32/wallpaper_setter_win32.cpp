@@ -1,15 +1,74 @@
 #include <windows.h>
 
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
 #include <memory>
+#include <optional>
+#include <stdexcept>
+#include <system_error>
 #include <vector>
 
 #include "picture/picture.h"
+#include "platform/common/bitmap_file.h"
 #include "platform/common/wallpaper_change_queue.h"
 #include "platform/platform.h"
 
 namespace wallturn::platform {
 
 namespace {
+
+// The system reads bitmaps and JPEG files itself; it is handed the others
+// (PNG, WebP) as a bitmap written from the reader's own decode, and so a
+// photo whose EXIF orientation turns it, which the system would show as
+// stored.
+bool SystemShowsAsRead(const picture::Reading& reading)
+{
+    return (reading.kind == picture::Kind::Bitmap || reading.kind == picture::Kind::Jpeg) && !reading.turned;
+}
+
+// The written bitmap's size: the picture's own for a tile or a centred
+// picture, else as large as it covers the screen (all monitors for a span),
+// never larger than its own.
+std::optional<picture::Request> WrittenRequest(picture::Size own, Placement placement)
+{
+    if (placement == Placement::Tiled || placement == Placement::Centred) return picture::WholeAt(own);
+    const bool span = placement == Placement::Span;
+    const int width = GetSystemMetrics(span ? SM_CXVIRTUALSCREEN : SM_CXSCREEN);
+    const int height = GetSystemMetrics(span ? SM_CYVIRTUALSCREEN : SM_CYSCREEN);
+    if (width < 1 || height < 1) return picture::WholeAt(own);
+    const double scale = std::max(static_cast<double>(width) / own.width, static_cast<double>(height) / own.height);
+    if (scale >= 1) return picture::WholeAt(own);
+    const auto side = [scale](int length) { return std::max(1, static_cast<int>(std::lround(length * scale))); };
+    return picture::WholeAt({side(own.width), side(own.height)});
+}
+
+// The program's own folder for what it writes for the desktop:
+// %LOCALAPPDATA%\Wallturn, the user's, never the picture folder.
+std::filesystem::path ConvertedFolder()
+{
+    std::vector<wchar_t> value(MAX_PATH + 1);
+    DWORD length = GetEnvironmentVariableW(L"LOCALAPPDATA", value.data(), static_cast<DWORD>(value.size()));
+    if (length >= value.size()) {
+        value.resize(length + 1);
+        length = GetEnvironmentVariableW(L"LOCALAPPDATA", value.data(), static_cast<DWORD>(value.size()));
+    }
+    if (length == 0 || length >= value.size()) throw std::runtime_error("LOCALAPPDATA is not set");
+    return std::filesystem::path(std::wstring(value.data(), length)) / L"Wallturn";
+}
+
+// Two names take turns, so that the system sees a new file at each change.
+std::filesystem::path NextName(const std::filesystem::path& folder)
+{
+    std::error_code error;
+    const std::filesystem::path first = folder / L"wallpaper-1.bmp";
+    const std::filesystem::path second = folder / L"wallpaper-2.bmp";
+    const auto firstTime = std::filesystem::last_write_time(first, error);
+    if (error) return first;
+    const auto secondTime = std::filesystem::last_write_time(second, error);
+    if (error) return second;
+    return secondTime < firstTime ? second : first;
+}
 
 // The check reads the whole file, which takes seconds for a large one, and
 // the system's call waits for every top-level window to take the change:
@@ -25,22 +84,23 @@ public:
     // that might not come.
     ~SystemWallpaperSetter() override { queue_.Finish(); }
 
-    void SetDesktopWallpaper(const std::string& path, Placement) override
+    void SetDesktopWallpaper(const std::string& path, Placement placement) override
     {
-        queue_.Queue([path, shown = shownKinds_] { return Make(path, shown); });
+        queue_.Queue([path, placement, shown = shownKinds_] { return Make(path, placement, shown); });
     }
     void SetShownKinds(picture::Kinds kinds) override { shownKinds_ = kinds; }
     void SetListener(Listener listener) override { queue_.SetListener(std::move(listener)); }
     bool WaitUntilIdle(std::chrono::milliseconds timeout) override { return queue_.WaitUntilIdle(timeout); }
 
 private:
-    static WallpaperOutcome Make(const std::string& path, picture::Kinds shown)
+    static WallpaperOutcome Make(const std::string& path, Placement placement, picture::Kinds shown)
     {
         // The system is handed only a file the preview would show, read
         // through by the same reader; anything else leaves the desktop as
         // it was, as the system itself does with a file it cannot read.
-        if (picture::Read(path, PathDelimiters(), nullptr, shown).verdict != picture::Verdict::Picture)
-            return WallpaperOutcome::Failed;
+        const picture::Reading reading = picture::Read(path, PathDelimiters(), nullptr, shown);
+        if (reading.verdict != picture::Verdict::Picture) return WallpaperOutcome::Failed;
+        if (!SystemShowsAsRead(reading)) return ShowWritten(path, placement, shown);
         // The block holds the whole path, however long: a fixed block would
         // hand the system a cut path, naming some other file. The system
         // is not asked to write the desktop keys again (no
@@ -49,6 +109,27 @@ private:
         block.push_back('\0');
         SystemParametersInfoA(SPI_SETDESKWALLPAPER, 0, block.data(), SPIF_SENDCHANGE);
         return WallpaperOutcome::Shown;
+    }
+
+    // The bitmap written from the reader's decode goes to the system by its
+    // wide name: the folder is the user's, whatever the code page spells.
+    static WallpaperOutcome ShowWritten(const std::string& path, Placement placement, picture::Kinds shown)
+    {
+        try {
+            const std::filesystem::path folder = ConvertedFolder();
+            std::filesystem::create_directories(folder);
+            const picture::Reading reading = picture::Read(
+                path, PathDelimiters(), [placement](picture::Size own) { return WrittenRequest(own, placement); }, shown);
+            if (reading.verdict != picture::Verdict::Picture) return WallpaperOutcome::Failed;
+            const std::filesystem::path written = NextName(folder);
+            WriteBitmapFile(reading.pixels, written);
+            std::wstring block = written.wstring();
+            SystemParametersInfoW(SPI_SETDESKWALLPAPER, 0, block.data(), SPIF_SENDCHANGE);
+            return WallpaperOutcome::Shown;
+        } catch (const std::exception&) {
+            // A folder or file that cannot be written: the desktop stays.
+            return WallpaperOutcome::Failed;
+        }
     }
 
     picture::Kinds shownKinds_ = picture::BitmapsOnly; // the caller's thread alone

@@ -98,10 +98,17 @@ WallpaperOutcome DesktopWallpaperSetter::Make(const Change& change)
         if (ending_) budget.Cancel();
         current_ = &budget;
     }
-    const WallpaperOutcome outcome = Show(change, desktop, *checked.picture, budget);
-    const std::lock_guard lock(mutex_);
-    current_ = nullptr;
-    return outcome;
+    // The budget goes with this call, also when the change throws (a
+    // bitmap for the desktop that cannot be written).
+    struct Forget {
+        DesktopWallpaperSetter& setter;
+        ~Forget()
+        {
+            const std::lock_guard lock(setter.mutex_);
+            setter.current_ = nullptr;
+        }
+    } forget{*this};
+    return Show(change, desktop, *checked.picture, budget);
 }
 
 WallpaperOutcome DesktopWallpaperSetter::Show(const Change& change, Desktop desktop, const Picture& picture,
