@@ -1,6 +1,7 @@
 #include "platform/posix/desktop/desktop_picture.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <filesystem>
 #include <stdexcept>
@@ -59,9 +60,9 @@ bool ShowsAsRead(Desktop desktop, Kind kind, bool turned)
     case Desktop::Plasma:
         // Qt's image reader: bitmaps and PNG of its own, JPEG through its
         // plugin; WebP only through a plugin Debian 12 does not install
-        // with the shell. Its EXIF orientation is applied only where the
-        // caller asks for it.
-        return kind != Kind::WebP && !turned;
+        // with the shell. The shell's picture asks Qt to apply the
+        // orientation, which Qt reads from a JPEG's EXIF only.
+        return kind != Kind::WebP && (!turned || kind == Kind::Jpeg);
     }
     return false;
 }
@@ -91,6 +92,25 @@ picture::Request WrittenRequest(Size own, Placement placement, std::optional<Siz
     if (scale >= 1) return picture::WholeAt(own);
     const auto side = [scale](int length) { return std::max(1, static_cast<int>(std::lround(length * scale))); };
     return picture::WholeAt({side(own.width), side(own.height)});
+}
+
+std::optional<Size> ScreenOf(const std::vector<Box>& monitors, Placement placement)
+{
+    if (monitors.empty()) return std::nullopt;
+    if (placement == Placement::Span) {
+        int left = monitors.front().x, top = monitors.front().y, right = left, bottom = top;
+        for (const Box& monitor : monitors) {
+            left = std::min(left, monitor.x);
+            top = std::min(top, monitor.y);
+            right = std::max(right, monitor.x + monitor.width);
+            bottom = std::max(bottom, monitor.y + monitor.height);
+        }
+        return Size{right - left, bottom - top};
+    }
+    const Box largest = *std::max_element(monitors.begin(), monitors.end(), [](const Box& a, const Box& b) {
+        return std::int64_t{a.width} * a.height < std::int64_t{b.width} * b.height;
+    });
+    return Size{largest.width, largest.height};
 }
 
 std::string ConvertedFolder(const SessionEnvironment& session)

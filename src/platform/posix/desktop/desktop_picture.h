@@ -6,8 +6,10 @@
 // decode instead, in a folder of Wallturn's.
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "picture/picture.h"
+#include "platform/common/wallpaper_layout.h"
 #include "platform/posix/desktop/backend.h"
 #include "platform/posix/desktop/session.h"
 
@@ -23,6 +25,10 @@ bool ShowsAsRead(Desktop desktop, picture::Kind kind, bool turned);
 // all monitors' bounding box; nothing when unknown): as large as the
 // desktop shows it, never larger than the picture itself.
 picture::Request WrittenRequest(picture::Size own, Placement placement, std::optional<picture::Size> screen);
+
+// The screen of `monitors` for `placement`: the largest monitor, or for
+// Span their bounding box; nothing without monitors.
+std::optional<picture::Size> ScreenOf(const std::vector<Box>& monitors, Placement placement);
 
 // The folder the written bitmaps go to: $XDG_CACHE_HOME/wallturn, else
 // $HOME/.cache/wallturn; empty when neither is known.

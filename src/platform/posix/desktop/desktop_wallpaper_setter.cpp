@@ -34,6 +34,14 @@ bool ShowsX11Root(const SessionEnvironment& session)
     return !session.display.empty() && session.waylandDisplay.empty();
 }
 
+// What sway's background program is handed; the outputs are asked only
+// where a bitmap is to be written for them.
+Picture SwayPicture(const Picture& picture, Placement placement, const ChangeContext& context)
+{
+    if (ShowsAsRead(Desktop::Sway, picture.kind, picture.turned)) return picture;
+    return ForDesktop(Desktop::Sway, picture, placement, ScreenOf(SwayOutputs(context), placement), context.session);
+}
+
 } // namespace
 
 DesktopWallpaperSetter::DesktopWallpaperSetter(std::chrono::milliseconds budget)
@@ -117,8 +125,7 @@ WallpaperOutcome DesktopWallpaperSetter::Show(const Change& change, Desktop desk
     const ChangeContext context{change.session, budget};
     try {
         if (desktop == Desktop::Sway)
-            CreateSwayBackend(context)->Show(
-                ForDesktop(desktop, picture, change.placement, std::nullopt, change.session), change.placement);
+            CreateSwayBackend(context)->Show(SwayPicture(picture, change.placement, context), change.placement);
         else
             ShowOnModuleDesktop(desktop, context, picture, change.placement);
         lastReport_.clear();

@@ -1,7 +1,5 @@
 #include "platform/posix/desktop/in_process_desktops.h"
 
-#include <algorithm>
-
 #include "platform/posix/desktop/desktop_error.h"
 #include "platform/posix/desktop/desktop_picture.h"
 #include "platform/posix/desktop/gio_handles.h"
@@ -18,21 +16,7 @@ std::optional<picture::Size> X11ScreenSize(Placement placement)
 {
     const std::unique_ptr<X11Connection> connection = X11Connection::Open();
     if (!connection) return std::nullopt;
-    const std::vector<Box> monitors = Monitors(connection->Get());
-    if (placement == Placement::Span) {
-        int left = monitors.front().x, top = monitors.front().y, right = left, bottom = top;
-        for (const Box& monitor : monitors) {
-            left = std::min(left, monitor.x);
-            top = std::min(top, monitor.y);
-            right = std::max(right, monitor.x + monitor.width);
-            bottom = std::max(bottom, monitor.y + monitor.height);
-        }
-        return picture::Size{right - left, bottom - top};
-    }
-    const Box largest = *std::max_element(monitors.begin(), monitors.end(), [](const Box& a, const Box& b) {
-        return std::int64_t{a.width} * a.height < std::int64_t{b.width} * b.height;
-    });
-    return picture::Size{largest.width, largest.height};
+    return ScreenOf(Monitors(connection->Get()), placement);
 }
 
 std::unique_ptr<Backend> CreateBackend(Desktop desktop, const ChangeContext& context)
