@@ -1,10 +1,12 @@
 #include "platform/common/bitmap_file.h"
 
-#include <array>
+#include <algorithm>
+#include <cmath>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -49,7 +51,57 @@ std::string Why(const std::string& step)
     return code != 0 ? step + ": " + std::strerror(code) : step;
 }
 
+// Where the screen's size cannot be asked: a 4K screen's, so that the
+// bitmap shows no less than the picture on any common screen.
+constexpr picture::Size FallbackScreen{3840, 2160};
+
 } // namespace
+
+picture::Request WrittenRequest(picture::Size own, Placement placement, std::optional<picture::Size> screen)
+{
+    const picture::Size box = screen && screen->width > 0 && screen->height > 0 ? *screen : FallbackScreen;
+    switch (placement) {
+    case Placement::Tiled:
+        // A tile repeats whole.
+        return picture::WholeAt(own);
+    case Placement::Centred: {
+        // Only the middle part that the screen holds is ever seen.
+        const int width = std::min(own.width, box.width);
+        const int height = std::min(own.height, box.height);
+        return {own, {(own.width - width) / 2, (own.height - height) / 2, width, height}};
+    }
+    case Placement::Stretched:
+    case Placement::Fit:
+    case Placement::Fill:
+    case Placement::Span: break;
+    }
+    // Scaled by the desktop: as large as it covers the screen, its
+    // proportions kept, so that whichever way the desktop scales it the
+    // screen shows as many of its pixels as from the picture itself.
+    const double scale = std::max(static_cast<double>(box.width) / own.width, static_cast<double>(box.height) / own.height);
+    if (scale >= 1) return picture::WholeAt(own);
+    const auto side = [scale](int length) { return std::max(1, static_cast<int>(std::lround(length * scale))); };
+    return picture::WholeAt({side(own.width), side(own.height)});
+}
+
+std::filesystem::path NextWrittenName(const std::filesystem::path& folder)
+{
+    const std::filesystem::path first = folder / "wallpaper-1.bmp";
+    const std::filesystem::path second = folder / "wallpaper-2.bmp";
+    // A file's time is coarse (changes made in one clock tick share it), so
+    // the name given last is remembered; the times decide only the first
+    // change a process makes: a missing name, else the older.
+    static std::mutex mutex;
+    static std::filesystem::path last;
+    const std::lock_guard lock(mutex);
+    if (last == first || last == second) return last = last == first ? second : first;
+    std::error_code error;
+    const auto firstTime = std::filesystem::last_write_time(first, error);
+    if (error) return last = first;
+    const auto secondTime = std::filesystem::last_write_time(second, error);
+    if (error) return last = second;
+    return last = secondTime < firstTime ? second : first;
+}
 
 void WriteBitmapFile(const picture::Pixels& pixels, const std::filesystem::path& path)
 {

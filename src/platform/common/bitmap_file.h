@@ -5,10 +5,23 @@
 // (GdkPixbuf, Qt and the Windows system among them), written whole before
 // it takes the place of the one there before.
 #include <filesystem>
+#include <optional>
 
 #include "picture/picture.h"
+#include "platform/wallpaper_setter.h"
 
 namespace wallturn::platform {
+
+// The size the bitmap is written at, for a picture of `own` size shown with
+// `placement` on a screen of `screen` (the largest monitor, or for Span all
+// monitors' bounding box; nothing when unknown): as large as the desktop
+// shows it, never larger than the picture itself.
+picture::Request WrittenRequest(picture::Size own, Placement placement, std::optional<picture::Size> screen);
+
+// Of the two names that take turns in `folder`, the one not written last: a
+// desktop that keeps what it loaded by name then sees a new name at each
+// change, and the folder holds two bitmaps at most.
+std::filesystem::path NextWrittenName(const std::filesystem::path& folder);
 
 // Writes `pixels` (at least 1 x 1) to a scratch file beside `path`, then
 // renames it over `path` in one step, so that a reader finds either the old

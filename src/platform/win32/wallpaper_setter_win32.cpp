@@ -1,7 +1,5 @@
 #include <windows.h>
 
-#include <algorithm>
-#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -27,20 +25,15 @@ bool SystemShowsAsRead(const picture::Reading& reading)
     return (reading.kind == picture::Kind::Bitmap || reading.kind == picture::Kind::Jpeg) && !reading.turned;
 }
 
-// The written bitmap's size: the picture's own for a tile or a centred
-// picture, else as large as it covers the screen (all monitors for a span),
-// never larger than its own.
-std::optional<picture::Request> WrittenRequest(picture::Size own, Placement placement)
+// The screen the system shows the picture on: the primary monitor, or for
+// a span all monitors together.
+std::optional<picture::Size> ScreenSize(Placement placement)
 {
-    if (placement == Placement::Tiled || placement == Placement::Centred) return picture::WholeAt(own);
     const bool span = placement == Placement::Span;
-    const int width = GetSystemMetrics(span ? SM_CXVIRTUALSCREEN : SM_CXSCREEN);
-    const int height = GetSystemMetrics(span ? SM_CYVIRTUALSCREEN : SM_CYSCREEN);
-    if (width < 1 || height < 1) return picture::WholeAt(own);
-    const double scale = std::max(static_cast<double>(width) / own.width, static_cast<double>(height) / own.height);
-    if (scale >= 1) return picture::WholeAt(own);
-    const auto side = [scale](int length) { return std::max(1, static_cast<int>(std::lround(length * scale))); };
-    return picture::WholeAt({side(own.width), side(own.height)});
+    const picture::Size size{GetSystemMetrics(span ? SM_CXVIRTUALSCREEN : SM_CXSCREEN),
+                             GetSystemMetrics(span ? SM_CYVIRTUALSCREEN : SM_CYSCREEN)};
+    if (size.width < 1 || size.height < 1) return std::nullopt;
+    return size;
 }
 
 // The program's own folder for what it writes for the desktop:
@@ -55,19 +48,6 @@ std::filesystem::path ConvertedFolder()
     }
     if (length == 0 || length >= value.size()) throw std::runtime_error("LOCALAPPDATA is not set");
     return std::filesystem::path(std::wstring(value.data(), length)) / L"Wallturn";
-}
-
-// Two names take turns, so that the system sees a new file at each change.
-std::filesystem::path NextName(const std::filesystem::path& folder)
-{
-    std::error_code error;
-    const std::filesystem::path first = folder / L"wallpaper-1.bmp";
-    const std::filesystem::path second = folder / L"wallpaper-2.bmp";
-    const auto firstTime = std::filesystem::last_write_time(first, error);
-    if (error) return first;
-    const auto secondTime = std::filesystem::last_write_time(second, error);
-    if (error) return second;
-    return secondTime < firstTime ? second : first;
 }
 
 // The check reads the whole file, which takes seconds for a large one, and
@@ -119,9 +99,11 @@ private:
             const std::filesystem::path folder = ConvertedFolder();
             std::filesystem::create_directories(folder);
             const picture::Reading reading = picture::Read(
-                path, PathDelimiters(), [placement](picture::Size own) { return WrittenRequest(own, placement); }, shown);
+                path, PathDelimiters(), [placement](picture::Size own) {
+                    return std::optional(WrittenRequest(own, placement, ScreenSize(placement)));
+                }, shown);
             if (reading.verdict != picture::Verdict::Picture) return WallpaperOutcome::Failed;
-            const std::filesystem::path written = NextName(folder);
+            const std::filesystem::path written = NextWrittenName(folder);
             WriteBitmapFile(reading.pixels, written);
             std::wstring block = written.wstring();
             SystemParametersInfoW(SPI_SETDESKWALLPAPER, 0, block.data(), SPIF_SENDCHANGE);

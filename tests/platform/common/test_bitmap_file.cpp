@@ -1,9 +1,13 @@
 // The bitmap written for a desktop: read back by the one reader it equals
-// the decode it was written from, whatever the width's padding; and a write
-// that cannot be made leaves the file it would have replaced whole.
+// the decode it was written from, whatever the width's padding; a write that
+// cannot be made leaves the file it would have replaced whole; its size is
+// what the screen shows, and two names take turns.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <optional>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -136,6 +140,62 @@ TEST(BitmapFile, RefusesPixelsThatAreNotThere)
     EXPECT_THROW(platform::WriteBitmapFile(Pixels{2, 2, {0xFF000000u}}, temp.Path() / "a.bmp"), std::runtime_error);
     EXPECT_THROW(platform::WriteBitmapFile(Pixels{0, 0, {}}, temp.Path() / "a.bmp"), std::runtime_error);
     EXPECT_TRUE(Entries(temp.Path()).empty());
+}
+
+// Each change gets the name the one before did not, however quickly they
+// come (a file's time is coarse); a folder where both are there already
+// goes on from the older.
+TEST(BitmapFile, TwoNamesTakeTurns)
+{
+    TempDir temp;
+    TempDir other;
+    std::vector<std::string> names;
+    for (int i = 0; i < 4; ++i) {
+        const std::filesystem::path name = platform::NextWrittenName(temp.Path());
+        platform::WriteBitmapFile(Pattern(2, 2), name);
+        names.push_back(name.filename().string());
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"wallpaper-1.bmp", "wallpaper-2.bmp", "wallpaper-1.bmp", "wallpaper-2.bmp"}));
+    EXPECT_EQ(Entries(temp.Path()), (std::vector<std::string>{"wallpaper-1.bmp", "wallpaper-2.bmp"}));
+
+    platform::WriteBitmapFile(Pattern(2, 2), other.Path() / "wallpaper-2.bmp");
+    std::filesystem::last_write_time(other.Path() / "wallpaper-2.bmp",
+                                     std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+    platform::WriteBitmapFile(Pattern(2, 2), other.Path() / "wallpaper-1.bmp");
+    EXPECT_EQ(platform::NextWrittenName(other.Path()), other.Path() / "wallpaper-2.bmp");
+}
+
+TEST(BitmapFile, IsWrittenAtTheSizeTheScreenShows)
+{
+    struct Case {
+        const char* name;
+        picture::Size own;
+        platform::Placement placement;
+        std::optional<picture::Size> screen;
+        picture::Request expected;
+    };
+    const picture::Size photo{6000, 4000};
+    for (const Case& c : {
+             Case{"filled: covers the screen", photo, platform::Placement::Fill, picture::Size{1920, 1080}, picture::WholeAt({1920, 1280})},
+             Case{"fit: the same, the desktop fits it", photo, platform::Placement::Fit, picture::Size{1920, 1080}, picture::WholeAt({1920, 1280})},
+             Case{"stretched", photo, platform::Placement::Stretched, picture::Size{1080, 1920}, picture::WholeAt({2880, 1920})},
+             Case{"spanned over two monitors", photo, platform::Placement::Span, picture::Size{3840, 1080}, picture::WholeAt({3840, 2560})},
+             Case{"no screen known: a 4K one's", photo, platform::Placement::Fill, std::nullopt, picture::WholeAt({3840, 2560})},
+             Case{"never enlarged", {640, 480}, platform::Placement::Fill, picture::Size{1920, 1080}, picture::WholeAt({640, 480})},
+             Case{"centred: the middle the screen holds", photo, platform::Placement::Centred, picture::Size{1920, 1080},
+                  {photo, {2040, 1460, 1920, 1080}}},
+             Case{"centred and smaller: whole", {640, 480}, platform::Placement::Centred, picture::Size{1920, 1080},
+                  picture::WholeAt({640, 480})},
+             Case{"tiled: a whole tile", photo, platform::Placement::Tiled, picture::Size{1920, 1080}, picture::WholeAt(photo)},
+         }) {
+        SCOPED_TRACE(c.name);
+        const picture::Request got = platform::WrittenRequest(c.own, c.placement, c.screen);
+        EXPECT_EQ(got.scaledTo, c.expected.scaledTo);
+        EXPECT_EQ(got.keep.x, c.expected.keep.x);
+        EXPECT_EQ(got.keep.y, c.expected.keep.y);
+        EXPECT_EQ(got.keep.width, c.expected.keep.width);
+        EXPECT_EQ(got.keep.height, c.expected.keep.height);
+    }
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // The bitmap a desktop is handed in place of a picture it cannot be trusted
 // to read: read by GdkPixbuf, the decoder of most of those desktops, as the
-// reader decodes the picture; written at the size the screen shows; and a
-// write cut short by a full disk leaves the file before it whole.
+// reader decodes the picture; and a write cut short by a full disk leaves
+// the file before it whole.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -15,7 +15,6 @@
 #include <unistd.h>
 
 #include "platform/common/bitmap_file.h"
-#include "platform/posix/desktop/desktop_picture.h"
 #include "platform/posix/desktop_test_support.h"
 #include "support/picture_kind_files.h"
 #include "support/temp_dir.h"
@@ -24,7 +23,6 @@ namespace wallturn::test {
 namespace {
 
 using picture::Size;
-using platform::Placement;
 
 const char* const Python = "/usr/bin/python3";
 
@@ -110,39 +108,6 @@ TEST(DesktopPicture, AWriteCutShortLeavesTheFileBefore)
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the write cut short was not told";
     EXPECT_EQ(temp.Read("wallpaper-1.bmp"), before);
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(path) += ".part"));
-}
-
-TEST(DesktopPicture, IsWrittenAtTheSizeTheScreenShows)
-{
-    struct Case {
-        const char* name;
-        Size own;
-        Placement placement;
-        std::optional<Size> screen;
-        picture::Request expected;
-    };
-    const Size photo{6000, 4000};
-    for (const Case& c : {
-             Case{"filled: covers the screen", photo, Placement::Fill, Size{1920, 1080}, picture::WholeAt({1920, 1280})},
-             Case{"fit: the same, the desktop fits it", photo, Placement::Fit, Size{1920, 1080}, picture::WholeAt({1920, 1280})},
-             Case{"stretched", photo, Placement::Stretched, Size{1080, 1920}, picture::WholeAt({2880, 1920})},
-             Case{"spanned over two monitors", photo, Placement::Span, Size{3840, 1080}, picture::WholeAt({3840, 2560})},
-             Case{"no screen known: a 4K one's", photo, Placement::Fill, std::nullopt, picture::WholeAt({3840, 2560})},
-             Case{"never enlarged", {640, 480}, Placement::Fill, Size{1920, 1080}, picture::WholeAt({640, 480})},
-             Case{"centred: the middle the screen holds", photo, Placement::Centred, Size{1920, 1080},
-                  {photo, {2040, 1460, 1920, 1080}}},
-             Case{"centred and smaller: whole", {640, 480}, Placement::Centred, Size{1920, 1080},
-                  picture::WholeAt({640, 480})},
-             Case{"tiled: a whole tile", photo, Placement::Tiled, Size{1920, 1080}, picture::WholeAt(photo)},
-         }) {
-        SCOPED_TRACE(c.name);
-        const picture::Request got = platform::desktop::WrittenRequest(c.own, c.placement, c.screen);
-        EXPECT_EQ(got.scaledTo, c.expected.scaledTo);
-        EXPECT_EQ(got.keep.x, c.expected.keep.x);
-        EXPECT_EQ(got.keep.y, c.expected.keep.y);
-        EXPECT_EQ(got.keep.width, c.expected.keep.width);
-        EXPECT_EQ(got.keep.height, c.expected.keep.height);
-    }
 }
 
 } // namespace

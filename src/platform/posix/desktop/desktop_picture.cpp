@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cmath>
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
@@ -14,26 +13,6 @@ namespace {
 
 using picture::Kind;
 using picture::Size;
-
-// Where the screen's size cannot be asked: a 4K screen's, so that the
-// bitmap shows no less than the picture on any common screen.
-constexpr Size FallbackScreen{3840, 2160};
-
-// The two names that take turns.
-constexpr const char* Names[] = {"wallpaper-1.bmp", "wallpaper-2.bmp"};
-
-// The name not written last: a missing one, else the older.
-std::filesystem::path NextName(const std::filesystem::path& folder)
-{
-    std::error_code error;
-    const std::filesystem::path first = folder / Names[0];
-    const std::filesystem::path second = folder / Names[1];
-    const auto firstTime = std::filesystem::last_write_time(first, error);
-    if (error) return first;
-    const auto secondTime = std::filesystem::last_write_time(second, error);
-    if (error) return second;
-    return secondTime < firstTime ? second : first;
-}
 
 } // namespace
 
@@ -65,33 +44,6 @@ bool ShowsAsRead(Desktop desktop, Kind kind, bool turned)
         return kind != Kind::WebP && (!turned || kind == Kind::Jpeg);
     }
     return false;
-}
-
-picture::Request WrittenRequest(Size own, Placement placement, std::optional<Size> screen)
-{
-    const Size box = screen && screen->width > 0 && screen->height > 0 ? *screen : FallbackScreen;
-    switch (placement) {
-    case Placement::Tiled:
-        // A tile repeats whole.
-        return picture::WholeAt(own);
-    case Placement::Centred: {
-        // Only the middle part that the screen holds is ever seen.
-        const int width = std::min(own.width, box.width);
-        const int height = std::min(own.height, box.height);
-        return {own, {(own.width - width) / 2, (own.height - height) / 2, width, height}};
-    }
-    case Placement::Stretched:
-    case Placement::Fit:
-    case Placement::Fill:
-    case Placement::Span: break;
-    }
-    // Scaled by the desktop: as large as it covers the screen, its
-    // proportions kept, so that whichever way the desktop scales it the
-    // screen shows as many of its pixels as from the picture itself.
-    const double scale = std::max(static_cast<double>(box.width) / own.width, static_cast<double>(box.height) / own.height);
-    if (scale >= 1) return picture::WholeAt(own);
-    const auto side = [scale](int length) { return std::max(1, static_cast<int>(std::lround(length * scale))); };
-    return picture::WholeAt({side(own.width), side(own.height)});
 }
 
 std::optional<Size> ScreenOf(const std::vector<Box>& monitors, Placement placement)
@@ -138,7 +90,7 @@ Picture ForDesktop(Desktop desktop, const Picture& picture, Placement placement,
         picture.shown);
     if (reading.verdict != picture::Verdict::Picture)
         throw std::runtime_error(picture.path + ": the picture could not be read again to be converted");
-    const std::filesystem::path written = NextName(folder);
+    const std::filesystem::path written = NextWrittenName(folder);
     WriteBitmapFile(reading.pixels, written);
     return {written.string(), picture::BitmapsOnly, Kind::Bitmap, false};
 }

@@ -20,12 +20,6 @@ namespace wallturn::platform::desktop {
 // what each desktop's own decoder does.
 bool ShowsAsRead(Desktop desktop, picture::Kind kind, bool turned);
 
-// The size the written bitmap is read at, for a picture of `own` size shown
-// with `placement` on a screen of `screen` (the largest monitor, or for Span
-// all monitors' bounding box; nothing when unknown): as large as the
-// desktop shows it, never larger than the picture itself.
-picture::Request WrittenRequest(picture::Size own, Placement placement, std::optional<picture::Size> screen);
-
 // The screen of `monitors` for `placement`: the largest monitor, or for
 // Span their bounding box; nothing without monitors.
 std::optional<picture::Size> ScreenOf(const std::vector<Box>& monitors, Placement placement);
