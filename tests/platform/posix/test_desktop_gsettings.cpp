@@ -300,6 +300,28 @@ TEST_F(DconfTest, HandsOverTheFileWhereGnomeReadsItAsThePreviewDoes)
     EXPECT_EQ(errors.Text(), "");
 }
 
+// The bitmap is as large as the X server's screen shows it (64 x 48 here),
+// not the picture's 640 x 480.
+TEST_F(DconfTest, WritesTheBitmapAtTheScreensSize)
+{
+    StartBus();
+    if (IsSkipped()) return;
+    setter->SetShownKinds(picture::AllKinds);
+    const std::string large = (temp.Path() / "pictures" / "large.webp").string();
+    std::filesystem::create_directories(temp.Path() / "pictures");
+    RunForOutput({"/usr/bin/python3", "-c",
+                  "import sys\nfrom PIL import Image\n"
+                  "Image.radial_gradient('L').resize((640, 480)).convert('RGB').save(sys.argv[1], lossless=True)",
+                  large});
+    ASSERT_TRUE(std::filesystem::exists(large)) << "Pillow (python3-pil) could not write the WebP";
+    Apply(large, platform::Placement::Fill);
+    const std::string uri = Get("picture-uri");
+    ASSERT_TRUE(uri.starts_with("'file://" + (temp.Path() / "cache" / "wallturn").string() + "/")) << uri;
+    const picture::Reading written = picture::Read(uri.substr(8, uri.size() - 9), "/", nullptr, picture::BitmapsOnly);
+    EXPECT_EQ(written.verdict, picture::Verdict::Picture);
+    EXPECT_EQ(written.size, (picture::Size{64, 48}));
+}
+
 // A bitmap that cannot be written (a file where its folder goes) is told
 // in one line, and the desktop, GNOME's or the root window, stays as it was.
 TEST_F(DconfTest, ABitmapThatCannotBeWrittenLeavesTheDesktopAsItWas)
