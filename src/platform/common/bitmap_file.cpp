@@ -84,25 +84,6 @@ picture::Request WrittenRequest(picture::Size own, Placement placement, std::opt
     return picture::WholeAt({side(own.width), side(own.height)});
 }
 
-std::filesystem::path NextWrittenName(const std::filesystem::path& folder)
-{
-    const std::filesystem::path first = folder / "wallpaper-1.bmp";
-    const std::filesystem::path second = folder / "wallpaper-2.bmp";
-    // A file's time is coarse (changes made in one clock tick share it), so
-    // the name given last is remembered; the times decide only the first
-    // change a process makes: a missing name, else the older.
-    static std::mutex mutex;
-    static std::filesystem::path last;
-    const std::lock_guard lock(mutex);
-    if (last == first || last == second) return last = last == first ? second : first;
-    std::error_code error;
-    const auto firstTime = std::filesystem::last_write_time(first, error);
-    if (error) return last = first;
-    const auto secondTime = std::filesystem::last_write_time(second, error);
-    if (error) return last = second;
-    return last = secondTime < firstTime ? second : first;
-}
-
 void WriteBitmapFile(const picture::Pixels& pixels, const std::filesystem::path& path)
 {
     const auto fail = [&](const std::string& why) {
@@ -145,6 +126,31 @@ void WriteBitmapFile(const picture::Pixels& pixels, const std::filesystem::path&
     }
     std::filesystem::remove(scratch, error);
     fail(failure);
+}
+
+std::filesystem::path WriteTakingTurns(const picture::Pixels& pixels, const std::filesystem::path& folder)
+{
+    const std::filesystem::path first = folder / "wallpaper-1.bmp";
+    const std::filesystem::path second = folder / "wallpaper-2.bmp";
+    // A file's time is coarse (changes made in one clock tick share it), so
+    // the name written last is remembered; the times decide only the first
+    // change a process makes: a missing name, else the older.
+    static std::mutex mutex;
+    static std::filesystem::path last;
+    const std::lock_guard lock(mutex);
+    std::filesystem::path next;
+    if (last == first || last == second) {
+        next = last == first ? second : first;
+    } else {
+        std::error_code error;
+        const auto firstTime = std::filesystem::last_write_time(first, error);
+        const bool hasFirst = !error;
+        const auto secondTime = std::filesystem::last_write_time(second, error);
+        const bool hasSecond = !error;
+        next = !hasFirst ? first : !hasSecond ? second : secondTime < firstTime ? second : first;
+    }
+    WriteBitmapFile(pixels, next);
+    return last = next;
 }
 
 } // namespace wallturn::platform

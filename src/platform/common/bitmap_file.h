@@ -18,10 +18,12 @@ namespace wallturn::platform {
 // shows it, never larger than the picture itself.
 picture::Request WrittenRequest(picture::Size own, Placement placement, std::optional<picture::Size> screen);
 
-// Of the two names that take turns in `folder`, the one not written last: a
-// desktop that keeps what it loaded by name then sees a new name at each
-// change, and the folder holds two bitmaps at most.
-std::filesystem::path NextWrittenName(const std::filesystem::path& folder);
+// WriteBitmapFile under the one of two names in `folder` that was not
+// written last, which it gives back: a desktop that keeps what it loaded by
+// name then sees a new name at each change, and the folder holds two
+// bitmaps at most. A write that fails leaves both as they were, and the
+// next write goes to the same name again, never over the one shown.
+std::filesystem::path WriteTakingTurns(const picture::Pixels& pixels, const std::filesystem::path& folder);
 
 // Writes `pixels` (at least 1 x 1) to a scratch file beside `path`, then
 // renames it over `path` in one step, so that a reader finds either the old

@@ -103,8 +103,7 @@ private:
                     return std::optional(WrittenRequest(own, placement, ScreenSize(placement)));
                 }, shown);
             if (reading.verdict != picture::Verdict::Picture) return WallpaperOutcome::Failed;
-            const std::filesystem::path written = NextWrittenName(folder);
-            WriteBitmapFile(reading.pixels, written);
+            const std::filesystem::path written = WriteTakingTurns(reading.pixels, folder);
             std::wstring block = written.wstring();
             SystemParametersInfoW(SPI_SETDESKWALLPAPER, 0, block.data(), SPIF_SENDCHANGE);
             return WallpaperOutcome::Shown;

@@ -143,26 +143,36 @@ TEST(BitmapFile, RefusesPixelsThatAreNotThere)
 }
 
 // Each change gets the name the one before did not, however quickly they
-// come (a file's time is coarse); a folder where both are there already
-// goes on from the older.
+// come (a file's time is coarse); a write that fails leaves the name shown
+// alone, and the next goes where it would have; a folder where both are
+// there already goes on from the older.
 TEST(BitmapFile, TwoNamesTakeTurns)
 {
     TempDir temp;
-    TempDir other;
     std::vector<std::string> names;
-    for (int i = 0; i < 4; ++i) {
-        const std::filesystem::path name = platform::NextWrittenName(temp.Path());
-        platform::WriteBitmapFile(Pattern(2, 2), name);
-        names.push_back(name.filename().string());
-    }
-    EXPECT_EQ(names, (std::vector<std::string>{"wallpaper-1.bmp", "wallpaper-2.bmp", "wallpaper-1.bmp", "wallpaper-2.bmp"}));
+    const auto write = [&] { names.push_back(platform::WriteTakingTurns(Pattern(2, 2), temp.Path()).filename().string()); };
+    write();
+    write();
+    write();
+    // The scratch name taken: the next write fails.
+    std::filesystem::create_directory(temp.Path() / "wallpaper-2.bmp.part");
+    const std::string shown = temp.Read("wallpaper-1.bmp");
+    EXPECT_THROW(platform::WriteTakingTurns(Pattern(3, 3), temp.Path()), std::runtime_error);
+    EXPECT_EQ(temp.Read("wallpaper-1.bmp"), shown);
+    std::filesystem::remove(temp.Path() / "wallpaper-2.bmp.part");
+    write();
+    write();
+    EXPECT_EQ(names, (std::vector<std::string>{"wallpaper-1.bmp", "wallpaper-2.bmp", "wallpaper-1.bmp", "wallpaper-2.bmp",
+                                               "wallpaper-1.bmp"}));
     EXPECT_EQ(Entries(temp.Path()), (std::vector<std::string>{"wallpaper-1.bmp", "wallpaper-2.bmp"}));
 
+    // Another folder (another start of the program): the times decide.
+    TempDir other;
     platform::WriteBitmapFile(Pattern(2, 2), other.Path() / "wallpaper-2.bmp");
     std::filesystem::last_write_time(other.Path() / "wallpaper-2.bmp",
                                      std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
     platform::WriteBitmapFile(Pattern(2, 2), other.Path() / "wallpaper-1.bmp");
-    EXPECT_EQ(platform::NextWrittenName(other.Path()), other.Path() / "wallpaper-2.bmp");
+    EXPECT_EQ(platform::WriteTakingTurns(Pattern(2, 2), other.Path()), other.Path() / "wallpaper-2.bmp");
 }
 
 TEST(BitmapFile, IsWrittenAtTheSizeTheScreenShows)

@@ -90,8 +90,7 @@ Picture ForDesktop(Desktop desktop, const Picture& picture, Placement placement,
         picture.shown);
     if (reading.verdict != picture::Verdict::Picture)
         throw std::runtime_error(picture.path + ": the picture could not be read again to be converted");
-    const std::filesystem::path written = NextWrittenName(folder);
-    WriteBitmapFile(reading.pixels, written);
+    const std::filesystem::path written = WriteTakingTurns(reading.pixels, folder);
     return {written.string(), picture::BitmapsOnly, Kind::Bitmap, false};
 }
 
