@@ -75,6 +75,7 @@ test_packages=(
   locales                      # the locale sources, for the locales below
   libfaketime                  # bench/startup_large.py speeds up the program's clock to time its tick
   python3-pil                  # Pillow: a writer and reference decoder of the picture corpus
+  gir1.2-gdkpixbuf-2.0         # GdkPixbuf, the desktops' own decoder, reads the bitmaps written for them
 )
 # Locales the tests sort and read numbers in, generated when missing.
 test_locales=(en_US.UTF-8 de_DE.UTF-8)

@@ -125,13 +125,13 @@ Kind KindOfContent(ByteSource& file)
     return Kind::Bitmap;
 }
 
-// Opens the file with the decoder its content asks for, when that kind is
-// shown. Anything else is judged as a bitmap where bitmaps are shown, so
-// that what is no picture is refused for the same reasons as before.
-detail::OpenedFormat OpenFormat(ByteSource& file, Kinds shown, std::string& problem)
+// Opens the file with the decoder of `kind`: its content's, when that kind
+// is shown. Anything else comes as Bitmap and is judged as a bitmap where
+// bitmaps are shown, so that what is no picture is refused for the same
+// reasons as before.
+detail::OpenedFormat OpenFormat(ByteSource& file, Kind kind, Kinds shown, std::string& problem)
 {
-    const Kind kind = KindOfContent(file);
-    if (kind != Kind::Bitmap && shown.Has(kind)) return detail::OpenKind(kind, file, problem);
+    if (kind != Kind::Bitmap) return detail::OpenKind(kind, file, problem);
     if (shown.Has(Kind::Bitmap)) return detail::OpenBitmap(file);
     return {nullptr, Verdict::NotAPicture};
 }
@@ -140,10 +140,14 @@ detail::OpenedFormat OpenFormat(ByteSource& file, Kinds shown, std::string& prob
 Verdict Judge(ByteSource& file, Kinds shown, Reading& reading, std::unique_ptr<detail::FormatDecoder>& decoder)
 {
     if (file.Size() == 0) return Verdict::Empty;
-    detail::OpenedFormat format = OpenFormat(file, shown, reading.problem);
+    const Kind content = KindOfContent(file);
+    const Kind kind = shown.Has(content) ? content : Kind::Bitmap;
+    detail::OpenedFormat format = OpenFormat(file, kind, shown, reading.problem);
     if (!format.decoder) return format.refusal;
     decoder = std::move(format.decoder);
     reading.size = {decoder->Width(), decoder->Height()};
+    reading.kind = kind;
+    reading.turned = decoder->Turned();
     return Verdict::Picture;
 }
 

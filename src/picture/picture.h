@@ -113,6 +113,10 @@ struct Reading {
     std::string extension; // lower case, for UnknownExtension
     Size size;             // the picture's own, for Picture
     Pixels pixels;         // as requested, for Picture
+    Kind kind = Kind::Bitmap; // what its content is, for Picture
+    // Its EXIF orientation turns what the file stores (the reader shows it
+    // upright), for Picture.
+    bool turned = false;
     // Why the reader could not judge the file at all, for NotAPicture: what
     // it needs for the file's kind could not be had (its decoders' module).
     std::string problem;

@@ -193,7 +193,7 @@ class DesktopModuleTest(unittest.TestCase):
             ("a file that is no shared object", not_elf, re.escape("wallturn: desktop module: %s cannot be loaded: %s: " % (beside, beside))
              + "[^\n]*ELF header; the wallpaper was not changed"),
             ("another shared object", shared_library_of(ARGS.wallturn, "libxcb.so"),
-             re.escape("wallturn: desktop module: %s lacks wallturn_desktop_module_show_2 (a module of another "
+             re.escape("wallturn: desktop module: %s lacks wallturn_desktop_module_show_3 (a module of another "
                        "build of Wallturn); the wallpaper was not changed" % beside)),
         ]
         for what, content, line in cases:

@@ -174,7 +174,7 @@ TEST_F(PictureModuleTest, WithoutAUsableModuleEachKindIsRefusedWithTheReasonAndB
     for (const Case& entry :
          {Case{"missing", "", "wallturn-pictures.so is not installed (looked for "},
           Case{"not a shared object", notAModule.string(), "wallturn-pictures.so cannot be loaded: "},
-          Case{"another library", otherLibrary, "wallturn-pictures.so lacks wallturn_picture_module_open_1"}}) {
+          Case{"another library", otherLibrary, "wallturn-pictures.so lacks wallturn_picture_module_open_2"}}) {
         SCOPED_TRACE(entry.name);
         const fs::path program = Program("alone/test");
         if (!entry.module.empty()) Module("alone/wallturn-pictures.so", entry.module);

@@ -154,6 +154,7 @@ public:
 
     int Width() const override { return Shown(stored_, orientation_).width; }
     int Height() const override { return Shown(stored_, orientation_).height; }
+    bool Turned() const override { return orientation_ != Orientation::Upright; }
     bool TopDown() const override { return true; }
 
     RowPlan Plan(const Request& request) override

@@ -86,6 +86,9 @@ public:
     // apart in the file, not one stream), and Decode changes nothing of the
     // decoder's.
     virtual bool RowsReadApart() const { return false; }
+    // Whether the file records an orientation other than upright: a
+    // program that reads it without applying that shows it turned.
+    virtual bool Turned() const { return false; }
 };
 
 } // namespace wallturn::picture::detail

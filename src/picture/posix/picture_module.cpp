@@ -48,12 +48,12 @@ private:
 
 } // namespace
 
-extern "C" __attribute__((visibility("default"))) bool wallturn_picture_module_open_1(Kind kind, ByteSource& file,
+extern "C" __attribute__((visibility("default"))) bool wallturn_picture_module_open_2(Kind kind, ByteSource& file,
                                                                                       OpenedFormat& opened,
                                                                                       std::string& error)
 {
     // The entry's type, checked against what the program calls it as.
-    [[maybe_unused]] const PictureModuleEntry self = &wallturn_picture_module_open_1;
+    [[maybe_unused]] const PictureModuleEntry self = &wallturn_picture_module_open_2;
     try {
         std::string problem;
         opened = OpenKind(kind, file, problem);

@@ -10,7 +10,7 @@
 namespace wallturn::picture::detail {
 
 inline constexpr char PictureModuleFile[] = "wallturn-pictures.so";
-inline constexpr char PictureModuleEntryName[] = "wallturn_picture_module_open_1";
+inline constexpr char PictureModuleEntryName[] = "wallturn_picture_module_open_2";
 
 // No exception leaves the module: false, with its text in `error`, where
 // opening the file threw. The decoder it gives catches what its own calls

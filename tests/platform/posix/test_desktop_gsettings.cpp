@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "platform/posix/desktop_fixture.h"
+#include "support/picture_kind_files.h"
 
 // After the fixture (Qt, GoogleTest): Xlib's macros clash with both.
 #include <X11/Xatom.h>
@@ -337,6 +338,101 @@ INSTANTIATE_TEST_SUITE_P(Schemas, DconfPlacementTest,
                                  if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
                              return name;
                          });
+
+std::vector<std::uint32_t> ReadWhole(const std::string& path, picture::Kinds kinds)
+{
+    return picture::Read(path, "/", [](picture::Size own) { return std::optional(picture::WholeAt(own)); }, kinds)
+        .pixels.argb;
+}
+
+// What GNOME reads itself (GdkPixbuf: bitmaps, JPEG and PNG, no WebP, no
+// EXIF turn applied by the library) gets the file itself; anything else a
+// bitmap the program wrote from its own decode, in its cache folder, under
+// a name other than the one before.
+TEST_F(DconfTest, HandsOverTheFileWhereGnomeReadsItAsThePreviewDoes)
+{
+    StartBus();
+    if (IsSkipped()) return;
+    setter->SetShownKinds(picture::AllKinds);
+    const std::filesystem::path cache = temp.Path() / "cache" / "wallturn";
+    struct Row {
+        const char* name;
+        std::string_view bytes; // empty: a bitmap
+        bool converted;
+    };
+    StandardErrorCapture errors;
+    std::string lastConverted;
+    for (const Row& row : {Row{"sea.bmp", {}, false}, Row{"upright.jpg", kind_files::JpegUpright, false},
+                           Row{"turned.jpg", kind_files::JpegTurned, true},
+                           Row{"upright.png", kind_files::PngUpright, false},
+                           Row{"turned.png", kind_files::PngTurned, true},
+                           Row{"lossless.webp", kind_files::WebPLossless, true}}) {
+        SCOPED_TRACE(row.name);
+        const std::string path =
+            row.bytes.empty() ? Picture(row.name) : temp.Write(std::string("pictures/") + row.name, std::string(row.bytes)).string();
+        Apply(path, platform::Placement::Fill);
+        const std::string uri = Get("picture-uri");
+        if (!row.converted) {
+            EXPECT_EQ(uri, "'" + PictureFolderUri() + "/" + row.name + "'");
+            continue;
+        }
+        ASSERT_TRUE(uri.starts_with("'file://" + cache.string() + "/wallpaper-")) << uri;
+        EXPECT_NE(uri, lastConverted);
+        lastConverted = uri;
+        const std::string written = uri.substr(8, uri.size() - 9);
+        // The screen (64 x 48) is larger than the picture: its own size.
+        const std::vector<std::uint32_t> decoded = ReadWhole(path, picture::AllKinds);
+        ASSERT_FALSE(decoded.empty());
+        EXPECT_EQ(ReadWhole(written, picture::BitmapsOnly), decoded);
+        // Two names take turns: the folder never holds more.
+        EXPECT_LE(std::distance(std::filesystem::directory_iterator(cache), {}), 2);
+    }
+    EXPECT_EQ(errors.Text(), "");
+}
+
+// The bitmap is as large as the X server's screen shows it (64 x 48 here),
+// not the picture's 640 x 480.
+TEST_F(DconfTest, WritesTheBitmapAtTheScreensSize)
+{
+    StartBus();
+    if (IsSkipped()) return;
+    setter->SetShownKinds(picture::AllKinds);
+    const std::string large = (temp.Path() / "pictures" / "large.webp").string();
+    std::filesystem::create_directories(temp.Path() / "pictures");
+    RunForOutput({"/usr/bin/python3", "-c",
+                  "import sys\nfrom PIL import Image\n"
+                  "Image.radial_gradient('L').resize((640, 480)).convert('RGB').save(sys.argv[1], lossless=True)",
+                  large});
+    ASSERT_TRUE(std::filesystem::exists(large)) << "Pillow (python3-pil) could not write the WebP";
+    Apply(large, platform::Placement::Fill);
+    const std::string uri = Get("picture-uri");
+    ASSERT_TRUE(uri.starts_with("'file://" + (temp.Path() / "cache" / "wallturn").string() + "/")) << uri;
+    const picture::Reading written = picture::Read(uri.substr(8, uri.size() - 9), "/", nullptr, picture::BitmapsOnly);
+    EXPECT_EQ(written.verdict, picture::Verdict::Picture);
+    EXPECT_EQ(written.size, (picture::Size{64, 48}));
+}
+
+// A bitmap that cannot be written (a file where its folder goes) is told
+// in one line, and the desktop, GNOME's or the root window, stays as it was.
+TEST_F(DconfTest, ABitmapThatCannotBeWrittenLeavesTheDesktopAsItWas)
+{
+    temp.Write("cache/wallturn", "a file where the folder goes");
+    StartBus();
+    if (IsSkipped()) return;
+    setter->SetShownKinds(picture::AllKinds);
+    Apply(Picture("sea.bmp"), true);
+    const std::string uri = Get("picture-uri");
+
+    StandardErrorCapture errors;
+    Apply(temp.Write("pictures/lossless.webp", std::string(kind_files::WebPLossless)).string(), platform::Placement::Fill);
+    const std::string told = errors.Text();
+    EXPECT_TRUE(told.starts_with("wallturn: the wallpaper was not changed: " + (temp.Path() / "cache/wallturn").string()
+                                 + ": the folder cannot be made ("))
+        << told;
+    EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), 1) << told;
+    EXPECT_EQ(Get("picture-uri"), uri);
+    EXPECT_FALSE(RootHasAPicture());
+}
 
 } // namespace
 } // namespace wallturn::test

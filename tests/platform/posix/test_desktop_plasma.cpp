@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/posix/desktop_fixture.h"
+#include "support/picture_kind_files.h"
 
 namespace wallturn::test {
 namespace {
@@ -112,6 +113,36 @@ INSTANTIATE_TEST_SUITE_P(Names, PlasmaNameTest,
                                          NameRow{"b'; throw 1; '.bmp", "b%27%3B%20throw%201%3B%20%27.bmp"},
                                          NameRow{"c\\\"; x=1; --.bmp", "c%5C%22%3B%20x%3D1%3B%20--.bmp"},
                                          NameRow{"caf\xC3\xA9 \xE2\x80\xA8 50%.bmp", "caf%C3%A9%20%E2%80%A8%2050%25.bmp"}));
+
+// Qt reads bitmaps, PNG and JPEG, and the shell asks it to turn a JPEG as
+// its EXIF orientation says; it has no WebP, nor a PNG's turn. Those two are
+// handed as the bitmap written from the reader's decode, in the program's
+// cache folder; the rest as themselves.
+TEST_F(PlasmaTest, NamesTheFileQtReadsAsThePreviewShows)
+{
+    setter->SetShownKinds(picture::AllKinds);
+    const std::string cache = "file://" + (temp.Path() / "cache" / "wallturn").string() + "/wallpaper-";
+    const auto write = [&](const char* name, std::string_view bytes) {
+        return temp.Write(std::string("pictures/") + name, std::string(bytes)).string();
+    };
+    struct Row {
+        std::string path;
+        std::string handed; // the start of the file URI the script names
+    };
+    const std::vector<Row> rows{{Picture("sea.bmp"), FolderUri() + "/sea.bmp\""},
+                                {write("upright.jpg", kind_files::JpegUpright), FolderUri() + "/upright.jpg\""},
+                                {write("turned.jpg", kind_files::JpegTurned), FolderUri() + "/turned.jpg\""},
+                                {write("upright.png", kind_files::PngUpright), FolderUri() + "/upright.png\""},
+                                {write("turned.png", kind_files::PngTurned), cache},
+                                {write("lossless.webp", kind_files::WebPLossless), cache}};
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(rows[i].path);
+        Apply(rows[i].path, platform::Placement::Fill);
+        const std::vector<std::string> scripts = Scripts();
+        ASSERT_EQ(scripts.size(), i + 1);
+        EXPECT_NE(scripts.back().find("\"" + rows[i].handed), std::string::npos) << scripts.back();
+    }
+}
 
 TEST_F(PlasmaTest, CentresAnUntiledPicture)
 {

@@ -15,6 +15,7 @@
 #include "platform/posix/desktop_fixture.h"
 #include "platform/posix/desktop/picture_file.h"
 #include "support/bitmap_files.h"
+#include "support/picture_kind_files.h"
 #include "support/sparse_bitmap.h"
 
 namespace wallturn::test {
@@ -88,6 +89,56 @@ TEST_F(SwayTest, CentresAnUntiledPicture)
     const std::string path = Picture("sea.bmp");
     Apply(path, false);
     EXPECT_EQ(OnlyBackground(), Shown(path, "center"));
+}
+
+// sway's background program reads through GdkPixbuf, which has no WebP
+// and shows a photo as stored: those are handed as the bitmap written from
+// the reader's decode, a large one at the size of sway's output (its
+// headless one is 1280 x 720); a PNG or a JPEG stored upright as itself.
+TEST_F(SwayTest, HandsTheBackgroundProgramWhatItReadsAsThePreviewShows)
+{
+    setter->SetShownKinds(picture::AllKinds);
+    const std::string large = (temp.Path() / "pictures" / "large.webp").string();
+    std::filesystem::create_directories(temp.Path() / "pictures");
+    RunForOutput({"/usr/bin/python3", "-c",
+                  "import sys\nfrom PIL import Image\n"
+                  "Image.radial_gradient('L').resize((2560, 1440)).convert('RGB').save(sys.argv[1], lossless=True)",
+                  large});
+    ASSERT_TRUE(std::filesystem::exists(large)) << "Pillow (python3-pil) could not write the WebP";
+    const std::filesystem::path cache = temp.Path() / "cache" / "wallturn";
+    // sway, running as another user, reads what is written there.
+    std::filesystem::create_directories(cache.parent_path());
+    std::filesystem::permissions(cache.parent_path(), std::filesystem::perms::others_read | std::filesystem::perms::others_exec,
+                                 std::filesystem::perm_options::add);
+    struct Row {
+        std::string path;
+        bool converted;
+        picture::Size written; // of a converted one
+    };
+    const auto write = [&](const char* name, std::string_view bytes) {
+        return temp.Write(std::string("pictures/") + name, std::string(bytes)).string();
+    };
+    const std::vector<Row> rows{{write("upright.png", kind_files::PngUpright), false, {}},
+                                {write("upright.jpg", kind_files::JpegUpright), false, {}},
+                                {write("turned.jpg", kind_files::JpegTurned), true, {8, 12}},
+                                {write("lossless.webp", kind_files::WebPLossless), true, {12, 8}},
+                                {large, true, {1280, 720}}};
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(rows[i].path);
+        Apply(rows[i].path, platform::Placement::Fill);
+        const std::vector<Arguments> shown = sway_->AwaitBackgrounds(i + 1);
+        ASSERT_EQ(shown.size(), i + 1);
+        ASSERT_EQ(shown.back().size(), 6u);
+        const std::string handed = shown.back()[3];
+        if (!rows[i].converted) {
+            EXPECT_EQ(handed, rows[i].path);
+            continue;
+        }
+        EXPECT_EQ(std::filesystem::path(handed).parent_path(), cache);
+        const picture::Reading written = picture::Read(handed, "/", nullptr, picture::BitmapsOnly);
+        EXPECT_EQ(written.verdict, picture::Verdict::Picture);
+        EXPECT_EQ(written.size, rows[i].written);
+    }
 }
 
 TEST_F(SwayTest, TakesARelativePathFromTheCurrentDirectory)

@@ -8,6 +8,7 @@
 
 // After the fixture (Qt, GoogleTest): Xlib's macros clash with both.
 #include "platform/posix/desktop_fixture.h"
+#include "support/picture_kind_files.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
@@ -111,6 +112,33 @@ TEST_F(XfceTest, EachPlacementIsTheDesktopsOwnImageStyle)
             EXPECT_EQ(Get(workspace + "/image-style"), row.imageStyle) << workspace;
     }
     EXPECT_EQ(errors.Text(), "");
+}
+
+// xfdesktop reads through GdkPixbuf: no WebP, and a photo as it is
+// stored. Those are handed as the bitmap written from the reader's decode,
+// in the program's cache folder; a bitmap, a PNG or a JPEG stored upright as
+// itself.
+TEST_F(XfceTest, NamesTheFileXfdesktopReadsAsThePreviewShows)
+{
+    setter->SetShownKinds(picture::AllKinds);
+    const std::filesystem::path cache = temp.Path() / "cache" / "wallturn";
+    const auto write = [&](const char* name, std::string_view bytes) {
+        return temp.Write(std::string("pictures/") + name, std::string(bytes)).string();
+    };
+    for (const auto& [path, converted] : std::vector<std::pair<std::string, bool>>{
+             {Picture("sea.bmp"), false},
+             {write("upright.png", kind_files::PngUpright), false},
+             {write("upright.jpg", kind_files::JpegUpright), false},
+             {write("turned.jpg", kind_files::JpegTurned), true},
+             {write("lossless.webp", kind_files::WebPLossless), true}}) {
+        SCOPED_TRACE(path);
+        Apply(path, platform::Placement::Fill);
+        const std::string named = Get("/backdrop/screen0/monitor0/workspace0/last-image");
+        if (converted)
+            EXPECT_EQ(std::filesystem::path(named).parent_path(), cache);
+        else
+            EXPECT_EQ(named, path);
+    }
 }
 
 TEST_F(XfceTest, FirstStartWithoutADisplayUsesTheFirstMonitor)

@@ -15,9 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "picture/picture.h"
 #include "platform/platform.h"
 #include "platform/win32/win32_test_support.h"
 #include "support/bitmap_files.h"
+#include "support/picture_kind_files.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -103,6 +105,53 @@ TEST_F(Win32WallpaperTest, LeavesTheDesktopAloneForWhatIsNoPicture)
         Apply(path);
         EXPECT_EQ(SystemWallpaper(), shown);
     }
+}
+
+std::vector<std::uint32_t> ReadWhole(const std::string& path)
+{
+    return wallturn::picture::Read(path, wallturn::platform::PathDelimiters(),
+                                   [](wallturn::picture::Size own) { return std::optional(wallturn::picture::WholeAt(own)); },
+                                   wallturn::picture::AllKinds)
+        .pixels.argb;
+}
+
+// The system reads bitmaps and JPEG files itself and is handed them; a PNG,
+// a WebP or a photo its EXIF orientation turns reaches it as a bitmap the
+// program wrote from the reader's decode, in a folder of its own.
+TEST_F(Win32WallpaperTest, HandsTheSystemABitmapOfWhatItDoesNotReadAsThePreview)
+{
+    setter->SetShownKinds(wallturn::picture::AllKinds);
+    char localAppData[MAX_PATH] = {};
+    ASSERT_GT(GetEnvironmentVariableA("LOCALAPPDATA", localAppData, sizeof localAppData), 0u);
+    const std::filesystem::path folder = std::filesystem::path(localAppData) / "Wallturn";
+    namespace files = wallturn::test::kind_files;
+    struct Row {
+        const char* name;
+        std::string bytes;
+        bool converted;
+    };
+    std::string lastWritten;
+    for (const Row& row : {Row{"sea.bmp", wallturn::test::MakeBitmap(), false},
+                           Row{"upright.jpg", std::string(files::JpegUpright), false},
+                           Row{"turned.jpg", std::string(files::JpegTurned), true},
+                           Row{"upright.png", std::string(files::PngUpright), true},
+                           Row{"lossless.webp", std::string(files::WebPLossless), true}}) {
+        SCOPED_TRACE(row.name);
+        const std::string path = Bitmap(row.name, row.bytes);
+        Apply(path);
+        const std::string shown = SystemWallpaper();
+        if (!row.converted) {
+            EXPECT_EQ(shown, path);
+            continue;
+        }
+        EXPECT_EQ(std::filesystem::path(shown).parent_path(), folder);
+        EXPECT_NE(shown, lastWritten) << "the same name again: the system would keep the picture it has";
+        lastWritten = shown;
+        const std::vector<std::uint32_t> decoded = ReadWhole(path);
+        ASSERT_FALSE(decoded.empty());
+        EXPECT_EQ(ReadWhole(shown), decoded);
+    }
+    EXPECT_LE(std::distance(std::filesystem::directory_iterator(folder), {}), 2);
 }
 
 TEST_F(Win32WallpaperTest, DoesNotWriteTheUserProfile)

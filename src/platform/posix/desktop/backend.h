@@ -2,7 +2,9 @@
 // One way of changing the wallpaper of one kind of desktop.
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "platform/common/wallpaper_layout.h"
 #include "platform/posix/desktop/change_budget.h"
 #include "platform/posix/desktop/session.h"
 #include "platform/wallpaper_setter.h"
@@ -16,6 +18,8 @@ using platform::Placement;
 struct Picture {
     std::string path;     // absolute
     picture::Kinds shown; // the kinds it was read as, and is read as again
+    picture::Kind kind = picture::Kind::Bitmap; // what its content is
+    bool turned = false; // its EXIF orientation turns what the file stores
 };
 
 class Backend {
@@ -44,5 +48,7 @@ std::unique_ptr<Backend> CreatePlasmaBackend(const ChangeContext& context);
 std::unique_ptr<Backend> CreateX11RootBackend();
 // A socket alone: in the program itself.
 std::unique_ptr<Backend> CreateSwayBackend(const ChangeContext& context);
+// The outputs sway shows, where they lie; throws DesktopError.
+std::vector<Box> SwayOutputs(const ChangeContext& context);
 
 } // namespace wallturn::platform::desktop

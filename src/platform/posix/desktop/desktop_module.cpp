@@ -9,11 +9,11 @@
 
 using namespace wallturn::platform::desktop;
 
-extern "C" __attribute__((visibility("default"))) ModuleOutcome wallturn_desktop_module_show_2(
+extern "C" __attribute__((visibility("default"))) ModuleOutcome wallturn_desktop_module_show_3(
     Desktop desktop, const ChangeContext& context, const Picture& picture, Placement placement, std::string& error)
 {
     // The entry's type, checked against what the program calls it as.
-    [[maybe_unused]] const DesktopModuleEntry self = &wallturn_desktop_module_show_2;
+    [[maybe_unused]] const DesktopModuleEntry self = &wallturn_desktop_module_show_3;
     try {
         ShowInProcess(desktop, context, picture, placement);
         return ModuleOutcome::Shown;

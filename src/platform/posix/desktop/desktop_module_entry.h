@@ -10,7 +10,7 @@
 namespace wallturn::platform::desktop {
 
 inline constexpr char DesktopModuleFile[] = "wallturn-desktops.so";
-inline constexpr char DesktopModuleEntryName[] = "wallturn_desktop_module_show_2";
+inline constexpr char DesktopModuleEntryName[] = "wallturn_desktop_module_show_3";
 
 enum class ModuleOutcome : int {
     Shown,

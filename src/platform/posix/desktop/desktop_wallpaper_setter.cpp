@@ -9,6 +9,7 @@
 #include "platform/posix/desktop/backend.h"
 #include "platform/posix/desktop/change_budget.h"
 #include "platform/posix/desktop/desktop_error.h"
+#include "platform/posix/desktop/desktop_picture.h"
 #include "platform/posix/desktop/module_desktops.h"
 #include "platform/posix/desktop/picture_file.h"
 
@@ -31,6 +32,14 @@ std::string Absolute(const std::string& path)
 bool ShowsX11Root(const SessionEnvironment& session)
 {
     return !session.display.empty() && session.waylandDisplay.empty();
+}
+
+// What sway's background program is handed; the outputs are asked only
+// where a bitmap is to be written for them.
+Picture SwayPicture(const Picture& picture, Placement placement, const ChangeContext& context)
+{
+    if (ShowsAsRead(Desktop::Sway, picture.kind, picture.turned)) return picture;
+    return ForDesktop(Desktop::Sway, picture, placement, ScreenOf(SwayOutputs(context), placement), context.session);
 }
 
 } // namespace
@@ -97,10 +106,17 @@ WallpaperOutcome DesktopWallpaperSetter::Make(const Change& change)
         if (ending_) budget.Cancel();
         current_ = &budget;
     }
-    const WallpaperOutcome outcome = Show(change, desktop, *checked.picture, budget);
-    const std::lock_guard lock(mutex_);
-    current_ = nullptr;
-    return outcome;
+    // The budget goes with this call, also when the change throws (a
+    // bitmap for the desktop that cannot be written).
+    struct Forget {
+        DesktopWallpaperSetter& setter;
+        ~Forget()
+        {
+            const std::lock_guard lock(setter.mutex_);
+            setter.current_ = nullptr;
+        }
+    } forget{*this};
+    return Show(change, desktop, *checked.picture, budget);
 }
 
 WallpaperOutcome DesktopWallpaperSetter::Show(const Change& change, Desktop desktop, const Picture& picture,
@@ -109,7 +125,7 @@ WallpaperOutcome DesktopWallpaperSetter::Show(const Change& change, Desktop desk
     const ChangeContext context{change.session, budget};
     try {
         if (desktop == Desktop::Sway)
-            CreateSwayBackend(context)->Show(picture, change.placement);
+            CreateSwayBackend(context)->Show(SwayPicture(picture, change.placement, context), change.placement);
         else
             ShowOnModuleDesktop(desktop, context, picture, change.placement);
         lastReport_.clear();

@@ -56,7 +56,7 @@ CheckedPicture CheckPicture(const std::string& path, picture::Kinds shown)
     if (absolute.back() == '/') return {std::nullopt, absolute + ": names a folder, not a picture file"};
     // Read through without keeping a pixel: the verdict alone is wanted here.
     const picture::Reading reading = picture::Read(absolute, "/", nullptr, shown);
-    if (reading.verdict == picture::Verdict::Picture) return {Picture{absolute, shown}, {}};
+    if (reading.verdict == picture::Verdict::Picture) return {Picture{absolute, shown, reading.kind, reading.turned}, {}};
     return {std::nullopt, absolute + ": " + Refusal(reading, absolute, shown)};
 }
 

@@ -69,7 +69,7 @@ SessionEnvironment ReadSessionEnvironment()
 {
     return {Variable("XDG_CURRENT_DESKTOP"), Variable("DESKTOP_SESSION"), Variable("WAYLAND_DISPLAY"),
             Variable("DISPLAY"),             Variable("SWAYSOCK"),        Variable("DBUS_SESSION_BUS_ADDRESS"),
-            Variable("XDG_RUNTIME_DIR")};
+            Variable("XDG_RUNTIME_DIR"),     Variable("XDG_CACHE_HOME"),  Variable("HOME")};
 }
 
 Desktop ChooseDesktop(const SessionEnvironment& session)

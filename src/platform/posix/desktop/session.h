@@ -25,6 +25,8 @@ struct SessionEnvironment {
     std::string swaySocket;     // SWAYSOCK
     std::string busAddress{};       // DBUS_SESSION_BUS_ADDRESS
     std::string runtimeDirectory{}; // XDG_RUNTIME_DIR
+    std::string cacheHome{};        // XDG_CACHE_HOME
+    std::string home{};             // HOME
 };
 
 SessionEnvironment ReadSessionEnvironment();

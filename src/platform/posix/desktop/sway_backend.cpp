@@ -23,6 +23,7 @@ namespace {
 constexpr char Label[] = "sway (IPC socket SWAYSOCK)";
 constexpr char Magic[] = {'i', '3', '-', 'i', 'p', 'c'};
 constexpr std::uint32_t RunCommand = 0;
+constexpr std::uint32_t GetOutputs = 3;
 constexpr std::size_t HeaderSize = sizeof Magic + 2 * sizeof(std::uint32_t);
 // sway answers a command with a short list of results.
 constexpr std::uint32_t MaxReply = 1u << 20;
@@ -117,6 +118,48 @@ bool Succeeded(const std::string& reply)
     return compact.find("\"success\":true") != std::string::npos && compact.find("\"success\":false") == std::string::npos;
 }
 
+// One message of `type` to the compositor, on a connection of its own, and
+// its answer.
+std::string Ask(const ChangeContext& context, std::uint32_t type, const std::string& payload)
+{
+    if (context.session.swaySocket.empty()) throw DesktopError(Label, "SWAYSOCK is not set");
+    const posix::LocalSocketAddress address(context.session.swaySocket);
+    if (!address.Valid()) throw DesktopError(Label, "cannot use the socket path " + context.session.swaySocket);
+    const posix::Descriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (socket.Get() < 0) throw DesktopError(Label, SystemError("socket", errno));
+    if (::connect(socket.Get(), address.Get(), address.Size()) != 0) {
+        if (errno != EINPROGRESS) throw DesktopError(Label, SystemError(context.session.swaySocket.c_str(), errno));
+        AwaitReady(socket.Get(), POLLOUT, context.budget);
+    }
+
+    SendAll(socket.Get(), Message(type, payload), context.budget);
+    const std::string header = ReceiveExactly(socket.Get(), HeaderSize, context.budget);
+    std::uint32_t length = 0;
+    std::memcpy(&length, header.data() + sizeof Magic, sizeof length);
+    if (header.compare(0, sizeof Magic, Magic, sizeof Magic) != 0 || length > MaxReply)
+        throw DesktopError(Label, "the answer is not sway's IPC");
+    return ReceiveExactly(socket.Get(), length, context.budget);
+}
+
+// The whole number after `"key":` from `from` on, within `reply`.
+std::optional<int> NumberAfter(const std::string& reply, const std::string& key, std::size_t from)
+{
+    std::size_t at = reply.find("\"" + key + "\"", from);
+    if (at == std::string::npos) return std::nullopt;
+    at = reply.find(':', at);
+    if (at == std::string::npos) return std::nullopt;
+    ++at;
+    while (at < reply.size() && reply[at] == ' ') ++at;
+    long value = 0;
+    bool digits = false;
+    const bool negative = at < reply.size() && reply[at] == '-';
+    if (negative) ++at;
+    for (; at < reply.size() && reply[at] >= '0' && reply[at] <= '9' && value < (1L << 24); ++at, digits = true)
+        value = value * 10 + (reply[at] - '0');
+    if (!digits || value >= (1L << 24)) return std::nullopt;
+    return static_cast<int>(negative ? -value : value);
+}
+
 class SwayBackend final : public Backend {
 public:
     explicit SwayBackend(const ChangeContext& context) : context_(context) {}
@@ -126,25 +169,7 @@ public:
         const std::optional<std::string> word = SwayCommandWord(picture.path);
         if (!word) throw DesktopError(Label, "no sway command can carry this file name");
         const std::string command = "output * bg " + *word + " " + BackgroundMode(placement);
-
-        if (context_.session.swaySocket.empty()) throw DesktopError(Label, "SWAYSOCK is not set");
-        const posix::LocalSocketAddress address(context_.session.swaySocket);
-        if (!address.Valid()) throw DesktopError(Label, "cannot use the socket path " + context_.session.swaySocket);
-        const posix::Descriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-        if (socket.Get() < 0) throw DesktopError(Label, SystemError("socket", errno));
-        if (::connect(socket.Get(), address.Get(), address.Size()) != 0) {
-            if (errno != EINPROGRESS)
-                throw DesktopError(Label, SystemError(context_.session.swaySocket.c_str(), errno));
-            AwaitReady(socket.Get(), POLLOUT, context_.budget);
-        }
-
-        SendAll(socket.Get(), Message(RunCommand, command), context_.budget);
-        const std::string header = ReceiveExactly(socket.Get(), HeaderSize, context_.budget);
-        std::uint32_t length = 0;
-        std::memcpy(&length, header.data() + sizeof Magic, sizeof length);
-        if (header.compare(0, sizeof Magic, Magic, sizeof Magic) != 0 || length > MaxReply)
-            throw DesktopError(Label, "the answer is not sway's IPC");
-        const std::string reply = ReceiveExactly(socket.Get(), length, context_.budget);
+        const std::string reply = Ask(context_, RunCommand, command);
         if (!Succeeded(reply)) throw DesktopError(Label, ErrorText(reply));
     }
 
@@ -157,6 +182,24 @@ private:
 std::unique_ptr<Backend> CreateSwayBackend(const ChangeContext& context)
 {
     return std::make_unique<SwayBackend>(context);
+}
+
+std::vector<Box> SwayOutputs(const ChangeContext& context)
+{
+    // Each output's "rect" is where it lies in the layout; one that is off
+    // has an empty one.
+    const std::string reply = Ask(context, GetOutputs, {});
+    std::vector<Box> outputs;
+    for (std::size_t at = reply.find("\"rect\""); at != std::string::npos; at = reply.find("\"rect\"", at + 1)) {
+        const std::size_t end = reply.find('}', at);
+        const auto field = [&](const char* key) {
+            const std::optional<int> value = NumberAfter(reply, key, at);
+            return value && reply.find("\"" + std::string(key) + "\"", at) < end ? value : std::nullopt;
+        };
+        const std::optional<int> x = field("x"), y = field("y"), width = field("width"), height = field("height");
+        if (x && y && width && height && *width > 0 && *height > 0) outputs.push_back({*x, *y, *width, *height});
+    }
+    return outputs;
 }
 
 } // namespace wallturn::platform::desktop
