@@ -32,6 +32,9 @@ void Rotation::Start()
     random_.Seed(services_.clock.MillisecondsSinceMidnightUtc());
     catalogue_.clear();
     ReadDesktopKeys();
+    // Before anything that may fail, and with the picture the keys name,
+    // not the one the settings' folder would make of it.
+    if (!currentFile_.empty()) services_.wallpaper.RestoreDesktopWallpaper(WallpaperPath(), GetPlacement());
     ReadSettings(); // after the desktop keys: their folder is the default
     View().ShowSettings();
     minutesLeft_ = interval_;

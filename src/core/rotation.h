@@ -58,6 +58,8 @@ public:
 
     // Start-up, in its fixed order. A failure in any step leaves by exception
     // and skips the steps after it; the caller hands it to the default error box.
+    // Right after the desktop keys are read, the desktop is asked to put
+    // back the picture they name, where it forgets it (RestoreDesktopWallpaper).
     void Start();
     // The program's end: the catalogue is let go.
     void Finish();

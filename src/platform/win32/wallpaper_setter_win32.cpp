@@ -29,6 +29,8 @@ public:
     {
         queue_.Queue([path, shown = shownKinds_] { return Make(path, shown); });
     }
+    // Windows keeps its wallpaper across a log-on: nothing to do.
+    void RestoreDesktopWallpaper(const std::string&, Placement) override {}
     void SetShownKinds(picture::Kinds kinds) override { shownKinds_ = kinds; }
     void SetListener(Listener listener) override { queue_.SetListener(std::move(listener)); }
     bool WaitUntilIdle(std::chrono::milliseconds timeout) override { return queue_.WaitUntilIdle(timeout); }
