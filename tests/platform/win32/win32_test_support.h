@@ -133,7 +133,7 @@ private:
         const char* name;
         std::optional<std::string> saved;
     };
-    Key keys_[2] = {{"TileWallpaper", {}}, {"wallpaper", {}}};
+    Key keys_[3] = {{"TileWallpaper", {}}, {"WallpaperStyle", {}}, {"wallpaper", {}}};
 };
 
 } // namespace wallturn::test::win32
