@@ -12,15 +12,14 @@ Exits 77 (skipped) when a tool it needs is not installed; under CI=true that
 is a failure (exit code 1).
 """
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
 import time
 import unittest
 
 from bitmap import write_bitmap, write_gradient
 from options_layout import CLIENT_HEIGHT, CLIENT_WIDTH, EXIT_BUTTON, OK_BUTTON
+from program_home import make_program_home
 from x_session import SCREEN_HEIGHT, SCREEN_WIDTH, needs, run_tests, stop, wait_until
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -49,12 +48,8 @@ def near(pixel, colour, tolerance=12):
 
 class StartWallpaperTest(unittest.TestCase):
     def setUp(self):
-        self.work = tempfile.mkdtemp(prefix="wallturn-e2e-start-")
-        self.addCleanup(shutil.rmtree, self.work, ignore_errors=True)
-        self.images = os.path.join(self.work, "pictures")
+        self.work, self.images = make_program_home(self, "wallturn-e2e-start-")
         self.settings = os.path.join(self.work, "config", "wallturn")
-        for folder in (self.images, self.settings, "home", "tmp", "run"):
-            os.makedirs(os.path.join(self.work, folder), mode=0o700, exist_ok=True)
         write_bitmap(os.path.join(self.images, "edged.bmp"), *PICTURE_SIZE, edged_pixel)
         # The first change would come an hour after the start.
         with open(os.path.join(self.settings, "wallturn.ini"), "w", encoding="utf-8") as ini:
