@@ -32,9 +32,12 @@ void Rotation::Start()
     random_.Seed(services_.clock.MillisecondsSinceMidnightUtc());
     catalogue_.clear();
     ReadDesktopKeys();
-    // Before anything that may fail, and with the picture the keys name,
+    // Taken before anything that may fail, and the picture the keys name,
     // not the one the settings' folder would make of it.
-    if (!currentFile_.empty()) services_.wallpaper.RestoreDesktopWallpaper(WallpaperPath(), GetPlacement());
+    if (!currentFile_.empty())
+        View().OnceWindowDrawn([this, path = WallpaperPath(), placement = GetPlacement()] {
+            services_.wallpaper.RestoreDesktopWallpaper(path, placement);
+        });
     ReadSettings(); // after the desktop keys: their folder is the default
     View().ShowSettings();
     minutesLeft_ = interval_;

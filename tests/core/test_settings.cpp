@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -386,6 +387,28 @@ TEST(Start, AMissingImageDirectoryEndsTheSequence)
     EXPECT_EQ(rotation.MinutesLeft(), 15);
     rotation.Tick();
     EXPECT_EQ(rotation.MinutesLeft(), 15) << "the countdown stands still without a catalogue";
+}
+
+// The picture is put back once the window has been drawn, not while it is
+// being built, and also when a later step of start fails.
+TEST(Start, PutsThePictureBackOnceTheWindowIsDrawnWhateverTheOtherStepsCameTo)
+{
+    class HoldingView : public core::RotationView {
+    public:
+        void OnceWindowDrawn(std::function<void()> step) override { held.push_back(std::move(step)); }
+        std::vector<std::function<void()>> held;
+    };
+    Fixture f;
+    test::TempDir root;
+    f.WinIni("[Desktop]\nwallpaper=" + root.WithSlash() + "gone/sea.bmp\nWallpaperStyle=6\n");
+    HoldingView view;
+    core::Rotation rotation{core::RotationServices{f.profiles, f.desktop, f.clock, "/"}, f.list, &view};
+    EXPECT_THROW(rotation.Start(), core::EInOutError);
+    EXPECT_TRUE(f.desktop.restored.empty()) << "nothing before the window is drawn";
+    ASSERT_EQ(view.held.size(), 1u);
+    view.held.front()();
+    EXPECT_EQ(f.desktop.restored, std::vector<std::string>{root.WithSlash() + "gone/sea.bmp"});
+    EXPECT_EQ(f.desktop.restoredPlacements, std::vector<core::Placement>{core::Placement::Fit});
 }
 
 // What start asks the desktop to put back: the picture and placement the
