@@ -4,6 +4,7 @@
 
 #include "app/about_box.h"
 #include "app/preview_errors.h"
+#include "app/preview_layout.h"
 #include "core/errors.h"
 #include "core/int_text.h"
 #include "core/path_split.h"
@@ -114,6 +115,11 @@ TWallturnOptions::TWallturnOptions(controls::TApplication& application, const Op
     preview.Parent = &previewPanel;
     preview.SetStretch(true);
     preview.SetCenter(true);
+    preview.LayOutOnScreen = [this](controls::PictureSize own) {
+        const controls::Bounds& area = preview.BoundsRect();
+        return PreviewOnScreen(rotation.GetPlacement(), Application().GetToolkit().PrimaryScreenSize(),
+                               {area.width, area.height}, own);
+    };
     // The pictures' pixels are read off the GUI thread, so that a large one
     // holds up neither the window at start nor a click in the list; a file
     // found broken in its pixels gets the preview's error box once it is
@@ -255,7 +261,12 @@ void TWallturnOptions::onOrderClicked()
 
 void TWallturnOptions::onTileClicked()
 {
+    const bool wasOnScreen = PreviewsOnScreen(rotation.GetPlacement());
     rotation.SetPlacement(tileCheckBox.Checked() ? core::Placement::Tiled : core::Placement::Centred);
+    // Tiling a picture placed by its style, or no longer, changes how the
+    // preview shows it: a picture in view is read again for that.
+    const bool inView = !preview.Picture().Empty() || preview.Picture().Reading();
+    if (inView && PreviewsOnScreen(rotation.GetPlacement()) != wasOnScreen) ShowPreview();
 }
 
 void TWallturnOptions::onIntervalExit()

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "app/wallpaper_tip.h"
 #include "controls/application.h"
@@ -107,6 +108,7 @@ private:
     // Reading a large folder takes long: where the binding reports the
     // window's drawing, the list is read once the window is on screen.
     void AfterWindowDrawn(std::function<void()> steps) override;
+    void OnceWindowDrawn(std::function<void()> step) override { AfterFirstDrawing(std::move(step)); }
 
     // A path typed in the path box or chosen with Browse...: when it names a
     // file, its folder is listed and the file shown in the preview.

@@ -13,7 +13,19 @@ TImage::TImage(std::string name, Bounds bounds, PictureDecoder& decoder, std::st
             return std::nullopt;
         return PictureSize{BoundsRect().width, BoundsRect().height};
     };
-    pictureChanged_ = picture_.Changed.Connect([this] { NotifyChanged(); });
+    picture_.PartToRead = [this](PictureSize own) -> std::optional<picture::Request> {
+        loading_ = LayOutOnScreen ? LayOutOnScreen(own) : std::nullopt;
+        if (!loading_) return std::nullopt;
+        // Smooth where it grows, as the desktop draws a placed wallpaper.
+        return picture::Request{{loading_->scaledTo.width, loading_->scaledTo.height},
+                                {loading_->part.left, loading_->part.top, loading_->part.width, loading_->part.height},
+                                picture::Enlarging::Bilinear};
+    };
+    // Only the picture of the latest load is ever put in place.
+    pictureChanged_ = picture_.Changed.Connect([this] {
+        shown_ = loading_;
+        NotifyChanged();
+    });
 }
 
 void TImage::SetStretch(bool stretch)
@@ -36,6 +48,7 @@ Bounds TImage::PictureRect() const
 {
     if (picture_.Empty())
         return {};
+    if (shown_) return {shown_->left, shown_->top, shown_->part.width, shown_->part.height};
     const Bounds& area = BoundsRect();
     if (stretch_)
         return {0, 0, area.width, area.height};
@@ -44,6 +57,12 @@ Bounds TImage::PictureRect() const
     if (center_)
         return {(area.width - width) / 2, (area.height - height) / 2, width, height};
     return {0, 0, width, height};
+}
+
+Bounds TImage::ScreenRect() const
+{
+    if (picture_.Empty() || !shown_) return {};
+    return shown_->screen;
 }
 
 } // namespace wallturn::controls

@@ -1,6 +1,8 @@
 #pragma once
 // The image control: a picture shown in a fixed area, stretched over all of
 // it or placed at its own size.
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "controls/control.h"
@@ -8,6 +10,19 @@
 #include "controls/image_picture.h"
 
 namespace wallturn::controls {
+
+// A picture as it will sit on a screen: `screen`, a rectangle of the
+// control's area shaped as the screen, bare black where the picture leaves
+// it uncovered (as a desktop's bars are); the picture read at `scaledTo`, of
+// which `part` (in the scaled picture's pixels) shows with its upper-left
+// corner at (`left`, `top`) of the control.
+struct ScreenLayout {
+    Bounds screen;
+    PictureSize scaledTo;
+    Bounds part;
+    int left = 0;
+    int top = 0;
+};
 
 class TImage : public TControl {
 public:
@@ -34,9 +49,21 @@ public:
     // offsets and is clipped. Empty without a picture (the background shows).
     Bounds PictureRect() const;
 
+    // Asked at each load with the picture's own size: a layout shows the
+    // picture on a screen so, whatever Stretch and Center say; unset, or
+    // returning nothing, leaves the picture to them.
+    std::function<std::optional<ScreenLayout>(PictureSize own)> LayOutOnScreen;
+    // The screen the picture in place is shown on; empty where it is not
+    // (no layout, or no picture).
+    Bounds ScreenRect() const;
+
 private:
     TPicture picture_;
     Signal<>::Connection pictureChanged_;
+    // The layout of the latest load, and of the picture in place (a load
+    // read in the background lands later, or never).
+    std::optional<ScreenLayout> loading_;
+    std::optional<ScreenLayout> shown_;
     bool stretch_ = false;
     bool center_ = false;
 };

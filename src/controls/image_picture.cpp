@@ -25,6 +25,9 @@ void TPicture::StopReading()
 
 picture::Request TPicture::RequestFor(picture::Size own) const
 {
+    if (PartToRead) {
+        if (std::optional<picture::Request> part = PartToRead({own.width, own.height})) return *part;
+    }
     const std::optional<PictureSize> target = TargetSize ? TargetSize() : std::nullopt;
     if (target && target->width > 0 && target->height > 0)
         return picture::WholeAt({target->width, target->height});

@@ -49,6 +49,10 @@ public:
     // Asked at each load for the size to read the picture at; unset, or
     // returning nothing, keeps the file's own size.
     std::function<std::optional<PictureSize>()> TargetSize;
+    // Asked at each load before TargetSize, with the file's own size: the
+    // part of the picture to read and the size it is scaled to first;
+    // unset, or returning nothing, leaves the size to TargetSize.
+    std::function<std::optional<picture::Request>(PictureSize own)> PartToRead;
 
     // From here on the pixels are read on a thread of their own, so that no
     // picture, however large, holds up the window. LoadFromFile still

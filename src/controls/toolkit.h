@@ -1,6 +1,7 @@
 #pragma once
 // What the controls need from the toolkit that draws them: modal boxes, the
-// file dialog, a beep, timers and the way back to the GUI thread. The Qt and
+// file dialog, a beep, timers, the screen's size and the way back to the GUI
+// thread. The Qt and
 // Win32 front ends implement it; tests use a scripted one. Every call but
 // PostToGuiThread is made on the GUI thread.
 #include <functional>
@@ -34,6 +35,11 @@ struct OpenDialogRequest {
     std::vector<OpenDialogFilter> moreFilters; // offered after the first filter, in order
 };
 
+struct ScreenSize {
+    int width = 0;
+    int height = 0;
+};
+
 // A repeating or one-shot timer owned by a control.
 class TimerHandle {
 public:
@@ -54,6 +60,9 @@ public:
     // The path the user confirmed, or nothing when the dialog was cancelled or failed.
     virtual std::optional<std::string> RunOpenDialog(const OpenDialogRequest& request) = 0;
     virtual std::unique_ptr<TimerHandle> CreateTimer(std::function<void()> onFire) = 0;
+    // The primary screen's size in pixels, as it is now; 0 x 0 where the
+    // toolkit cannot tell.
+    virtual ScreenSize PrimaryScreenSize() = 0;
     // The one call made from any thread: runs `call` on the GUI thread, from
     // its event loop (a modal box's too), in the order the calls were posted
     // (a call that opens a box lets later ones run while it is open). Calls

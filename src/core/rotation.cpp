@@ -33,6 +33,12 @@ void Rotation::Start()
     random_.Seed(services_.clock.MillisecondsSinceMidnightUtc());
     catalogue_.clear();
     ReadDesktopKeys();
+    // Taken before anything that may fail, and the picture the keys name,
+    // not the one the settings' folder would make of it.
+    if (!currentFile_.empty())
+        View().OnceWindowDrawn([this, path = WallpaperPath(), placement = GetPlacement()] {
+            services_.wallpaper.RestoreDesktopWallpaper(path, placement);
+        });
     ReadSettings(); // after the desktop keys: their folder is the default
     imageList_.SetMask(mask_);
     services_.wallpaper.SetShownKinds(shownKinds_);

@@ -48,6 +48,11 @@ public:
     // keep them until it has been drawn on screen, as long as they run
     // before any handler of its own; without a window they run at once.
     virtual void AfterWindowDrawn(std::function<void()> steps) { steps(); }
+    // Runs a step that is not the window's own once the window has been
+    // drawn, whatever comes of the others, so that what it costs (the
+    // desktop's libraries loaded beside the window's) does not hold the
+    // window up; without a window at once.
+    virtual void OnceWindowDrawn(std::function<void()> step) { step(); }
 };
 
 class Rotation {
@@ -60,6 +65,9 @@ public:
 
     // Start-up, in its fixed order. A failure in any step leaves by exception
     // and skips the steps after it; the caller hands it to the default error box.
+    // The picture the desktop keys name is given back to a desktop that
+    // forgets it (RestoreDesktopWallpaper) once the window has been drawn,
+    // also where a later step fails.
     void Start();
     // The program's end: the catalogue is let go.
     void Finish();

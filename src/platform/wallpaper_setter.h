@@ -44,6 +44,15 @@ public:
     // that still waits, since only the newest picture matters.
     virtual void SetDesktopWallpaper(const std::string& path, Placement placement) = 0;
 
+    // At start, with the picture the desktop keys name: a desktop that keeps
+    // no wallpaper of its own across a log-in (the X11 root window, sway)
+    // is given it as by SetDesktopWallpaper, so that the screen is not left
+    // black until the first change; one that keeps its own is left alone.
+    // What the change comes to is said on standard error where a change
+    // says it, and is not told to the listener: nothing was asked of the
+    // user's.
+    virtual void RestoreDesktopWallpaper(const std::string& path, Placement placement) = 0;
+
     // The kinds of picture file the user's list shows: a change to a file of
     // any other kind is refused, as the preview refuses it. Bitmaps until
     // told otherwise. Asked on the thread that asks for the changes, and

@@ -447,6 +447,71 @@ TEST_F(ImageTest, WithoutAPictureNothingIsDrawn)
     EXPECT_TRUE(SameBounds(image.PictureRect(), {}));
 }
 
+// A layout on a screen puts the part read where it says, on the screen it
+// names, whatever Stretch says, for the picture of the load it came with;
+// a load without one goes back to Stretch.
+TEST_F(ImageTest, LaysThePictureOutOnTheScreenItWasLoadedFor)
+{
+    image.SetStretch(true);
+    std::optional<controls::ScreenLayout> next =
+        controls::ScreenLayout{{0, 33, 267, 134}, {267, 267}, {0, 66, 267, 134}, 0, 33};
+    std::vector<std::pair<int, int>> asked;
+    image.LayOutOnScreen = [&](controls::PictureSize own) {
+        asked.emplace_back(own.width, own.height);
+        return next;
+    };
+    Load(40, 40);
+    EXPECT_EQ(asked, (std::vector<std::pair<int, int>>{{40, 40}})) << "asked with the file's own size";
+    EXPECT_EQ(image.Picture().Width(), 267) << "the part kept, not the whole scaled picture";
+    EXPECT_EQ(image.Picture().Height(), 134);
+    EXPECT_TRUE(SameBounds(image.PictureRect(), {0, 33, 267, 134})) << Show(image.PictureRect());
+    EXPECT_TRUE(SameBounds(image.ScreenRect(), {0, 33, 267, 134})) << Show(image.ScreenRect());
+
+    next = controls::ScreenLayout{{0, 33, 267, 134}, {134, 134}, {0, 0, 134, 134}, 66, 33};
+    Load(40, 40);
+    EXPECT_TRUE(SameBounds(image.PictureRect(), {66, 33, 134, 134})) << Show(image.PictureRect());
+    EXPECT_TRUE(SameBounds(image.ScreenRect(), {0, 33, 267, 134})) << Show(image.ScreenRect());
+
+    next.reset();
+    Load(40, 40);
+    EXPECT_EQ(image.Picture().Width(), 267);
+    EXPECT_TRUE(SameBounds(image.PictureRect(), {0, 0, 267, 200})) << Show(image.PictureRect());
+    EXPECT_TRUE(SameBounds(image.ScreenRect(), {})) << "no screen without a layout";
+
+    next = controls::ScreenLayout{{0, 33, 267, 134}, {267, 134}, {0, 0, 267, 134}, 0, 33};
+    Load(40, 40);
+    image.Picture().LoadFromFile(dir.Write("empty.bmp", "").string());
+    EXPECT_TRUE(SameBounds(image.ScreenRect(), {})) << "no screen without a picture";
+}
+
+// A picture read in the background keeps the layout of its own load: the
+// one in place keeps its own until the next is put in place.
+TEST(ImageInBackground, ThePictureInPlaceKeepsItsLayoutUntilTheNextIsPlaced)
+{
+    test::ScriptedToolkit toolkit;
+    test::TempDir dir;
+    ui::QtPictureDecoder decoder;
+    controls::TImage image{"Image1", Bounds{2, 2, 267, 200}, decoder, "/"};
+    image.Picture().ReadInBackground(toolkit, [](const std::function<void()>& place) { place(); });
+    const controls::ScreenLayout fit{{0, 33, 267, 134}, {134, 134}, {0, 0, 134, 134}, 66, 33};
+    const controls::ScreenLayout fill{{0, 33, 267, 134}, {267, 267}, {0, 66, 267, 134}, 0, 33};
+    controls::ScreenLayout next = fit;
+    image.LayOutOnScreen = [&](controls::PictureSize) { return std::optional(next); };
+    const std::string path = dir.Write("pic.bmp", MakeBitmap({.width = 40, .height = 40})).string();
+
+    image.Picture().LoadFromFile(path);
+    ASSERT_TRUE(toolkit.WaitAndRunPosted(std::chrono::seconds(20)));
+    ASSERT_TRUE(SameBounds(image.PictureRect(), {66, 33, 134, 134})) << Show(image.PictureRect());
+    next = fill;
+    image.Picture().LoadFromFile(path);
+    EXPECT_TRUE(SameBounds(image.PictureRect(), {66, 33, 134, 134})) << "while the next is read: "
+                                                                     << Show(image.PictureRect());
+    EXPECT_EQ(image.Picture().Width(), 134);
+    ASSERT_TRUE(toolkit.WaitAndRunPosted(std::chrono::seconds(20)));
+    EXPECT_TRUE(SameBounds(image.PictureRect(), {0, 33, 267, 134})) << Show(image.PictureRect());
+    EXPECT_EQ(image.Picture().Width(), 267);
+}
+
 // ---- reading in the background ------------------------------------------------
 
 // The picture as the window holds it: its pixels read on a thread of their

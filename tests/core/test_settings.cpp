@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -387,5 +388,79 @@ TEST(Start, AMissingImageDirectoryEndsTheSequence)
     rotation.Tick();
     EXPECT_EQ(rotation.MinutesLeft(), 15) << "the countdown stands still without a catalogue";
 }
+
+// The picture is put back once the window has been drawn, not while it is
+// being built, and also when a later step of start fails.
+TEST(Start, PutsThePictureBackOnceTheWindowIsDrawnWhateverTheOtherStepsCameTo)
+{
+    class HoldingView : public core::RotationView {
+    public:
+        void OnceWindowDrawn(std::function<void()> step) override { held.push_back(std::move(step)); }
+        std::vector<std::function<void()>> held;
+    };
+    Fixture f;
+    test::TempDir root;
+    f.WinIni("[Desktop]\nwallpaper=" + root.WithSlash() + "gone/sea.bmp\nWallpaperStyle=6\n");
+    HoldingView view;
+    core::Rotation rotation{core::RotationServices{f.profiles, f.desktop, f.clock, "/"}, f.list, &view};
+    EXPECT_THROW(rotation.Start(), core::EInOutError);
+    EXPECT_TRUE(f.desktop.restored.empty()) << "nothing before the window is drawn";
+    ASSERT_EQ(view.held.size(), 1u);
+    view.held.front()();
+    EXPECT_EQ(f.desktop.restored, std::vector<std::string>{root.WithSlash() + "gone/sea.bmp"});
+    EXPECT_EQ(f.desktop.restoredPlacements, std::vector<core::Placement>{core::Placement::Fit});
+}
+
+// What start asks the desktop to put back: the picture and placement the
+// desktop keys name, before the settings' folder or a missing folder can
+// change or stop anything; nothing where the keys name no picture.
+struct RestoreCase {
+    const char* label;
+    std::string desktopKeys; // after "wallpaper=" + the folder, or whole when it starts with '['
+    std::string settings;
+    bool restored;
+    core::Placement placement;
+};
+
+class StartRestores : public ::testing::TestWithParam<RestoreCase> {};
+
+TEST_P(StartRestores, ThePictureTheDesktopKeysName)
+{
+    const RestoreCase& row = GetParam();
+    Fixture f;
+    test::TempDir images;
+    images.Write("sea.bmp");
+    const std::string named = images.WithSlash() + "sea.bmp";
+    f.WinIni(row.desktopKeys.front() == '[' ? row.desktopKeys
+                                             : "[Desktop]\nwallpaper=" + named + "\n" + row.desktopKeys);
+    if (!row.settings.empty()) f.SettingsIni(row.settings);
+    try {
+        f.rotation.Start();
+    } catch (const core::EInOutError&) {
+        // A folder that cannot be entered fails start after the restore.
+    }
+    if (row.restored) {
+        EXPECT_EQ(f.desktop.restored, std::vector<std::string>{named});
+        EXPECT_EQ(f.desktop.restoredPlacements, std::vector<core::Placement>{row.placement});
+    } else {
+        EXPECT_TRUE(f.desktop.restored.empty()) << f.desktop.restored.front();
+    }
+    EXPECT_TRUE(f.desktop.calls.empty()) << "start makes no change of its own";
+    EXPECT_TRUE(f.profiles.writes.empty()) << "start-up writes nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StartRestores,
+    ::testing::Values(
+        RestoreCase{"Centred", "", "", true, core::Placement::Centred},
+        RestoreCase{"Tiled", "TileWallpaper=1\nWallpaperStyle=10\n", "", true, core::Placement::Tiled},
+        RestoreCase{"Filled", "TileWallpaper=0\nWallpaperStyle=10\n", "", true, core::Placement::Fill},
+        RestoreCase{"Spanned", "WallpaperStyle=22\n", "", true, core::Placement::Span},
+        // The settings' folder is where the list is read, not what the desktop showed.
+        RestoreCase{"ElsewhereListed", "WallpaperStyle=6\n", "[Settings]\nImageDirectory=/nowhere/at/all/\n", true,
+                    core::Placement::Fit},
+        RestoreCase{"NoPictureNamed", "[Desktop]\nTileWallpaper=1\n", "", false, core::Placement::Tiled},
+        RestoreCase{"OnlyAFolderNamed", "[Desktop]\nwallpaper=/tmp/\n", "", false, core::Placement::Centred}),
+    [](const ::testing::TestParamInfo<RestoreCase>& row) { return std::string(row.param.label); });
 
 } // namespace

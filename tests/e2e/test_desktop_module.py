@@ -77,6 +77,14 @@ def shared_library_of(program, name):
 class DesktopModuleTest(unittest.TestCase):
     def setUp(self):
         self.work, self.images = make_program_home(self, "wallturn-e2e-module-")
+        # WIN.INI names no picture, so that the start has none to put back
+        # on the root window and the first change is OK's; the list shows
+        # the folder the settings name.
+        settings = os.path.join(self.work, "config", "wallturn")
+        with open(os.path.join(settings, "WIN.INI"), "w", encoding="utf-8") as ini:
+            ini.write("[Desktop]\nTileWallpaper=1\n")
+        with open(os.path.join(settings, "wallturn.ini"), "w", encoding="utf-8") as ini:
+            ini.write("[Settings]\nImageDirectory=%s/\n" % self.images)
         self.log_path = None
 
     def start(self, program):

@@ -5,7 +5,8 @@ server with a window manager, in an X11 session without a desktop of its own
 PNG and a WebP file of one colour each, with the JPEG as the current
 picture. Without "Mask" in wallturn.ini the list, the preview and the
 change show the bitmap alone, as ever; with "Mask" naming the four kinds
-each is listed and previewed, and OK puts the JPEG on the root window.
+each is listed and previewed, the JPEG is put back on the root window at
+start, and OK puts the PNG there.
 
     test_mask.py --wallturn PROGRAM --artifacts DIR
 
@@ -104,6 +105,10 @@ class MaskTest(unittest.TestCase):
             SESSION.screenshot(window).save_png(os.path.join(ARGS.artifacts, "%s.png" % self.id().rsplit(".", 1)[-1]))
             raise AssertionError("the preview shows %s, not %s's %s; %s" % (last, name, COLOURS[name], self.said()))
 
+    def see_on_the_root(self, name):
+        wait_until(lambda: near(SESSION.screenshot().pixel(3, 3), COLOURS[name]), 10,
+                   "the root window to show %s" % name)
+
     def apply_and_see(self, window, menu_height, name):
         """OK: the root window must show the picture `name` (tiled, so everywhere)."""
         root_before = SESSION.xprop_root("_XROOTPMAP_ID")
@@ -111,8 +116,7 @@ class MaskTest(unittest.TestCase):
         SESSION.click(window, OK_BUTTON[0], OK_BUTTON[1] + menu_height)
         wait_until(lambda: "pixmap id #" in SESSION.xprop_root("_XROOTPMAP_ID")
                    and SESSION.xprop_root("_XROOTPMAP_ID") != root_before, 10, "the picture on the X11 root window")
-        wait_until(lambda: near(SESSION.screenshot().pixel(3, 3), COLOURS[name]), 10,
-                   "the root window to show %s" % name)
+        self.see_on_the_root(name)
 
     def test_without_the_key_the_bitmap_alone_is_listed_previewed_and_applied(self):
         process = self.start(None)
@@ -124,9 +128,13 @@ class MaskTest(unittest.TestCase):
         SESSION.key("Down", "Down", "Down")
         self.wait_preview(window, menu_height, "a.bmp")
         self.apply_and_see(window, menu_height, "a.bmp")
-        self.assertEqual(self.said(), "")
+        # The JPEG WIN.INI names is put back at start on this plain X11
+        # session only as a picture the list shows: a list of bitmaps
+        # refuses it, in its one line.
+        self.assertEqual(self.said(), "wallturn: %s: not a bitmap (.jpg); the wallpaper was not changed\n"
+                         % os.path.join(self.images, "b.jpg"))
 
-    def test_with_the_mask_every_kind_is_listed_and_previewed_and_the_jpeg_applied(self):
+    def test_with_the_mask_every_kind_is_listed_and_previewed_the_jpeg_put_back_and_the_png_applied(self):
         process = self.start("*.bmp;*.jpg;*.png;*.webp")
         window, menu_height = self.window_of(process)
         self.wait_preview(window, menu_height, "b.jpg")
@@ -136,9 +144,12 @@ class MaskTest(unittest.TestCase):
         for name in ("b.jpg", "c.png", "d.webp"):
             SESSION.key("Down")
             self.wait_preview(window, menu_height, name)
-        SESSION.key("Up", "Up")
-        self.wait_preview(window, menu_height, "b.jpg")
-        self.apply_and_see(window, menu_height, "b.jpg")
+        # The JPEG WIN.INI names was put back at start, as a picture the
+        # list shows; OK then puts the PNG chosen there.
+        self.see_on_the_root("b.jpg")
+        SESSION.key("Up")
+        self.wait_preview(window, menu_height, "c.png")
+        self.apply_and_see(window, menu_height, "c.png")
         self.assertEqual(self.said(), "")
 
 

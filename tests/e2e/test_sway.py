@@ -275,8 +275,36 @@ class Sway(unittest.TestCase):
         SESSION.keys("-k", "Escape")
         self.wait_hidden(process)
 
+    PLACES = ((5, 100), (500, 40), (1000, 700), (2, SCREEN_HEIGHT - 2))
+
+    def shows_everywhere(self, colour, shot):
+        screen = SESSION.screenshot(shot)
+        return all(screen.pixel(x, y) == colour for x, y in self.PLACES)
+
+    def paint_over(self):
+        SESSION.run("swaymsg", "output * bg #404040 solid_color")
+        wait_until(lambda: not any(SESSION.screenshot("sway-painted-over.png").pixel(x, y) == WALLPAPER_COLOUR
+                                   for x, y in self.PLACES), 10, "sway's plain background", interval=0.3)
+
+    def test_the_picture_win_ini_names_is_set_at_start(self):
+        # As at a log-in: sway shows a plain background until told otherwise.
+        self.paint_over()
+        with open(os.path.join(self.config, "wallturn", "wallturn.ini"), "w", encoding="utf-8") as ini:
+            ini.write("[Settings]\nScrollTime=60\n")
+        self.addCleanup(os.remove, os.path.join(self.config, "wallturn", "wallturn.ini"))
+        give_to(SESSION.user, self.config)
+        # Tiled, as WIN.INI says: the 8 x 6 picture covers the screen to its
+        # corners, where a centred one would leave the background there.
+        self.start_wallturn()
+        wait_until(lambda: self.shows_everywhere(WALLPAPER_COLOUR, "sway-at-start.png"), 10,
+                   "sway to show b.bmp tiled with no change asked for", interval=0.3)
+
     def test_ok_changes_the_wallpaper_that_sway_shows(self):
         process, _ = self.start_wallturn()
+        # What the start put back is painted over: OK's change must show.
+        wait_until(lambda: self.shows_everywhere(WALLPAPER_COLOUR, "sway-start.png"), 10, "the picture put back",
+                   interval=0.3)
+        self.paint_over()
         SESSION.keys("-k", "Return")  # OK
         self.wait_hidden(process)
 

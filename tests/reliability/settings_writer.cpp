@@ -34,6 +34,7 @@ namespace {
 class IgnoredDesktop final : public wallturn::platform::WallpaperSetter {
 public:
     void SetDesktopWallpaper(const std::string&, wallturn::platform::Placement) override {}
+    void RestoreDesktopWallpaper(const std::string&, wallturn::platform::Placement) override {}
     void SetShownKinds(wallturn::picture::Kinds) override {}
     void SetListener(Listener) override {}
     bool WaitUntilIdle(std::chrono::milliseconds) override { return true; }

@@ -47,6 +47,7 @@ public:
         last = path;
         ++calls;
     }
+    void RestoreDesktopWallpaper(const std::string&, wallturn::platform::Placement) override {}
     void SetShownKinds(wallturn::picture::Kinds) override {}
     void SetListener(Listener) override {}
     bool WaitUntilIdle(std::chrono::milliseconds) override { return true; }

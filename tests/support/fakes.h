@@ -22,11 +22,18 @@ public:
         calls.push_back(path);
         placements.push_back(placement);
     }
+    void RestoreDesktopWallpaper(const std::string& path, platform::Placement placement) override
+    {
+        restored.push_back(path);
+        restoredPlacements.push_back(placement);
+    }
     void SetShownKinds(picture::Kinds given) override { kinds.push_back(given); }
     void SetListener(Listener given) override { listener = std::move(given); }
     bool WaitUntilIdle(std::chrono::milliseconds) override { return true; }
     std::vector<std::string> calls;
     std::vector<platform::Placement> placements;
+    std::vector<std::string> restored; // RestoreDesktopWallpaper's, apart from the changes
+    std::vector<platform::Placement> restoredPlacements;
     std::vector<picture::Kinds> kinds; // as set, in order
     // The program's listener, as it was last set.
     Listener listener;

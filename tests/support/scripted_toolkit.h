@@ -28,6 +28,8 @@ public:
     void ShowMessageBox(const controls::MessageBoxRequest& request) override;
     std::optional<std::string> RunOpenDialog(const controls::OpenDialogRequest& request) override;
     std::unique_ptr<controls::TimerHandle> CreateTimer(std::function<void()> onFire) override;
+    controls::ScreenSize PrimaryScreenSize() override { return screen; }
+    controls::ScreenSize screen{1920, 1080};
     // From any thread; the calls wait until the test runs them.
     void PostToGuiThread(std::function<void()> call) override;
 

@@ -6,12 +6,13 @@ namespace wallturn::platform {
 
 WallpaperChangeQueue::~WallpaperChangeQueue() { Finish(); }
 
-void WallpaperChangeQueue::Queue(Change change)
+void WallpaperChangeQueue::Queue(Change change, bool told)
 {
     {
         const std::lock_guard lock(mutex_);
         if (finishing_) return;
         waiting_ = std::move(change);
+        waitingTold_ = told;
         // Started with the first change: a program that never changes the
         // wallpaper keeps no thread for it.
         if (!worker_.joinable()) worker_ = std::thread([this] { Work(); });
@@ -49,6 +50,7 @@ void WallpaperChangeQueue::Work()
         // At the end the change that waits is still made; then the thread ends.
         if (!waiting_) return;
         const Change change = std::exchange(waiting_, nullptr);
+        const bool told = waitingTold_;
         busy_ = true;
         lock.unlock();
         WallpaperOutcome outcome = WallpaperOutcome::Failed;
@@ -56,7 +58,7 @@ void WallpaperChangeQueue::Work()
             outcome = change();
         } catch (...) {
         }
-        Tell(outcome);
+        if (told) Tell(outcome);
         lock.lock();
         busy_ = false;
         changed_.notify_all();

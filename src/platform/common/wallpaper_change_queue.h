@@ -26,7 +26,8 @@ public:
     WallpaperChangeQueue(const WallpaperChangeQueue&) = delete;
     WallpaperChangeQueue& operator=(const WallpaperChangeQueue&) = delete;
 
-    void Queue(Change change);
+    // `told`: whether the listener hears what the change came to.
+    void Queue(Change change, bool told = true);
     void SetListener(WallpaperSetter::Listener listener);
     bool WaitUntilIdle(std::chrono::milliseconds timeout);
 
@@ -42,6 +43,7 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     Change waiting_;
+    bool waitingTold_ = true;
     bool busy_ = false;
     bool finishing_ = false;
     std::thread worker_;

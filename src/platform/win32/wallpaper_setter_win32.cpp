@@ -68,6 +68,8 @@ public:
     {
         queue_.Queue([path, placement, shown = shownKinds_] { return Make(path, placement, shown); });
     }
+    // Windows keeps its wallpaper across a log-on: nothing to do.
+    void RestoreDesktopWallpaper(const std::string&, Placement) override {}
     void SetShownKinds(picture::Kinds kinds) override { shownKinds_ = kinds; }
     void SetListener(Listener listener) override { queue_.SetListener(std::move(listener)); }
     bool WaitUntilIdle(std::chrono::milliseconds timeout) override { return queue_.WaitUntilIdle(timeout); }

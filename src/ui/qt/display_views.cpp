@@ -59,6 +59,9 @@ protected:
         if (image == nullptr || image->isNull()) return;
         const controls::Bounds at = model_.PictureRect();
         QPainter painter(this);
+        const controls::Bounds screen = model_.ScreenRect();
+        if (screen.width > 0 && screen.height > 0)
+            painter.fillRect(QRect(screen.left, screen.top, screen.width, screen.height), Qt::black);
         painter.drawImage(QRect(at.left, at.top, at.width, at.height), *image);
     }
 

@@ -197,6 +197,15 @@ std::unique_ptr<controls::TimerHandle> QtToolkit::CreateTimer(std::function<void
     return std::make_unique<QtTimerHandle>(std::move(onFire));
 }
 
+controls::ScreenSize QtToolkit::PrimaryScreenSize()
+{
+    // In the screen's own pixels, as a wallpaper is laid out on it.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) return {};
+    const QSize size = screen->geometry().size() * screen->devicePixelRatio();
+    return {size.width(), size.height()};
+}
+
 void QtToolkit::PostToGuiThread(std::function<void()> call)
 {
     QMetaObject::invokeMethod(

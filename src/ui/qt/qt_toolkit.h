@@ -26,6 +26,7 @@ public:
     std::optional<std::string> RunOpenDialog(const controls::OpenDialogRequest& request) override;
     std::unique_ptr<controls::TimerHandle> CreateTimer(std::function<void()> onFire) override;
     void PostToGuiThread(std::function<void()> call) override;
+    controls::ScreenSize PrimaryScreenSize() override;
 
     int BeepCount() const { return beeps_; }
 

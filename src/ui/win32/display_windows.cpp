@@ -170,6 +170,10 @@ void ImageWindow::Paint(HDC dc, const RECT& area)
     FillBackground(dc, area);
     HBITMAP bitmap = Win32BitmapOf(image_.Picture().Graphic());
     if (bitmap == nullptr) return;
+    const controls::Bounds screen = image_.ScreenRect();
+    // Black whatever the colour scheme, as a desktop's bars are.
+    if (screen.width > 0 && screen.height > 0)
+        BitBlt(dc, screen.left, screen.top, screen.width, screen.height, nullptr, 0, 0, BLACKNESS);
     const controls::Bounds at = image_.PictureRect();
     const int width = image_.Picture().Width();
     const int height = image_.Picture().Height();

@@ -144,6 +144,11 @@ LRESULT CALLBACK Win32Toolkit::TimerWindowProc(HWND window, UINT message, WPARAM
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
+controls::ScreenSize Win32Toolkit::PrimaryScreenSize()
+{
+    return {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+}
+
 void Win32Toolkit::PostToGuiThread(std::function<void()> call)
 {
     const std::lock_guard lock(postedMutex_);

@@ -30,6 +30,7 @@ public:
     std::optional<std::string> RunOpenDialog(const controls::OpenDialogRequest& request) override;
     std::unique_ptr<controls::TimerHandle> CreateTimer(std::function<void()> onFire) override;
     void PostToGuiThread(std::function<void()> call) override;
+    controls::ScreenSize PrimaryScreenSize() override;
 
     // The window that owns the open dialog (the application window).
     void SetDialogOwner(HWND owner) { dialogOwner_ = owner; }

@@ -86,5 +86,69 @@ TEST(UnknownSession, IsToldOnce)
                              "(XDG_CURRENT_DESKTOP=\"Hyprland\", Wayland)\n");
 }
 
+// At start, only a session that forgets its wallpaper at a log-in (a plain
+// X11 root window, sway) is given the picture the desktop keys name; every
+// other desktop keeps its own and is asked nothing. Seen through a picture
+// that is missing: the change that is made says so in its one line, and no
+// change is told to the listener (the tray icon's tip) either way.
+struct RestoreRow {
+    const char* label;
+    const char* currentDesktop;
+    const char* waylandDisplay;
+    const char* display;
+    bool swaySocket;
+    bool restored;
+};
+
+class RestoreAtStart : public testing::TestWithParam<RestoreRow> {};
+
+TEST_P(RestoreAtStart, OnlyWhereTheSessionForgetsItsWallpaper)
+{
+    const RestoreRow& row = GetParam();
+    test::TempDir temp;
+    test::ScopedEnvironment environment;
+    test::IsolateSession(environment, temp);
+    if (*row.currentDesktop) environment.Set("XDG_CURRENT_DESKTOP", row.currentDesktop);
+    if (*row.waylandDisplay) environment.Set("WAYLAND_DISPLAY", row.waylandDisplay);
+    if (*row.display) environment.Set("DISPLAY", row.display);
+    if (row.swaySocket) environment.Set("SWAYSOCK", (temp.Path() / "sway-ipc.sock").string());
+    const std::string missing = (temp.Path() / "gone.bmp").string();
+
+    DesktopWallpaperSetter setter;
+    int told = 0;
+    setter.SetListener([&told](platform::WallpaperOutcome) { ++told; });
+    test::StandardErrorCapture errors;
+    setter.RestoreDesktopWallpaper(missing, platform::Placement::Fill);
+    ASSERT_TRUE(setter.WaitUntilIdle(std::chrono::seconds(20)));
+    const std::string said = errors.Text();
+    if (row.restored) {
+        EXPECT_NE(said.find(missing), std::string::npos) << said;
+        EXPECT_EQ(said.find('\n'), said.size() - 1) << "one line: " << said;
+    } else {
+        EXPECT_EQ(said, "");
+    }
+    EXPECT_EQ(told, 0) << "the start's picture is not a change the tip tells of";
+
+    // A change asked for afterwards is told, as ever.
+    setter.SetDesktopWallpaper(missing, platform::Placement::Fill);
+    ASSERT_TRUE(setter.WaitUntilIdle(std::chrono::seconds(20)));
+    setter.SetListener(nullptr);
+    EXPECT_EQ(told, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sessions, RestoreAtStart,
+    testing::Values(RestoreRow{"PlainX11", "", "", ":97", false, true},
+                    RestoreRow{"OpenboxNamedX11", "openbox", "", ":97", false, true},
+                    RestoreRow{"Sway", "sway", "wayland-1", "", true, true},
+                    RestoreRow{"Gnome", "GNOME", "", ":97", false, false},
+                    RestoreRow{"GnomeOnWayland", "GNOME", "wayland-0", ":0", false, false},
+                    RestoreRow{"Cinnamon", "X-Cinnamon", "", ":97", false, false},
+                    RestoreRow{"Mate", "MATE", "", ":97", false, false},
+                    RestoreRow{"Xfce", "XFCE", "", ":97", false, false},
+                    RestoreRow{"Plasma", "KDE", "", ":97", false, false},
+                    RestoreRow{"UnknownWayland", "Hyprland", "wayland-1", "", false, false}),
+    [](const testing::TestParamInfo<RestoreRow>& row) { return std::string(row.param.label); });
+
 } // namespace
 } // namespace wallturn::platform::desktop

@@ -122,6 +122,28 @@ TEST_F(Windows, TheWindowIsDrawnBeforeTheListIsReadAndTheListRightAfter)
 
 // ---- the tray icon ---------------------------------------------------------
 
+// The picture the desktop keys name is handed back to the desktop after the
+// window's first drawing, so that the desktop's libraries, loaded for it,
+// do not hold the window up; once, with its placement.
+TEST_F(Windows, ThePictureIsPutBackAfterTheWindowsFirstDrawing)
+{
+    f.WinIni("[Desktop]\nTileWallpaper=0\nWallpaperStyle=10\nwallpaper=" + f.images.WithSlash() + "a.bmp\n");
+    f.program = std::make_unique<ui::QtProgram>(
+        f.toolkit, "Wallturn", app::ProgramServices{*f.profiles, *f.directories, f.desktop, f.clock, f.decoder, "/"});
+    std::vector<std::size_t> putBackAtPaints;
+    const PaintSpy spy(&f.Window(), [&] { putBackAtPaints.push_back(f.desktop.restored.size()); });
+    EXPECT_TRUE(f.desktop.restored.empty()) << "not while the window is built";
+
+    f.program->Show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f.Window()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.desktop.restored.empty(); }));
+    ASSERT_FALSE(putBackAtPaints.empty());
+    EXPECT_EQ(putBackAtPaints.front(), 0u) << "the window's first drawing comes before the picture is put back";
+    EXPECT_EQ(f.desktop.restored, std::vector<std::string>{f.images.WithSlash() + "a.bmp"});
+    EXPECT_EQ(f.desktop.restoredPlacements, std::vector<platform::Placement>{platform::Placement::Fill});
+    EXPECT_TRUE(f.desktop.calls.empty()) << "and no change is made";
+}
+
 TEST_F(Windows, TrayIconShowsTheProgramIconAndTip)
 {
     f.Start();

@@ -44,6 +44,11 @@ TEST(WallpaperOutcome, TheTipSaysTheLastChangeFailedUntilOneSucceeds)
     const auto tip = [&] { return program.TrayIcon().ToolTip().toStdString(); };
     const auto tick = [&] { program.Options().minuteTimer.OnTimer(&program.Options().minuteTimer); };
     EXPECT_EQ(tip(), "Wallturn");
+    // On this plain X11 session the start puts a.bmp back on the root once
+    // the window is drawn: that change ends before the folder goes.
+    program.Options().RunWaitingWork();
+    ASSERT_TRUE(wallpaper.WaitUntilIdle(std::chrono::seconds(10)));
+    EXPECT_EQ(tip(), "Wallturn") << "the start's change is not told by the tip";
 
     // The folder goes, and the next tick names its second picture.
     std::filesystem::current_path(temp.Path());

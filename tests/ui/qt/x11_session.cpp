@@ -14,6 +14,11 @@
 
 #include <xcb/xcb.h>
 
+// The screen a test unit asks for, or the one most tests are written for.
+#ifndef WALLTURN_TEST_SCREEN
+#define WALLTURN_TEST_SCREEN "1024x768x24"
+#endif
+
 namespace wallturn::test {
 
 namespace {
@@ -160,7 +165,7 @@ bool X11Session::StartServer(std::string& display)
     // -noreset: without it the server starts itself over each time its last
     // client leaves, as the checks here do, and a window manager that
     // connects meanwhile is turned away.
-    const pid_t server = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24",
+    const pid_t server = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", WALLTURN_TEST_SCREEN,
                                 "-nolisten", "tcp", "-noreset"},
                                fds[1], home_ + "/xvfb.log");
     ::close(fds[1]);

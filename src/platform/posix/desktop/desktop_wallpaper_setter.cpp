@@ -62,15 +62,33 @@ DesktopWallpaperSetter::~DesktopWallpaperSetter()
 void DesktopWallpaperSetter::SetDesktopWallpaper(const std::string& path, Placement placement)
 {
     // Read here, on the caller's thread: the environment belongs to it.
-    Change change{Absolute(path), placement, shownKinds_, ReadSessionEnvironment()};
-    queue_.Queue([this, change = std::move(change)] {
-        try {
-            return Make(change);
-        } catch (const std::exception& error) {
-            Report(std::string("the wallpaper was not changed: ") + error.what());
-            return WallpaperOutcome::Failed;
-        }
-    });
+    Queue(path, placement, ReadSessionEnvironment(), true);
+}
+
+void DesktopWallpaperSetter::RestoreDesktopWallpaper(const std::string& path, Placement placement)
+{
+    if (path.empty()) return;
+    SessionEnvironment session = ReadSessionEnvironment();
+    // The X server and sway start every session with a bare background;
+    // every other desktop shows what it kept of the last one.
+    const Desktop desktop = ChooseDesktop(session);
+    if (desktop != Desktop::X11Root && desktop != Desktop::Sway) return;
+    Queue(path, placement, std::move(session), false);
+}
+
+void DesktopWallpaperSetter::Queue(const std::string& path, Placement placement, SessionEnvironment session, bool told)
+{
+    Change change{Absolute(path), placement, shownKinds_, std::move(session)};
+    queue_.Queue(
+        [this, change = std::move(change)] {
+            try {
+                return Make(change);
+            } catch (const std::exception& error) {
+                Report(std::string("the wallpaper was not changed: ") + error.what());
+                return WallpaperOutcome::Failed;
+            }
+        },
+        told);
 }
 
 void DesktopWallpaperSetter::SetListener(Listener listener) { queue_.SetListener(std::move(listener)); }

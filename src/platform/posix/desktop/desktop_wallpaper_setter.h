@@ -32,6 +32,7 @@ public:
     DesktopWallpaperSetter& operator=(const DesktopWallpaperSetter&) = delete;
 
     void SetDesktopWallpaper(const std::string& path, Placement placement) override;
+    void RestoreDesktopWallpaper(const std::string& path, Placement placement) override;
     void SetShownKinds(picture::Kinds kinds) override { shownKinds_ = kinds; }
     void SetListener(Listener listener) override;
     bool WaitUntilIdle(std::chrono::milliseconds timeout) override;
@@ -44,6 +45,7 @@ private:
         SessionEnvironment session;
     };
 
+    void Queue(const std::string& path, Placement placement, SessionEnvironment session, bool told);
     WallpaperOutcome Make(const Change& change);
     // With the desktop, within `budget`.
     WallpaperOutcome Show(const Change& change, Desktop desktop, const Picture& picture,
