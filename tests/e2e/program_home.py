@@ -21,3 +21,19 @@ def make_program_home(test, prefix):
     with open(os.path.join(settings, "WIN.INI"), "w", encoding="utf-8") as ini:
         ini.write("[Desktop]\nTileWallpaper=1\nwallpaper=%s/sea.bmp\n" % images)
     return work, images
+
+
+def program_environment(session, work, **extra):
+    """The environment of a start of the program on `session`'s display in
+    the scratch home `work`: its folders there, Qt on X11, and a session bus
+    address that leads nowhere; `extra` adds to it or replaces."""
+    env = session.environment({
+        "HOME": os.path.join(work, "home"),
+        "XDG_CONFIG_HOME": os.path.join(work, "config"),
+        "XDG_RUNTIME_DIR": os.path.join(work, "run"),
+        "TMPDIR": os.path.join(work, "tmp"),
+        "QT_QPA_PLATFORM": "xcb",
+        "DBUS_SESSION_BUS_ADDRESS": "unix:path=" + os.path.join(work, "no-bus"),
+    })
+    env.update(extra)
+    return env

@@ -17,7 +17,7 @@ import time
 import unittest
 
 from bitmap import write_bitmap
-from program_home import make_program_home
+from program_home import make_program_home, program_environment
 from unprivileged import as_user, give_to, test_user
 from x_session import in_ci, run_tests, stop, wait_until
 
@@ -58,14 +58,7 @@ class CommandsTest(unittest.TestCase):
         with open(os.path.join(self.work, "config", "wallturn", "wallturn.ini"), "w", encoding="utf-8") as ini:
             # In order, and no tick within the test.
             ini.write("[Settings]\nScrollTime=60\nRandom=0\nImageDirectory=%s/\n" % self.images)
-        self.env = SESSION.environment({
-            "HOME": os.path.join(self.work, "home"),
-            "XDG_CONFIG_HOME": os.path.join(self.work, "config"),
-            "XDG_RUNTIME_DIR": os.path.join(self.work, "run"),
-            "TMPDIR": os.path.join(self.work, "tmp"),
-            "QT_QPA_PLATFORM": "xcb",
-            "DBUS_SESSION_BUS_ADDRESS": "unix:path=" + os.path.join(self.work, "no-bus"),
-        })
+        self.env = program_environment(SESSION, self.work)
         self.socket_path = os.path.join(self.work, "run", "wallturn.socket")
         if self.user:
             give_to(self.user, self.work)

@@ -21,8 +21,8 @@ import subprocess
 import sys
 import unittest
 
-from options_layout import CLIENT_HEIGHT, CLIENT_WIDTH, EXIT_BUTTON, OK_BUTTON
-from program_home import make_program_home
+from options_layout import EXIT_BUTTON, OK_BUTTON
+from program_home import make_program_home, program_environment
 from x_session import run_tests, stop, wait_until
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -91,14 +91,7 @@ class DesktopModuleTest(unittest.TestCase):
         self.log_path = os.path.join(ARGS.artifacts, "%s.log" % self.id().rsplit(".", 1)[-1])
         log = open(self.log_path, "wb")
         self.addCleanup(log.close)
-        self.env = SESSION.environment({
-            "HOME": os.path.join(self.work, "home"),
-            "XDG_CONFIG_HOME": os.path.join(self.work, "config"),
-            "XDG_RUNTIME_DIR": os.path.join(self.work, "run"),
-            "TMPDIR": os.path.join(self.work, "tmp"),
-            "QT_QPA_PLATFORM": "xcb",
-            "DBUS_SESSION_BUS_ADDRESS": "unix:path=" + os.path.join(self.work, "no-bus"),
-        })
+        self.env = program_environment(SESSION, self.work)
         process = subprocess.Popen([program], env=self.env, stdout=log, stderr=log)
         self.addCleanup(stop, process)
         return process
@@ -109,23 +102,8 @@ class DesktopModuleTest(unittest.TestCase):
 
     def drawn_window(self, process):
         """The options window once it shows drawn, and the height of its menu bar."""
-        def shown():
-            for window in SESSION.visible_windows(process.pid, "^Wallturn$"):
-                try:
-                    _, _, width, height = SESSION.geometry(window)
-                except AssertionError:
-                    continue
-                if width == CLIENT_WIDTH and height >= CLIENT_HEIGHT:
-                    return window, height - CLIENT_HEIGHT
-            self.assertIsNone(process.poll(), "wallturn ended before showing its window: " + self.said())
-            return None
-        window, menu_height = wait_until(shown, 15, "the options window to show")
-
-        def colours():
-            image = SESSION.screenshot(window)
-            found = {image.pixel(x, y) for x in range(0, CLIENT_WIDTH, 5) for y in range(0, CLIENT_HEIGHT, 5)}
-            return len(found) > 2
-        wait_until(colours, 10, "the options window to be drawn")
+        window, menu_height = SESSION.options_window(process, self.said)
+        SESSION.wait_drawn(window)
         return window, menu_height
 
     def click(self, window, menu_height, place):

@@ -17,8 +17,8 @@ import sys
 import tempfile
 import unittest
 
-from options_layout import CLIENT_HEIGHT, CLIENT_WIDTH, EXIT_BUTTON
-from x_session import XSession, missing_tools, parse_test_arguments, stop, wait_until
+from options_layout import EXIT_BUTTON
+from x_session import XSession, missing_tools, parse_test_arguments, stop
 
 SKIPPED = 1 if os.environ.get("CI") == "true" else 77
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -94,23 +94,8 @@ class Displays(unittest.TestCase):
         self.assertEqual((code, self.said(log)), (1, line + "\n"), "exit code 1 and the one line")
 
     def assert_drawn_and_exits(self, session, process, log, screenshot):
-        def shown():
-            for window in session.visible_windows(process.pid, "^Wallturn$"):
-                try:
-                    _, _, width, height = session.geometry(window)
-                except AssertionError:
-                    continue
-                if width == CLIENT_WIDTH and height >= CLIENT_HEIGHT:
-                    return window, height - CLIENT_HEIGHT
-            self.assertIsNone(process.poll(), "wallturn ended before showing its window: " + self.said(log))
-            return None
-        window, menu_height = wait_until(shown, 15, "the options window to show")
-        # Drawn: its controls, not one colour all over.
-        def colours():
-            image = session.screenshot(window)
-            found = {image.pixel(x, y) for x in range(0, CLIENT_WIDTH, 5) for y in range(0, CLIENT_HEIGHT, 5)}
-            return found if len(found) > 2 else None
-        wait_until(colours, 10, "the options window to be drawn")
+        window, menu_height = session.options_window(process, lambda: self.said(log))
+        session.wait_drawn(window)
         session.screenshot().save_png(os.path.join(ARGS.artifacts, screenshot))
         session.click(window, EXIT_BUTTON[0], EXIT_BUTTON[1] + menu_height)
         try:

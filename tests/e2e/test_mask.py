@@ -21,8 +21,8 @@ import unittest
 from PIL import Image
 
 from bitmap import write_bitmap
-from options_layout import CLIENT_HEIGHT, CLIENT_WIDTH, OK_BUTTON, PREVIEW
-from program_home import make_program_home
+from options_layout import OK_BUTTON, PREVIEW
+from program_home import make_program_home, program_environment
 from x_session import run_tests, stop, wait_until
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -62,14 +62,7 @@ class MaskTest(unittest.TestCase):
         self.log_path = os.path.join(ARGS.artifacts, "%s.log" % self.id().rsplit(".", 1)[-1])
         log = open(self.log_path, "wb")
         self.addCleanup(log.close)
-        env = SESSION.environment({
-            "HOME": os.path.join(self.work, "home"),
-            "XDG_CONFIG_HOME": os.path.join(self.work, "config"),
-            "XDG_RUNTIME_DIR": os.path.join(self.work, "run"),
-            "TMPDIR": os.path.join(self.work, "tmp"),
-            "QT_QPA_PLATFORM": "xcb",
-            "DBUS_SESSION_BUS_ADDRESS": "unix:path=" + os.path.join(self.work, "no-bus"),
-        })
+        env = program_environment(SESSION, self.work)
         process = subprocess.Popen([ARGS.wallturn], env=env, stdout=log, stderr=log)
         self.addCleanup(stop, process)
         return process
@@ -79,17 +72,7 @@ class MaskTest(unittest.TestCase):
             return text.read()
 
     def window_of(self, process):
-        def shown():
-            for window in SESSION.visible_windows(process.pid, "^Wallturn$"):
-                try:
-                    _, _, width, height = SESSION.geometry(window)
-                except AssertionError:
-                    continue
-                if width == CLIENT_WIDTH and height >= CLIENT_HEIGHT:
-                    return window, height - CLIENT_HEIGHT
-            self.assertIsNone(process.poll(), "wallturn ended before showing its window: " + self.said())
-            return None
-        return wait_until(shown, 15, "the options window to show")
+        return SESSION.options_window(process, self.said)
 
     def wait_preview(self, window, menu_height, name):
         """Waits for the preview to show the picture `name`, in its middle."""

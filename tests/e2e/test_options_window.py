@@ -103,18 +103,7 @@ class WallturnTest(unittest.TestCase):
 
     def options_window(self, process):
         """The options window once it shows; also notes the menu bar's height."""
-        def shown():
-            for window in SESSION.visible_windows(process.pid, "^Wallturn$"):
-                try:
-                    _, _, width, height = SESSION.geometry(window)
-                except AssertionError:
-                    continue  # gone since it was listed: a window of the start that did not stay
-                if width == CLIENT_WIDTH and height >= CLIENT_HEIGHT:
-                    self.menu_height = height - CLIENT_HEIGHT
-                    return window
-            self.assertIsNone(process.poll(), "wallturn ended before showing its window")
-            return None
-        window = wait_until(shown, 15, "the options window to show")
+        window, self.menu_height = SESSION.options_window(process)
         self.assertGreater(self.menu_height, 0, "the window has its menu bar above the client area")
         return window
 

@@ -19,7 +19,7 @@ import threading
 import time
 import unittest
 
-from options_layout import CLIENT_HEIGHT, CLIENT_WIDTH, EXIT_BUTTON, OK_BUTTON
+from options_layout import EXIT_BUTTON, OK_BUTTON
 from program_home import make_program_home
 from x_session import needs, run_tests, stop, wait_until
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -86,17 +86,7 @@ class SessionBusTest(unittest.TestCase):
 
     def options_window(self, process, pid=None, timeout=15):
         """The options window once it shows, and the height of its menu bar."""
-        def shown():
-            for window in SESSION.visible_windows(pid or process.pid, "^Wallturn$"):
-                try:
-                    _, _, width, height = SESSION.geometry(window)
-                except AssertionError:
-                    continue
-                if width == CLIENT_WIDTH and height >= CLIENT_HEIGHT:
-                    return window, height - CLIENT_HEIGHT
-            self.assertIsNone(process.poll(), "wallturn ended before showing its window")
-            return None
-        return wait_until(shown, timeout, "the options window to show")
+        return SESSION.options_window(process, timeout=timeout, pid=pid)
 
     def click(self, window, menu_height, place):
         SESSION.click(window, place[0], place[1] + menu_height)

@@ -18,8 +18,8 @@ import time
 import unittest
 
 from bitmap import write_bitmap, write_gradient
-from options_layout import CLIENT_HEIGHT, CLIENT_WIDTH, EXIT_BUTTON, OK_BUTTON
-from program_home import make_program_home
+from options_layout import EXIT_BUTTON, OK_BUTTON
+from program_home import make_program_home, program_environment
 from x_session import SCREEN_HEIGHT, SCREEN_WIDTH, needs, run_tests, stop, wait_until
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -64,14 +64,7 @@ class StartWallpaperTest(unittest.TestCase):
             ini.write("[Desktop]\nTileWallpaper=0\nWallpaperStyle=%d\nwallpaper=%s/%s\n" % (style, self.images, name))
 
     def environment(self, **extra):
-        env = SESSION.environment({
-            "HOME": os.path.join(self.work, "home"),
-            "XDG_CONFIG_HOME": os.path.join(self.work, "config"),
-            "XDG_RUNTIME_DIR": os.path.join(self.work, "run"),
-            "TMPDIR": os.path.join(self.work, "tmp"),
-            "QT_QPA_PLATFORM": "xcb",
-            "DBUS_SESSION_BUS_ADDRESS": "unix:path=" + os.path.join(self.work, "no-bus"),
-        })
+        env = program_environment(SESSION, self.work)
         env.update(extra)
         return {name: value for name, value in env.items() if value is not None}
 
@@ -90,22 +83,8 @@ class StartWallpaperTest(unittest.TestCase):
 
     def options_window(self, process):
         """The options window once it shows drawn, and the height of its menu bar."""
-        def shown():
-            for window in SESSION.visible_windows(process.pid, "^Wallturn$"):
-                try:
-                    _, _, width, height = SESSION.geometry(window)
-                except AssertionError:
-                    continue
-                if width == CLIENT_WIDTH and height >= CLIENT_HEIGHT:
-                    return window, height - CLIENT_HEIGHT
-            self.assertIsNone(process.poll(), "wallturn ended before showing its window: " + self.said())
-            return None
-        window, menu_height = wait_until(shown, 15, "the options window to show")
-
-        def drawn():
-            image = SESSION.screenshot(window)
-            return len({image.pixel(x, y) for x in range(0, CLIENT_WIDTH, 5) for y in range(0, CLIENT_HEIGHT, 5)}) > 2
-        wait_until(drawn, 10, "the options window to be drawn")
+        window, menu_height = SESSION.options_window(process, self.said)
+        SESSION.wait_drawn(window)
         return window, menu_height
 
     def click(self, window, menu_height, place):

@@ -14,6 +14,7 @@ import time
 import unittest
 
 import x_screen
+from options_layout import CLIENT_HEIGHT, CLIENT_WIDTH
 
 SCREEN_WIDTH, SCREEN_HEIGHT = 1024, 768
 REQUIRED_TOOLS = ("Xvfb", "openbox", "xdotool", "xprop", "xwininfo", "xmessage")
@@ -171,6 +172,30 @@ class XSession:
     def visible_windows(self, pid, name):
         found = self.run("xdotool", "search", "--all", "--onlyvisible", "--pid", str(pid), "--name", name, check=False)
         return [int(line) for line in found.split()]
+
+    def options_window(self, process, said=lambda: "", timeout=15, pid=None):
+        """(window, height of its menu bar) of the program's options window once
+        it shows at its size; fails at once when the program ends first,
+        with what `said` gives (its standard error)."""
+        def shown():
+            for window in self.visible_windows(pid or process.pid, "^Wallturn$"):
+                try:
+                    _, _, width, height = self.geometry(window)
+                except AssertionError:
+                    continue  # gone since it was listed: a window of the start that did not stay
+                if width == CLIENT_WIDTH and height >= CLIENT_HEIGHT:
+                    return window, height - CLIENT_HEIGHT
+            if process.poll() is not None:
+                raise AssertionError("wallturn ended before showing its window: " + said())
+            return None
+        return wait_until(shown, timeout, "the options window to show")
+
+    def wait_drawn(self, window, timeout=10):
+        """Waits for `window` to show its controls, not one colour all over."""
+        def drawn():
+            image = self.screenshot(window)
+            return len({image.pixel(x, y) for x in range(0, CLIENT_WIDTH, 5) for y in range(0, CLIENT_HEIGHT, 5)}) > 2
+        wait_until(drawn, timeout, "the options window to be drawn")
 
     def stacking(self):
         """The managed windows, bottom to top."""
