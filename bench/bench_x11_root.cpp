@@ -394,13 +394,14 @@ int main(int argc, char** argv)
                                       pattern.mirrored(true, true))};
         QImage dot(1, 1, QImage::Format_RGB32);
         dot.fill(qRgb(200, 10, 10));
-        setup.onePixel = MakePicture((setup.temp.Path() / "one pixel.bmp").string(), dot);
+        const std::string onePixel = (setup.temp.Path() / "one pixel.bmp").string();
+        test::SaveBitmap(dot, onePixel);
         // Centred on the black screen: at (959, 539), in the middle of the
         // block looked at.
         Block middle{956, 536, {}};
         middle.pixels.fill(qRgb(0, 0, 0));
         middle.pixels[3 * 8 + 3] = qRgb(200, 10, 10);
-        setup.onePixel.blocks = {middle};
+        setup.onePixel = Picture{onePixel, {middle}, 0};
         setup.largePictures = {
             MakeLargePicture((setup.temp.Path() / "photo 6000x4000.bmp").string(), qRgb(220, 60, 30), qRgb(20, 90, 200)),
             MakeLargePicture((setup.temp.Path() / "photo 6000x4000 mirrored.bmp").string(), qRgb(20, 90, 200),
