@@ -155,15 +155,18 @@ class SessionWithoutBus(SessionBusTest):
         env = self.environment(DBUS_SESSION_BUS_ADDRESS=None)
         trace = os.path.join(self.work, "execve.trace")
         process = self.start(env, wrapper=("strace", "-f", "-qq", "-e", "trace=execve", "-o", trace))
+        # Traced and, in the sanitized build, instrumented, a start on a
+        # loaded two-core machine has been seen to take more than 15 s:
+        # this waits for the window, it times nothing.
         window, menu_height = self.options_window(process, pid=wait_until(
-            lambda: self.program_pid(process.pid), 10, "the program under strace"))
+            lambda: self.program_pid(process.pid), 30, "the program under strace"), timeout=60)
         SESSION.focus(window)
         self.click(window, menu_height, OK_BUTTON)
         self.wait_root_picture()
         # The second start brings the window back, for its Exit button.
         self.assertEqual(self.start(env).wait(10), 0, "a second start ends with exit code 0")
         program = self.program_pid(process.pid)
-        window, menu_height = self.options_window(process, pid=program)
+        window, menu_height = self.options_window(process, pid=program, timeout=60)
         SESSION.focus(window)
         self.click(window, menu_height, EXIT_BUTTON)
         wait_until(lambda: not os.path.exists("/proc/%d" % program), 10, "wallturn to end after Exit")
