@@ -20,7 +20,6 @@ QtTrayIconView::QtTrayIconView(controls::TTrayIcon& model, controls::TApplicatio
     changed_ = model_.Changed.Connect([this] { Sync(); });
     menuChanged_ = model_.MenuChanged.Connect([this] { item_.SetMenu(MenuCaptions()); });
     popupRequested_ = model_.PopupRequested.Connect([this] { ShowMenu(); });
-    item_.SetMenu(MenuCaptions());
     Sync();
 }
 
@@ -38,6 +37,8 @@ void QtTrayIconView::Sync()
     // The panel lists the icon under the program's name, which is its tip.
     item_.SetAppearance(icon_, toolTip_, toolTip_);
     xembed_.SetAppearance(icon_, toolTip_);
+    // The menu may be given after the view is made, before the icon shows.
+    item_.SetMenu(MenuCaptions());
     item_.SetShown(model_.Visible());
     Place();
 }
