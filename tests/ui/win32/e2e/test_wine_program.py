@@ -418,6 +418,9 @@ class Program(unittest.TestCase):
         self.choose(self.open_tray_menu(), 1)
         wait_until(lambda: self.wallpaper() == following[expected], 5, "Previous picture to change it back")
 
+        # The menu's owner was put in front: the window is made active again.
+        self.desktop.x.run("xdotool", "windowactivate", str(self.window))
+        self.wait_active(self.window, "the options window to be active")
         self.desktop.x.key("Escape")
         wait_until(lambda: not self.desktop.x.is_viewable(self.window), 10, "Cancel to hide the window")
         self.choose(self.open_tray_menu(), 3)
