@@ -44,6 +44,7 @@ struct TrayMenu : ::testing::Test {
     // Opens the menu with a right click and chooses the entry at `index`.
     static void Choose(TWallturnOptions& options, std::size_t index)
     {
+        ASSERT_NE(options.trayIcon.PopupMenu, nullptr) << "the icon has a menu";
         options.trayIcon.MouseReport(controls::TrayMouse::RightClick);
         options.trayIcon.PopupMenu->Items.at(index)->Click();
     }
