@@ -332,6 +332,12 @@ class GlobalMenuDesktop(SessionBusTest):
         self.assertEqual(self.wallpaper(), "sea.bmp")
         self.assertEqual(self.menu_call(address, "Event", "1", "clicked", "<0>", "0")[0], 0)
         wait_until(lambda: self.wallpaper() == "sky.bmp", 2.0, "Next picture to change the wallpaper")
+        # The same click in a group, as libdbusmenu's panels send it, with
+        # an entry the menu does not have named back.
+        code, reply = self.menu_call(address, "EventGroup",
+                                     "[(2, 'clicked', <0>, uint32 0), (42, 'clicked', <0>, uint32 0)]")
+        self.assertEqual((code, re.sub(r"\s", "", reply)), (0, "([42],)"), reply)
+        wait_until(lambda: self.wallpaper() == "sea.bmp", 2.0, "Previous picture to change the wallpaper back")
         self.assertEqual(self.menu_call(address, "Event", "5", "clicked", "<0>", "0")[0], 0)
         try:
             self.assertEqual(process.wait(10), 0, "the exit code after the menu's Exit")
