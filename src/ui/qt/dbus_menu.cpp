@@ -329,7 +329,8 @@ QDBusMessage DBusMenuObject::MenuProperties(const QDBusMessage& message) const
         if (found == all.end()) return message.createErrorReply(QDBusError::UnknownProperty, args.at(1).toString());
         return message.createReply(QVariant::fromValue(QDBusVariant(found.value())));
     }
-    if (message.member() == QLatin1String("Set")) return message.createErrorReply(QDBusError::PropertyReadOnly, message.member());
+    if (message.member() == QLatin1String("Set"))
+        return message.createErrorReply(QDBusError::PropertyReadOnly, message.member());
     return InvalidArguments(message, QStringLiteral("unexpected arguments"));
 }
 

@@ -355,8 +355,8 @@ void StatusNotifierItem::Offer()
         objectRegistered_ = bus_.registerVirtualObject(kItemPath, object_.get(),
                                                        QDBusConnection::VirtualObjectRegisterOption::SingleNode);
         // The menu is there before any panel hears of the item.
-        if (objectRegistered_ &&
-            !bus_.registerVirtualObject(kMenuPath, menu_.get(), QDBusConnection::VirtualObjectRegisterOption::SingleNode))
+        if (objectRegistered_ && !bus_.registerVirtualObject(kMenuPath, menu_.get(),
+                                                             QDBusConnection::VirtualObjectRegisterOption::SingleNode))
             qWarning("wallturn: the tray icon's menu could not be put on the session bus: %s",
                      platform::ReportLine(bus_.lastError().message().toStdString()).c_str());
     }
