@@ -37,6 +37,7 @@ declare -A test_programs=(
   [gsettings]=libglib2.0-bin [gdbus]=libglib2.0-bin   # GNOME, Cinnamon, MATE, KDE
   [xfconf-query]=xfconf                               # XFCE (and its daemon, xfconfd)
   [dbus-run-session]=dbus [dbus-launch]=dbus-x11      # private session buses
+  [dbus-send]=dbus-bin [dbus-monitor]=dbus-bin   # calls on the bus with arguments of any type, the wrong ones too
   [feh]=feh                   # the X11 root wallpaper's reference
   [node]=nodejs               # runs the scripts sent to KDE's shell
   [plasmashell]=plasma-workspace [kded5]=kded5        # a real KDE Plasma shell, headless on Xvfb

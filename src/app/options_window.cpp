@@ -48,7 +48,7 @@ TWallturnOptions::TWallturnOptions(controls::TApplication& application, const Op
       preview("Image1", Bounds{2, 2, 267, 200}, services.pictures, std::string(services.rotation.pathDelimiters)),
       openDialog(application.GetToolkit()),
       minuteTimer(application.GetToolkit()),
-      mainMenu("MainMenu1", ""),
+      mainMenu("MainMenu1", ""), trayMenu("TrayMenu1", ""),
       rotation(services.rotation, imageList, this),
       services_(services),
       wallpaperTip_(application.GetToolkit(), services.rotation.wallpaper, trayIcon)
@@ -169,6 +169,20 @@ TWallturnOptions::TWallturnOptions(controls::TApplication& application, const Op
     minuteTimer.OnTimer = application.Guarded(handler([this] { onMinuteTimer(); }));
     trayIcon.OnClick = handler([this] { onTrayIconClicked(); });
     trayIcon.OnDblClick = handler([this] { onTrayIconClicked(); });
+    nextMenuItem = &trayMenu.Add("NextPicture1", "&Next picture");
+    previousMenuItem = &trayMenu.Add("PreviousPicture1", "&Previous picture");
+    pauseMenuItem = &trayMenu.Add("Pause1", "&Pause");
+    optionsMenuItem = &trayMenu.Add("Options1", "&Options...");
+    trayExitMenuItem = &trayMenu.Add("TrayExit1", "E&xit");
+    nextMenuItem->OnClick = handler([this] { onNextPicture(); });
+    previousMenuItem->OnClick = handler([this] { onPreviousPicture(); });
+    pauseMenuItem->OnClick = handler([this] { onTogglePause(); });
+    // Options... brings the window back as a click on the icon does; Exit is
+    // the File menu's.
+    optionsMenuItem->OnClick = handler([this] { onTrayIconClicked(); });
+    trayExitMenuItem->OnClick = handler([this] { onExitClicked(); });
+    trayMenu.OnClick = [this](controls::TObject*) { ShowPauseCaption(); };
+    trayIcon.PopupMenu = &trayMenu;
 
     // Loading the window starts the one-minute timer and shows the tray icon,
     // both before the rotation's start-up runs.
@@ -344,12 +358,19 @@ void TWallturnOptions::onPause()
 {
     rotation.Pause();
     wallpaperTip_.SetPaused(true);
+    ShowPauseCaption();
 }
 
 void TWallturnOptions::onResume()
 {
     rotation.Resume();
     wallpaperTip_.SetPaused(false);
+    ShowPauseCaption();
+}
+
+void TWallturnOptions::ShowPauseCaption()
+{
+    trayIcon.SetMenuCaption(*pauseMenuItem, rotation.Paused() ? "&Resume" : "&Pause");
 }
 
 void TWallturnOptions::onTogglePause()

@@ -70,6 +70,13 @@ public:
     controls::TMenuItem* exitMenuItem = nullptr;
     controls::TMenuItem* aboutMenuItem = nullptr;
     controls::TTrayIcon trayIcon;
+    // The tray icon's menu: the rotation's steps, the window and Exit.
+    controls::TMenuItem trayMenu;
+    controls::TMenuItem* nextMenuItem = nullptr;
+    controls::TMenuItem* previousMenuItem = nullptr;
+    controls::TMenuItem* pauseMenuItem = nullptr; // "&Pause", or "&Resume" while paused
+    controls::TMenuItem* optionsMenuItem = nullptr;
+    controls::TMenuItem* trayExitMenuItem = nullptr;
 
     // The rotation the window shows and changes; its image list is imageList.
     core::Rotation rotation;
@@ -113,6 +120,8 @@ private:
     // A path typed in the path box or chosen with Browse...: when it names a
     // file, its folder is listed and the file shown in the preview.
     void TakeImagePath(const std::string& text);
+    // The tray menu's pause item names what choosing it does now.
+    void ShowPauseCaption();
     std::int32_t ReadInterval() const;
     // Runs a load of the preview (or the step that puts a picture read in
     // the background in place) and shows the preview's error box, naming

@@ -33,8 +33,23 @@ void TTrayIcon::MouseReport(TrayMouse what)
         if (OnDblClick) OnDblClick(this);
         break;
     case TrayMouse::RightClick:
-        break; // would open the popup menu; none is set
+        if (!PopupMenu) break;
+        MenuOpening();
+        PopupRequested();
+        break;
     }
+}
+
+void TTrayIcon::MenuOpening()
+{
+    if (PopupMenu) PopupMenu->Click();
+}
+
+void TTrayIcon::SetMenuCaption(TMenuItem& item, std::string caption)
+{
+    if (item.Caption == caption) return;
+    item.Caption = std::move(caption);
+    MenuChanged();
 }
 
 } // namespace wallturn::controls

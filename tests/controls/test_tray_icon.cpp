@@ -71,3 +71,43 @@ TEST(TrayIcon, NewPictureOrTipIsDrawnTheSameIsNot)
 } // namespace
 
 } // namespace wallturn::controls
+
+namespace wallturn::controls {
+namespace {
+
+TEST(TrayIconMenu, ARightClickReadiesTheMenuThenAsksForItDrawn)
+{
+    TTrayIcon tray;
+    std::string order;
+    const auto requested = tray.PopupRequested.Connect([&] { order += "drawn "; });
+    tray.MouseReport(TrayMouse::RightClick);
+    EXPECT_EQ(order, "") << "no menu, nothing to draw";
+
+    TMenuItem menu("Menu", "");
+    menu.Add("Next", "&Next");
+    menu.OnClick = [&](TObject*) { order += "readied "; };
+    tray.PopupMenu = &menu;
+    tray.MouseReport(TrayMouse::RightClick);
+    EXPECT_EQ(order, "readied drawn ");
+    tray.MouseReport(TrayMouse::LeftClick);
+    tray.MenuOpening(); // a panel's own copy of the menu opens: readied, not drawn here
+    EXPECT_EQ(order, "readied drawn readied ");
+}
+
+TEST(TrayIconMenu, ANewCaptionIsToldTheSameIsNot)
+{
+    TTrayIcon tray;
+    TMenuItem menu("Menu", "");
+    TMenuItem& pause = menu.Add("Pause", "&Pause");
+    tray.PopupMenu = &menu;
+    int changes = 0;
+    const auto changed = tray.MenuChanged.Connect([&] { ++changes; });
+    tray.SetMenuCaption(pause, "&Pause");
+    EXPECT_EQ(changes, 0);
+    tray.SetMenuCaption(pause, "&Resume");
+    EXPECT_EQ(pause.Caption, "&Resume");
+    EXPECT_EQ(changes, 1);
+}
+
+} // namespace
+} // namespace wallturn::controls

@@ -269,6 +269,65 @@ class TrayStartedLater(WallturnTest):
         self.assertIsNone(process.poll(), "wallturn runs on without a tray")
 
 
+class TrayMenu(WallturnTest):
+    """The XEmbed icon's menu, opened by a right click in trayer."""
+
+    def menu_window(self, process, known):
+        """The program's visible window that is neither `known` one: the menu, once it shows."""
+        def shown():
+            for window in SESSION.run("xdotool", "search", "--onlyvisible", "--pid", str(process.pid),
+                                      check=False).split():
+                if int(window) not in known and SESSION.is_viewable(int(window)):
+                    return int(window)
+            return None
+        return wait_until(shown, 5, "the tray menu to show")
+
+    def test_a_right_click_opens_the_menu_whose_entries_act_and_a_click_elsewhere_closes_it(self):
+        needs("trayer")
+        with open(self.wallturn_ini, "w", encoding="utf-8") as ini:
+            ini.write("[Settings]\nScrollTime=60\nRandom=0\nImageDirectory=%s/\n" % self.images)
+        process = self.start()
+        window = self.options_window(process)
+        SESSION.focus(window)
+        self.click(window, CANCEL_BUTTON)
+        self.wait_hidden(window)
+        tray, panel = SESSION.start_trayer(self.environment())
+        self.addCleanup(self.stop, tray)
+        icon, x, y, width, height = wait_until(lambda: SESSION.docked_icon(panel, process.pid), 2.0,
+                                               "the icon in the tray")
+
+        def open_menu():
+            SESSION.run("xdotool", "mousemove", str(x + width // 2), str(y + height // 2), "click", "3")
+            return self.menu_window(process, (window, icon))
+
+        menu = open_menu()
+        _, _, menu_width, menu_height = SESSION.geometry(menu)
+        self.assertGreater(menu_height, 5 * 12, "five entries are drawn")
+        SESSION.screenshot().save_png(os.path.join(ARGS.artifacts, "tray-menu.png"))
+        self.assertFalse(SESSION.is_viewable(window), "a right click does not bring the window back")
+        # A click elsewhere closes the menu and does nothing else.
+        SESSION.run("xdotool", "mousemove", "40", "40", "click", "1")
+        wait_until(lambda: not SESSION.is_viewable(menu), 5, "the menu to close at a click elsewhere")
+        self.assertEqual(read_ini(self.win_ini)["Desktop"]["wallpaper"], "%s/b.bmp" % self.images)
+
+        # Each entry by its access letter; Previous picture shares its letter
+        # with Pause, so it is reached with the arrow keys.
+        open_menu()
+        SESSION.key("n")
+        wait_until(lambda: read_ini(self.win_ini)["Desktop"]["wallpaper"] == "%s/c.bmp" % self.images, 5,
+                   "Next picture to change the wallpaper")
+        open_menu()
+        SESSION.key("Down", "Down", "Return")
+        wait_until(lambda: read_ini(self.win_ini)["Desktop"]["wallpaper"] == "%s/b.bmp" % self.images, 5,
+                   "Previous picture to change the wallpaper back")
+        open_menu()
+        SESSION.key("o")
+        wait_until(lambda: SESSION.is_viewable(window), 5, "Options... to bring the window back")
+        open_menu()
+        SESSION.key("x")
+        self.assertEqual(self.wait_exit(process), 0, "the exit code after the menu's Exit")
+
+
 class DialogsKeepTheFocus(WallturnTest):
     def dialog(self, process, name):
         return wait_until(lambda: SESSION.visible_windows(process.pid, name), 10, "the %s window" % name)[0]

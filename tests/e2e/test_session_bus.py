@@ -19,6 +19,7 @@ import threading
 import time
 import unittest
 
+from bitmap import write_bitmap
 from options_layout import EXIT_BUTTON, OK_BUTTON
 from program_home import make_program_home
 from x_session import needs, run_tests, stop, wait_until
@@ -256,6 +257,92 @@ class GlobalMenuDesktop(SessionBusTest):
         # answered. Nothing else waits.
         self.assertLessEqual(len(waits), 1, "calls the GUI thread waited for: %s" % waits)
         self.assertTrue(all(member == "NameHasOwner" for member in waits), waits)
+
+    def menu_call(self, address, method, *args):
+        """A call on the tray icon's menu with arguments in gdbus's words: (exit code, reply or error)."""
+        result = subprocess.run(["gdbus", "call", "--session", "--dest", self.item, "--object-path", self.menu,
+                                 "--method", "com.canonical.dbusmenu." + method, "--"] + list(args),
+                                env=dict(os.environ, DBUS_SESSION_BUS_ADDRESS=address),
+                                capture_output=True, text=True, timeout=20)
+        return result.returncode, result.stdout + result.stderr
+
+    def menu_labels(self, address):
+        code, reply = self.menu_call(address, "GetLayout", "0", "-1", "[]")
+        self.assertEqual(code, 0, reply)
+        self.last_layout = reply
+        return re.findall(r"'label': <'([^']*)'>", reply)
+
+    def test_the_tray_menu_is_read_and_clicked_over_the_bus_and_odd_calls_change_nothing(self):
+        needs("dbus-daemon")
+        needs("gdbus")
+        needs("dbus-send")
+        write_bitmap(os.path.join(self.images, "sky.bmp"), 8, 6, lambda x, y: (200, 220, 250))
+        with open(os.path.join(self.work, "config", "wallturn", "wallturn.ini"), "w", encoding="utf-8") as ini:
+            ini.write("[Settings]\nScrollTime=60\nRandom=0\nImageDirectory=%s/\n" % self.images)
+        address = self.start_bus()
+        env = self.environment(DBUS_SESSION_BUS_ADDRESS=address)
+        process = self.start(env)
+        self.options_window(process)
+        registered = wait_until(lambda: [line for line in self.registrations() if line.startswith("item ")], 5.0,
+                                "the tray icon to register with the panel's watcher")
+        self.item = registered[0].split()[1]
+        menu = subprocess.run(["gdbus", "call", "--session", "--dest", self.item, "--object-path",
+                               "/StatusNotifierItem", "--method", "org.freedesktop.DBus.Properties.Get",
+                               "org.kde.StatusNotifierItem", "Menu"],
+                              env=env, capture_output=True, text=True, timeout=20).stdout
+        found = re.search(r"objectpath '([^']+)'", menu)
+        self.assertIsNotNone(found, "the item names its menu: %r" % menu)
+        self.menu = found.group(1)
+        self.assertEqual(self.menu_labels(address),
+                         ["_Next picture", "_Previous picture", "_Pause", "_Options...", "E_xit"], self.last_layout)
+
+        # Calls of the wrong types and entries the menu does not have: an
+        # error each, and the program goes on as it was.
+        for args in (["int32:0", "string:x"], ["string:0", "int32:-1", "array:string:"],
+                     ["int32:99", "string:clicked", "variant:int32:0", "uint32:0"]):
+            method = "GetLayout" if len(args) < 4 else "Event"
+            odd = subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=" + self.item, self.menu,
+                                  "com.canonical.dbusmenu." + method] + args,
+                                 env=env, capture_output=True, text=True, timeout=20)
+            self.assertIn("org.freedesktop.DBus.Error.InvalidArgs", odd.stderr, args)
+        self.assertIsNone(process.poll(), "wallturn ended on an odd call")
+
+        # Pause: the panel is told that the layout changed, and reads Resume.
+        monitor = subprocess.Popen(["dbus-monitor", "--session", "type='signal',member='LayoutUpdated'"],
+                                   env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        self.addCleanup(stop, monitor)
+        self.addCleanup(monitor.stdout.close)
+        time.sleep(0.3)  # dbus-monitor has its match in place
+        self.assertEqual(self.menu_call(address, "AboutToShow", "0")[0], 0)
+        code, reply = self.menu_call(address, "Event", "3", "clicked", "<0>", "0")
+        self.assertEqual(code, 0, reply)
+        wait_until(lambda: self.menu_labels(address)[2] == "_Resume", 2.0, "the pause entry to read Resume")
+        stop(monitor)
+        self.assertIn("member=LayoutUpdated", monitor.stdout.read())
+        self.assertEqual(self.menu_call(address, "Event", "3", "clicked", "<0>", "0")[0], 0)
+        wait_until(lambda: self.menu_labels(address)[2] == "_Pause", 2.0, "the pause entry to read Pause again")
+
+        self.assertEqual(self.wallpaper(), "sea.bmp")
+        self.assertEqual(self.menu_call(address, "Event", "1", "clicked", "<0>", "0")[0], 0)
+        wait_until(lambda: self.wallpaper() == "sky.bmp", 2.0, "Next picture to change the wallpaper")
+        # The same click in a group, as libdbusmenu's panels send it, with
+        # an entry the menu does not have named back.
+        code, reply = self.menu_call(address, "EventGroup",
+                                     "[(2, 'clicked', <0>, uint32 0), (42, 'clicked', <0>, uint32 0)]")
+        self.assertEqual((code, re.sub(r"\s", "", reply)), (0, "([42],)"), reply)
+        wait_until(lambda: self.wallpaper() == "sea.bmp", 2.0, "Previous picture to change the wallpaper back")
+        self.assertEqual(self.menu_call(address, "Event", "5", "clicked", "<0>", "0")[0], 0)
+        try:
+            self.assertEqual(process.wait(10), 0, "the exit code after the menu's Exit")
+        except subprocess.TimeoutExpired:
+            self.fail("wallturn did not end within 10 s of the menu's Exit")
+
+    def wallpaper(self):
+        with open(os.path.join(self.work, "config", "wallturn", "WIN.INI"), encoding="utf-8") as ini:
+            for line in ini:
+                if line.startswith("wallpaper="):
+                    return os.path.basename(line.strip().partition("=")[2])
+        return None
 
 
 class SettingsStoreDesktop(SessionBusTest):

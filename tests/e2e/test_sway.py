@@ -12,6 +12,7 @@ Exits 77 (skipped) when a tool is missing, and fails instead under CI=true.
 """
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -204,6 +205,12 @@ class Sway(unittest.TestCase):
                                      check=False)
 
     def test_the_icon_shows_in_a_waybar_started_later_and_brings_the_window_back(self):
+        # In order through the two pictures, for the menu's Next picture.
+        settings = os.path.join(self.config, "wallturn", "wallturn.ini")
+        with open(settings, "w", encoding="utf-8") as ini:
+            ini.write("[Settings]\nScrollTime=60\nRandom=0\nImageDirectory=%s/\n" % self.images)
+        self.addCleanup(os.remove, settings)
+        give_to(SESSION.user, self.config)
         process, window = self.start_wallturn()
         # A fixed-size window floats on sway, which centres it as it first
         # maps it. On a loaded machine it has been seen to end up 11 pixels
@@ -255,6 +262,24 @@ class Sway(unittest.TestCase):
         SESSION.bus_call(item, "/StatusNotifierItem", "org.kde.StatusNotifierItem.Activate", "0", "0")
         wait_until(lambda: SESSION.windows(process.pid), 5, "the options window to come back")
         self.assertIsNone(process.poll())
+
+        # The menu waybar draws at a right click, and a click on its first
+        # entry as waybar sends it.
+        menu = re.search(r"objectpath '([^']+)'", SESSION.bus_call(
+            item, "/StatusNotifierItem", "org.freedesktop.DBus.Properties.Get", "org.kde.StatusNotifierItem", "Menu"))
+        self.assertIsNotNone(menu, "the item names its menu")
+        layout = SESSION.bus_call(item, menu.group(1), "com.canonical.dbusmenu.GetLayout", "--", "0", "-1", "[]")
+        self.assertEqual(re.findall(r"'label': <'([^']*)'>", layout),
+                         ["_Next picture", "_Previous picture", "_Pause", "_Options...", "E_xit"], layout)
+        SESSION.bus_call(item, menu.group(1), "com.canonical.dbusmenu.Event", "--", "1", "clicked", "<0>", "0")
+        wait_until(lambda: self.wallpaper() == "a.bmp", 5, "Next picture to change the wallpaper")
+
+    def wallpaper(self):
+        with open(os.path.join(self.config, "wallturn", "WIN.INI"), encoding="utf-8") as ini:
+            for line in ini:
+                if line.startswith("wallpaper="):
+                    return os.path.basename(line.strip().partition("=")[2])
+        return None
 
     def test_the_open_dialog_floats_above_the_options_window_and_gives_the_focus_back(self):
         process, window = self.start_wallturn()

@@ -13,6 +13,7 @@
 #include <QtEndian>
 
 #include "platform/common/report_line.h"
+#include "ui/qt/dbus_menu.h"
 
 namespace {
 
@@ -74,6 +75,7 @@ const QString kWatcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
 const QString kWatcherPath = QStringLiteral("/StatusNotifierWatcher");
 const QString kItemInterface = QStringLiteral("org.kde.StatusNotifierItem");
 const QString kItemPath = QStringLiteral("/StatusNotifierItem");
+const QString kMenuPath = QStringLiteral("/StatusNotifierItem/Menu");
 const QString kPropertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
 const QString kBusService = QStringLiteral("org.freedesktop.DBus");
 const QString kBusPath = QStringLiteral("/org/freedesktop/DBus");
@@ -136,6 +138,7 @@ public:
             "<property name=\"AttentionMovieName\" type=\"s\" access=\"read\"/>"
             "<property name=\"ToolTip\" type=\"(sa(iiay)ss)\" access=\"read\"/>"
             "<property name=\"ItemIsMenu\" type=\"b\" access=\"read\"/>"
+            "<property name=\"Menu\" type=\"o\" access=\"read\"/>"
             "<method name=\"Activate\"><arg name=\"x\" type=\"i\" direction=\"in\"/>"
             "<arg name=\"y\" type=\"i\" direction=\"in\"/></method>"
             "<method name=\"SecondaryActivate\"><arg name=\"x\" type=\"i\" direction=\"in\"/>"
@@ -189,8 +192,9 @@ private:
             {QStringLiteral("AttentionIconPixmap"), QVariant::fromValue(none)},
             {QStringLiteral("AttentionMovieName"), QString()},
             {QStringLiteral("ToolTip"), QVariant::fromValue(ItemToolTip{QString(), {}, toolTip, QString()})},
-            // A click is a click, not a request for a menu; there is no menu.
+            // A click is a click; the menu is the right button's.
             {QStringLiteral("ItemIsMenu"), false},
+            {QStringLiteral("Menu"), QVariant::fromValue(QDBusObjectPath(kMenuPath))},
         };
     }
 
@@ -221,13 +225,20 @@ private:
 StatusNotifierItem::StatusNotifierItem(const std::string& busAddress)
     : bus_(QStringLiteral("wallturn-no-bus")),
       serviceName_(QStringLiteral("org.kde.StatusNotifierItem-%1-1").arg(QCoreApplication::applicationPid())),
-      object_(std::make_unique<StatusNotifierObject>()), context_(std::make_unique<QObject>())
+      object_(std::make_unique<StatusNotifierObject>()), menu_(std::make_unique<DBusMenuObject>()),
+      context_(std::make_unique<QObject>())
 {
     qDBusRegisterMetaType<ItemPixmap>();
     qDBusRegisterMetaType<QList<ItemPixmap>>();
     qDBusRegisterMetaType<ItemToolTip>();
     object_->activated = [this](QSystemTrayIcon::ActivationReason reason) {
         if (Activated) Activated(reason);
+    };
+    menu_->opening = [this] {
+        if (MenuOpening) MenuOpening();
+    };
+    menu_->chosen = [this](int index) {
+        if (MenuChosen) MenuChosen(index);
     };
     if (busAddress.empty()) return;
     // Qt connects and says hello to the bus before it returns: not on the
@@ -312,6 +323,11 @@ void StatusNotifierItem::SetAppearance(const QImage& icon, const QString& title,
     if (newTip) Emit("NewToolTip");
 }
 
+void StatusNotifierItem::SetMenu(const QStringList& captions)
+{
+    if (menu_->SetEntries(captions) && named_) QDBusConnection(bus_).send(menu_->LayoutUpdated(kMenuPath));
+}
+
 void StatusNotifierItem::CallBus(const QString& service, const QString& path, const QString& interface,
                                  const QString& method, const QList<QVariant>& arguments,
                                  std::function<void(QDBusPendingCallWatcher&)> answered)
@@ -335,9 +351,15 @@ void StatusNotifierItem::Offer()
         return;
     }
     // The name is the item's address for the panel; the object answers there.
-    if (!objectRegistered_)
+    if (!objectRegistered_) {
         objectRegistered_ = bus_.registerVirtualObject(kItemPath, object_.get(),
                                                        QDBusConnection::VirtualObjectRegisterOption::SingleNode);
+        // The menu is there before any panel hears of the item.
+        if (objectRegistered_ && !bus_.registerVirtualObject(kMenuPath, menu_.get(),
+                                                             QDBusConnection::VirtualObjectRegisterOption::SingleNode))
+            qWarning("wallturn: the tray icon's menu could not be put on the session bus: %s",
+                     platform::ReportLine(bus_.lastError().message().toStdString()).c_str());
+    }
     if (!objectRegistered_) {
         qWarning("wallturn: the tray icon could not be put on the session bus: %s",
                  platform::ReportLine(bus_.lastError().message().toStdString()).c_str());
@@ -419,6 +441,7 @@ void StatusNotifierItem::Withdraw()
         named_ = false;
     }
     if (objectRegistered_) {
+        bus_.unregisterObject(kMenuPath);
         bus_.unregisterObject(kItemPath);
         objectRegistered_ = false;
     }

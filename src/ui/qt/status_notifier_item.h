@@ -20,6 +20,7 @@
 #include <QImage>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QSystemTrayIcon>
 #include <QTimer>
 
@@ -28,6 +29,7 @@ class QDBusServiceWatcher;
 
 namespace wallturn::ui {
 
+class DBusMenuObject;
 class StatusNotifierObject;
 
 class StatusNotifierItem {
@@ -45,6 +47,9 @@ public:
     bool Available() const;
     void SetShown(bool shown);
     void SetAppearance(const QImage& icon, const QString& title, const QString& toolTip);
+    // The captions of the icon's menu, which the panel draws; a change is
+    // told to the panel.
+    void SetMenu(const QStringList& captions);
 
     // A watcher holds the item and has a panel: the panel shows it.
     bool Registered() const { return registered_; }
@@ -53,6 +58,9 @@ public:
 
     // What the panel reports of the mouse, in the words of QSystemTrayIcon.
     std::function<void(QSystemTrayIcon::ActivationReason)> Activated;
+    // The panel opens the menu; chose the entry at this index (from 0).
+    std::function<void()> MenuOpening;
+    std::function<void(int index)> MenuChosen;
     // Registered() or Pending() changed.
     controls::Signal<> StateChanged;
 
@@ -71,6 +79,7 @@ private:
     QDBusConnection bus_;
     QString serviceName_;
     std::unique_ptr<StatusNotifierObject> object_;
+    std::unique_ptr<DBusMenuObject> menu_;
     // What the bus's answers and signals are delivered to; goes with the item.
     std::unique_ptr<QObject> context_;
     std::unique_ptr<QDBusServiceWatcher> watcher_;

@@ -1,5 +1,7 @@
 #include "ui/qt/tray_icon_view.h"
 
+#include <QCursor>
+
 #include "ui/qt/qt_text.h"
 #include "ui/qt/resource_pictures.h"
 
@@ -12,8 +14,12 @@ QtTrayIconView::QtTrayIconView(controls::TTrayIcon& model, controls::TApplicatio
     const auto report = [this](QSystemTrayIcon::ActivationReason reason) { Activated(reason); };
     item_.Activated = report;
     xembed_.Activated = report;
+    item_.MenuOpening = [this] { application_.Dispatch([this] { model_.MenuOpening(); }); };
+    item_.MenuChosen = [this](int index) { Choose(index); };
     itemChanged_ = item_.StateChanged.Connect([this] { Place(); });
     changed_ = model_.Changed.Connect([this] { Sync(); });
+    menuChanged_ = model_.MenuChanged.Connect([this] { item_.SetMenu(MenuCaptions()); });
+    popupRequested_ = model_.PopupRequested.Connect([this] { ShowMenu(); });
     Sync();
 }
 
@@ -31,6 +37,8 @@ void QtTrayIconView::Sync()
     // The panel lists the icon under the program's name, which is its tip.
     item_.SetAppearance(icon_, toolTip_, toolTip_);
     xembed_.SetAppearance(icon_, toolTip_);
+    // The menu may be given after the view is made, before the icon shows.
+    item_.SetMenu(MenuCaptions());
     item_.SetShown(model_.Visible());
     Place();
 }
@@ -40,6 +48,35 @@ void QtTrayIconView::Place()
     // One icon, not two: an XEmbed tray holds it only while no panel of the
     // other kind has it or is about to answer.
     xembed_.SetShown(model_.Visible() && !item_.Registered() && !item_.Pending());
+}
+
+QStringList QtTrayIconView::MenuCaptions() const
+{
+    QStringList captions;
+    if (model_.PopupMenu)
+        for (const auto& item : model_.PopupMenu->Items) captions.push_back(ToQt(item->Caption));
+    return captions;
+}
+
+void QtTrayIconView::Choose(int index)
+{
+    application_.Dispatch([this, index] {
+        // The entries may have changed since the menu was drawn.
+        if (model_.PopupMenu && index >= 0 && static_cast<std::size_t>(index) < model_.PopupMenu->Items.size())
+            model_.PopupMenu->Items[static_cast<std::size_t>(index)]->Click();
+    });
+}
+
+void QtTrayIconView::ShowMenu()
+{
+    // Drawn afresh at each opening, from the entries as they are now.
+    menu_ = std::make_unique<QMenu>();
+    menu_->setObjectName(QStringLiteral("TrayMenu"));
+    const QStringList captions = MenuCaptions();
+    for (int index = 0; index < captions.size(); ++index)
+        QObject::connect(menu_->addAction(captions[index]), &QAction::triggered, menu_.get(),
+                         [this, index] { Choose(index); });
+    menu_->popup(QCursor::pos());
 }
 
 void QtTrayIconView::Activated(QSystemTrayIcon::ActivationReason reason)

@@ -5,9 +5,11 @@
 // reported to the model. Either kind may appear, go and come back while the
 // program runs; the icon follows. With no tray at all nothing shows, and a
 // second start of the program is the way back to the window.
+#include <memory>
 #include <string>
 
 #include <QImage>
+#include <QMenu>
 #include <QString>
 #include <QSystemTrayIcon>
 
@@ -34,19 +36,27 @@ public:
 
     // What a tray reports of the mouse; public so tests can click.
     void Activated(QSystemTrayIcon::ActivationReason reason);
+    // The menu the last right click opened on this screen; null before one.
+    QMenu* Menu() const { return menu_.get(); }
 
 private:
     void Sync();
     void Place();
+    QStringList MenuCaptions() const;
+    void Choose(int index);
+    void ShowMenu();
     controls::TTrayIcon& model_;
     controls::TApplication& application_;
     QImage icon_;
     QString toolTip_;
     StatusNotifierItem item_;
     XEmbedTrayIcon xembed_;
+    std::unique_ptr<QMenu> menu_;
     // Last, so that they end first.
     controls::Signal<>::Connection itemChanged_;
     controls::Signal<>::Connection changed_;
+    controls::Signal<>::Connection menuChanged_;
+    controls::Signal<>::Connection popupRequested_;
 };
 
 } // namespace wallturn::ui

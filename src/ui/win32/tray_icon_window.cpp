@@ -27,6 +27,7 @@ Win32TrayIconWindow::Win32TrayIconWindow(controls::TTrayIcon& model, controls::T
     SetWindowLongPtrA(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     taskbarCreated_ = RegisterWindowMessageA("TaskbarCreated");
     changed_ = model_.Changed.Connect([this] { Sync(); });
+    popupRequested_ = model_.PopupRequested.Connect([this] { ShowMenu(); });
     Sync();
 }
 
@@ -96,6 +97,35 @@ void Win32TrayIconWindow::MouseMessage(UINT mouse)
     }
 }
 
+void Win32TrayIconWindow::ShowMenu()
+{
+    if (!model_.PopupMenu) return;
+    HMENU menu = CreatePopupMenu();
+    if (!menu) return;
+    UINT id = 1;
+    for (const auto& item : model_.PopupMenu->Items)
+        AppendMenuA(menu, MF_STRING, id++, item->Caption.c_str());
+    POINT at{};
+    GetCursorPos(&at);
+    // The menu closes at a click elsewhere only while its owner is the
+    // foreground window; the message posted after it lets the next click on
+    // the icon open it again instead of being taken by the closing menu.
+    SetForegroundWindow(window_);
+    const UINT chosen = static_cast<UINT>(
+        TrackPopupMenu(menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, at.x, at.y, 0, window_, nullptr));
+    PostMessageA(window_, WM_NULL, 0, 0);
+    DestroyMenu(menu);
+    if (chosen != 0) PostMessageA(window_, MenuChoiceMessage, chosen - 1, 0);
+}
+
+void Win32TrayIconWindow::Choose(WPARAM index)
+{
+    application_.Dispatch([this, index] {
+        // The entries may have changed since the menu was drawn.
+        if (model_.PopupMenu && index < model_.PopupMenu->Items.size()) model_.PopupMenu->Items[index]->Click();
+    });
+}
+
 LRESULT CALLBACK Win32TrayIconWindow::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     auto* self = reinterpret_cast<Win32TrayIconWindow*>(GetWindowLongPtrA(window, GWLP_USERDATA));
@@ -103,6 +133,10 @@ LRESULT CALLBACK Win32TrayIconWindow::WindowProc(HWND window, UINT message, WPAR
         try {
             if (message == CallbackMessage && wParam == IconId) {
                 self->MouseMessage(static_cast<UINT>(lParam));
+                return 0;
+            }
+            if (message == MenuChoiceMessage) {
+                self->Choose(wParam);
                 return 0;
             }
             if (message == self->taskbarCreated_ && self->taskbarCreated_ != 0) {

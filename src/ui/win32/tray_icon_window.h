@@ -19,6 +19,9 @@ public:
 
     static constexpr UINT CallbackMessage = WM_APP + 1;
     static constexpr UINT IconId = 1;
+    // Posted to the icon's window with the index of the menu entry chosen,
+    // so that the entry runs once the menu's own loop has ended.
+    static constexpr UINT MenuChoiceMessage = WM_APP + 2;
 
     HWND Handle() const { return window_; }
     bool Added() const { return added_; }
@@ -34,6 +37,8 @@ public:
 private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     void Sync();
+    void ShowMenu();
+    void Choose(WPARAM index);
 
     controls::TTrayIcon& model_;
     controls::TApplication& application_;
@@ -42,6 +47,7 @@ private:
     UINT taskbarCreated_ = 0;
     bool added_ = false;
     controls::Signal<>::Connection changed_;
+    controls::Signal<>::Connection popupRequested_;
 };
 
 } // namespace wallturn::ui

@@ -312,8 +312,60 @@ TEST_F(Win32ProgramTest, TrayIconCarriesTheTipAndItsClicksBringTheWindowBack)
     }
     SendMessageA(Window(Options().cancelButton), BM_CLICK, 0, 0);
     Pump();
-    for (const UINT nothing : {WM_RBUTTONUP, WM_LBUTTONDOWN, WM_MOUSEMOVE}) report(nothing);
+    for (const UINT nothing : {WM_RBUTTONDOWN, WM_LBUTTONDOWN, WM_MOUSEMOVE}) report(nothing);
     EXPECT_FALSE(IsWindowVisible(options));
+}
+
+// What the menu that the tray icon's right click opened holds, read while
+// it is open (by a timer, which the menu's own loop runs), then closed.
+std::vector<std::string> OpenedMenuEntries;
+// The menu closes at a click elsewhere only while its owner is in front.
+HWND OpenedMenuForeground = nullptr;
+
+void CALLBACK ReadOpenMenuAndClose(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    KillTimer(nullptr, timer);
+    HWND shown = FindWindowA("#32768", nullptr);
+    if (shown && IsWindowVisible(shown)) {
+        HMENU menu = reinterpret_cast<HMENU>(SendMessageA(shown, MN_GETHMENU, 0, 0));
+        for (int index = 0; index < GetMenuItemCount(menu); ++index) {
+            char caption[64] = {};
+            GetMenuStringA(menu, static_cast<UINT>(index), caption, sizeof caption, MF_BYPOSITION);
+            OpenedMenuEntries.emplace_back(caption);
+        }
+    }
+    OpenedMenuForeground = GetForegroundWindow();
+    EndMenu();
+}
+
+TEST_F(Win32ProgramTest, TrayIconRightClickOpensTheMenuAndLeavesTheWindowAsItIs)
+{
+    Start();
+    HWND options = program->OptionsWindow().Handle();
+    SendMessageA(Window(Options().cancelButton), BM_CLICK, 0, 0);
+    Pump();
+    ASSERT_FALSE(IsWindowVisible(options));
+    OpenedMenuEntries.clear();
+    const UINT_PTR timer = SetTimer(nullptr, 0, 200, ReadOpenMenuAndClose);
+    ASSERT_NE(timer, 0u);
+    SendMessageA(program->TrayIcon().Handle(), Win32TrayIconWindow::CallbackMessage, Win32TrayIconWindow::IconId,
+                 WM_RBUTTONUP);
+    Pump();
+    EXPECT_EQ(OpenedMenuEntries,
+              (std::vector<std::string>{"&Next picture", "&Previous picture", "&Pause", "&Options...", "E&xit"}));
+    EXPECT_EQ(OpenedMenuForeground, program->TrayIcon().Handle());
+    EXPECT_FALSE(IsWindowVisible(options)) << "closing the menu chose nothing";
+
+    // Paused, the menu opened next says Resume.
+    Options().pauseMenuItem->Click();
+    Pump();
+    OpenedMenuEntries.clear();
+    ASSERT_NE(SetTimer(nullptr, 0, 200, ReadOpenMenuAndClose), 0u);
+    SendMessageA(program->TrayIcon().Handle(), Win32TrayIconWindow::CallbackMessage, Win32TrayIconWindow::IconId,
+                 WM_RBUTTONUP);
+    Pump();
+    ASSERT_EQ(OpenedMenuEntries.size(), 5u);
+    EXPECT_EQ(OpenedMenuEntries[2], "&Resume");
 }
 
 // What the notification area draws of the icon handed to it: the program's

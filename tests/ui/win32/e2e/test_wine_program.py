@@ -219,11 +219,11 @@ class WineDesktop:
         left, top, width, _ = self.x.frame_geometry(window)
         self.x.run("xdotool", "mousemove", str(left + width - from_right), str(top + 10), "click", "1")
 
-    def click_tray_icon(self):
+    def click_tray_icon(self, button="1"):
         # The one icon: in trayer's top right corner, or at the right end of
         # the own desktop's taskbar.
         y = self.height - 11 if self.own_desktop else 12
-        self.x.run("xdotool", "mousemove", str(self.width - 12), str(y), "click", "1")
+        self.x.run("xdotool", "mousemove", str(self.width - 12), str(y), "click", button)
 
     def keys(self, *keys):
         for key in keys:
@@ -343,12 +343,14 @@ class Program(unittest.TestCase):
             # options window itself (on Wine's own desktop it does).
 
 
+    def wallpaper(self):
+        # Wine keeps WIN.INI's Desktop section in the registry, as Windows does.
+        listed = self.desktop.wine("reg", "query", r"HKCU\Control Panel\Desktop", "/v", "Wallpaper",
+                                   check=False).stdout
+        return listed.strip().rsplit("\\", 1)[-1].lower() if "REG_SZ" in listed else ""
+
     def test_the_command_line_reaches_the_running_program(self):
-        def wallpaper():
-            # Wine keeps WIN.INI's Desktop section in the registry, as Windows does.
-            listed = self.desktop.wine("reg", "query", r"HKCU\Control Panel\Desktop", "/v", "Wallpaper",
-                                       check=False).stdout
-            return listed.strip().rsplit("\\", 1)[-1].lower() if "REG_SZ" in listed else ""
+        wallpaper = self.wallpaper
         # In order from the picture WIN.INI names (an earlier test's, or none).
         following = {"a.bmp": "b.bmp", "b.bmp": "a.bmp"}
         expected = following.get(wallpaper(), "a.bmp")
@@ -375,6 +377,56 @@ class Program(unittest.TestCase):
         result = self.desktop.wine(ARGS.exe, "--next", timeout=30, check=False)
         self.assertEqual(result.returncode, 1, "none runs any more")
         self.assertIn("wallturn: no Wallturn is running", result.stderr.splitlines())
+
+    def open_tray_menu(self):
+        """Right-clicks the tray icon: the menu's window, once it shows, as (left, top, width, height)."""
+        before = set(self.desktop.x.run("xdotool", "search", "--onlyvisible", "--name", "", check=False).split())
+        self.desktop.click_tray_icon(button="3")
+
+        def shown():
+            for window in self.desktop.x.run("xdotool", "search", "--onlyvisible", "--name", "",
+                                             check=False).split():
+                if window not in before and self.desktop.x.is_viewable(int(window)):
+                    left, top, width, height = self.desktop.x.geometry(int(window))
+                    if height >= 5 * 12:
+                        return left, top, width, height
+            return None
+        return wait_until(shown, 10, "the tray menu to show")
+
+    def choose(self, menu, index):
+        """A click on entry `index` (from 0) of the five of the menu."""
+        left, top, width, height = menu
+        self.desktop.x.run("xdotool", "mousemove", str(left + width // 2),
+                           str(top + (2 * index + 1) * height // 10), "click", "1")
+
+    def test_the_tray_icons_right_click_opens_its_menu_and_a_click_elsewhere_closes_it(self):
+        following = {"a.bmp": "b.bmp", "b.bmp": "a.bmp"}
+        shown = self.wallpaper()
+        menu = self.open_tray_menu()
+        self.desktop.screenshot("tray-menu.png")
+        # A click elsewhere closes it: the next click where its first entry
+        # was chooses nothing.
+        self.desktop.x.run("xdotool", "mousemove", "20", str(self.desktop.height // 2), "click", "1")
+        time.sleep(0.5)
+        self.choose(menu, 0)
+        time.sleep(1.0)
+        self.assertEqual(self.wallpaper(), shown, "the menu closed at the click elsewhere")
+
+        self.choose(self.open_tray_menu(), 0)
+        expected = following.get(shown, "a.bmp")
+        wait_until(lambda: self.wallpaper() == expected, 5, "Next picture to change the wallpaper")
+        self.choose(self.open_tray_menu(), 1)
+        wait_until(lambda: self.wallpaper() == following[expected], 5, "Previous picture to change it back")
+
+        # The menu's owner was put in front: the window is made active again.
+        self.desktop.x.run("xdotool", "windowactivate", str(self.window))
+        self.wait_active(self.window, "the options window to be active")
+        self.desktop.x.key("Escape")
+        wait_until(lambda: not self.desktop.x.is_viewable(self.window), 10, "Cancel to hide the window")
+        self.choose(self.open_tray_menu(), 3)
+        wait_until(lambda: self.desktop.x.is_viewable(self.window), 10, "Options... to bring the window back")
+        self.choose(self.open_tray_menu(), 4)
+        self.assertEqual(self.program.wait(10), 0, "the exit code after the menu's Exit")
 
 
 class OwnDesktop(unittest.TestCase):
