@@ -29,6 +29,16 @@ std::string UsableMask(std::string stored);
 // kind; a pattern that matches no picture's name adds none.
 picture::Kinds KindsOfMask(std::string_view mask);
 
+// The mask that shows exactly `kinds`: "*.<extension>" for every extension
+// of each kind, in the kinds' order ("*.bmp;*.jpg;*.jpeg;*.jpe;*.jfif" for
+// bitmaps and JPEG), so that KindsOfMask gives `kinds` back. A stored mask
+// whose kinds are the ones wanted already is kept as it is, whatever its
+// patterns (MaskFor).
+std::string MaskOfKinds(picture::Kinds kinds);
+// The mask to store for `wanted` kinds when `stored` is in the settings:
+// `stored` itself where it shows those kinds already, MaskOfKinds otherwise.
+std::string MaskFor(picture::Kinds wanted, const std::string& stored);
+
 // The dialog patterns of `kinds` ("*.BMP;*.JPG;*.JPEG;..."), every
 // extension of each kind, in the kinds' order.
 std::string DialogPatterns(picture::Kinds kinds);
