@@ -41,6 +41,7 @@ TPreferences::TPreferences(controls::TApplication& application, core::Rotation& 
     placementGroup.SetCaption("Placement when not tiled");
     placementGroup.SetItems({"&Centre", "&Fit", "F&ill", "&Stretch", "S&pan"});
     kindsLabel.SetCaption("Picture kinds");
+    kindsLabel.SetAutoSize(false);
     bitmapBox.SetCaption("&BMP");
     jpegBox.SetCaption("&JPEG");
     pngBox.SetCaption("P&NG");
