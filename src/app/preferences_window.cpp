@@ -114,7 +114,7 @@ void TPreferences::onOkClicked()
     }
     const picture::Kinds ticked = TickedKinds();
     if (ticked != openedKinds_) {
-        rotation_.SaveMask(platform::MaskFor(ticked, rotation_.Mask()));
+        rotation_.SaveMask(platform::MaskOfKinds(ticked));
         applied = true;
     }
     if (applied && OnApplied) OnApplied();

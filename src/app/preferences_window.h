@@ -37,8 +37,8 @@ public:
     // Shows the window with the settings as they are now.
     void Open();
     // Writes what differs from the settings: "WallpaperStyle", then "Mask"
-    // (only when the kinds ticked changed; a mask that shows them already is
-    // kept as it is), then the
+    // (only when the kinds ticked changed, so that a mask set by hand is
+    // kept until then), then the
     // start at log-in. A refused write stops there with "Unable to write to
     // ..." and leaves the window open; otherwise it closes.
     void onOkClicked();

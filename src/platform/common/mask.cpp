@@ -98,11 +98,6 @@ std::string PatternsOf(picture::Kinds kinds, bool upperCase)
 
 std::string MaskOfKinds(picture::Kinds kinds) { return PatternsOf(kinds, false); }
 
-std::string MaskFor(picture::Kinds wanted, const std::string& stored)
-{
-    return KindsOfMask(stored) == wanted ? stored : MaskOfKinds(wanted);
-}
-
 std::string DialogPatterns(picture::Kinds kinds) { return PatternsOf(kinds, true); }
 
 } // namespace wallturn::platform

@@ -31,13 +31,10 @@ picture::Kinds KindsOfMask(std::string_view mask);
 
 // The mask that shows exactly `kinds`: "*.<extension>" for every extension
 // of each kind, in the kinds' order ("*.bmp;*.jpg;*.jpeg;*.jpe;*.jfif" for
-// bitmaps and JPEG), so that KindsOfMask gives `kinds` back. A stored mask
-// whose kinds are the ones wanted already is kept as it is, whatever its
-// patterns (MaskFor).
+// bitmaps and JPEG), so that KindsOfMask gives `kinds` back. What the
+// Preferences window writes when the kinds ticked change; as long as they
+// do not, a mask set by hand stays as it is.
 std::string MaskOfKinds(picture::Kinds kinds);
-// The mask to store for `wanted` kinds when `stored` is in the settings:
-// `stored` itself where it shows those kinds already, MaskOfKinds otherwise.
-std::string MaskFor(picture::Kinds wanted, const std::string& stored);
 
 // The dialog patterns of `kinds` ("*.BMP;*.JPG;*.JPEG;..."), every
 // extension of each kind, in the kinds' order.

@@ -34,21 +34,4 @@ TEST(MaskOfKinds, ListsEveryExtensionOfEachKindAndGivesTheKindsBack)
     }
 }
 
-TEST(MaskFor, KeepsAStoredMaskThatShowsTheKindsAlready)
-{
-    const struct {
-        const char* stored;
-        Kinds wanted;
-        const char* written;
-    } cases[] = {
-        {"*.BMP", picture::BitmapsOnly, "*.BMP"},
-        {"holiday*.jpg;*.png", Kind::Jpeg | Kind::Png, "holiday*.jpg;*.png"},
-        {"holiday*.jpg;*.png", Kinds(Kind::Jpeg), "*.jpg;*.jpeg;*.jpe;*.jfif"},
-        {"*", picture::AllKinds, "*"},
-        {"*", picture::BitmapsOnly, "*.bmp"},
-        {"*.txt", picture::BitmapsOnly, "*.bmp"},
-    };
-    for (const auto& c : cases) EXPECT_EQ(platform::MaskFor(c.wanted, c.stored), c.written) << c.stored;
-}
-
 } // namespace
