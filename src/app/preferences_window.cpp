@@ -84,6 +84,10 @@ picture::Kinds TPreferences::TickedKinds() const
 
 void TPreferences::Open()
 {
+    if (Visible()) {
+        Show();
+        return;
+    }
     const auto found = std::find(Placements.begin(), Placements.end(), rotation_.UntiledPlacement());
     placementGroup.SetItemIndex(found == Placements.end() ? 0 : static_cast<int>(found - Placements.begin()));
     // A mask that shows no kind at all gets the bitmaps' box, so that one

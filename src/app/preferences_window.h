@@ -2,8 +2,8 @@
 // The Preferences window: what the options window does not show. The
 // placement of a picture that is not tiled ("WallpaperStyle"), the kinds
 // of picture the folder is listed for ("Mask") and the start at log-in.
-// Modal in use, one instance, hidden rather than destroyed: OK writes what
-// was changed, Cancel and Escape leave everything as it was.
+// Modeless, one instance, hidden rather than destroyed: OK writes what was
+// changed, Cancel and Escape leave everything as it was.
 #include <array>
 #include <functional>
 
@@ -34,7 +34,8 @@ public:
         platform::Placement::Centred, platform::Placement::Fit, platform::Placement::Fill,
         platform::Placement::Stretched, platform::Placement::Span};
 
-    // Shows the window with the settings as they are now.
+    // Shows the window with the settings as they are now; a window open
+    // already is brought to the front with the choices made in it.
     void Open();
     // Writes what differs from the settings: "WallpaperStyle", then "Mask"
     // (only when the kinds ticked changed, so that a mask set by hand is

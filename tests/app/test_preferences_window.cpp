@@ -72,6 +72,20 @@ TEST(PreferencesMenu, StandsAboveExitAndOpensTheWindowWithTheSettingsAsTheyAre)
 
 // Each placement is written as the style that places it, taken by the
 // preview's layout and handed to the desktop at the next change.
+TEST(PreferencesMenu, ChosenAgainWhileOpenItKeepsTheChoicesMadeInIt)
+{
+    OptionsFixture f;
+    MixedFolder(f);
+    f.Start();
+    auto& p = OpenFromMenu(f);
+    p.placementGroup.UserSelect(2);
+    p.webpBox.UserToggle();
+    OpenFromMenu(f);
+    EXPECT_TRUE(p.Visible());
+    EXPECT_EQ(p.placementGroup.ItemIndex(), 2);
+    EXPECT_TRUE(p.webpBox.Checked());
+}
+
 TEST(PreferencesPlacement, EachItemWritesItsStyleAndTheNextChangeTakesIt)
 {
     const struct {
