@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "app/about_box.h"
+#include "app/preferences_window.h"
 #include "app/preview_errors.h"
 #include "app/preview_layout.h"
 #include "core/errors.h"
@@ -140,6 +141,7 @@ TWallturnOptions::TWallturnOptions(controls::TApplication& application, const Op
     openDialog.PathDelimiters = std::string(services.rotation.pathDelimiters);
 
     fileMenu = &mainMenu.Add("File1", "&File");
+    preferencesMenuItem = &fileMenu->Add("Preferences1", "&Preferences...");
     exitMenuItem = &fileMenu->Add("Exit1", "&Exit");
     aboutMenuItem = &mainMenu.Add("About1", "&About");
 
@@ -163,6 +165,7 @@ TWallturnOptions::TWallturnOptions(controls::TApplication& application, const Op
     // The File menu's Exit does what the Exit button does.
     exitMenuItem->OnClick = handler([this] { onExitClicked(); });
     aboutMenuItem->OnClick = handler([this] { onAboutClicked(); });
+    preferencesMenuItem->OnClick = handler([this] { onPreferencesClicked(); });
     // The timer is not driven by an input the binding forwards, so its tick
     // reaches the default error box here, while the tick still runs: ticks
     // that fall due while that box is open are dropped.
@@ -379,6 +382,18 @@ void TWallturnOptions::onTogglePause()
         onResume();
     else
         onPause();
+}
+
+void TWallturnOptions::onPreferencesClicked()
+{
+    if (preferences) preferences->Open();
+}
+
+void TWallturnOptions::onPreferencesApplied()
+{
+    preview.Picture().SetShownKinds(rotation.ShownKinds());
+    openDialog.Filter = OpenDialogFilter(rotation.ShownKinds());
+    ShowPreview();
 }
 
 void TWallturnOptions::onAboutClicked()

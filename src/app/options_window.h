@@ -26,6 +26,7 @@
 namespace wallturn::app {
 
 class TAboutBox;
+class TPreferences;
 
 // Everything the window uses of the system; owned by the program entry.
 struct OptionsServices {
@@ -67,6 +68,7 @@ public:
     controls::TTimer minuteTimer;
     controls::TMenuItem mainMenu; // the menu bar: fileMenu (with exitMenuItem) and aboutMenuItem
     controls::TMenuItem* fileMenu = nullptr;
+    controls::TMenuItem* preferencesMenuItem = nullptr;
     controls::TMenuItem* exitMenuItem = nullptr;
     controls::TMenuItem* aboutMenuItem = nullptr;
     controls::TTrayIcon trayIcon;
@@ -93,6 +95,10 @@ public:
     void onImageListClicked();
     void onTrayIconClicked();
     void onAboutClicked();
+    void onPreferencesClicked();
+    // The Preferences window changed the placement or the kinds: the open
+    // dialog and the preview follow.
+    void onPreferencesApplied();
     void onMinuteTimer();
     // The rotation's own steps, as the command line and menu items ask for
     // them; pausing and resuming tell the tray icon's tip.
@@ -108,6 +114,8 @@ public:
 
     // The About window that onAboutClicked shows; set by the program entry.
     TAboutBox* aboutBox = nullptr;
+    // The Preferences window that onPreferencesClicked opens; set likewise.
+    TPreferences* preferences = nullptr;
 
 private:
     void ShowSettings() override;

@@ -6,6 +6,16 @@
 
 namespace wallturn::app {
 
+namespace {
+// A system without a start at log-in of its own.
+class NoLogInStart final : public platform::LogInStart {
+public:
+    bool Enabled() override { return false; }
+    bool SetEnabled(bool enabled) override { return !enabled; }
+    std::string Where() const override { return "the start at log-in"; }
+};
+} // namespace
+
 Program::Program(controls::Toolkit& toolkit, ProgramWindows& windows, std::string title,
                  const ProgramServices& services)
     : windows_(windows), application_(toolkit, std::move(title))
@@ -25,18 +35,33 @@ Program::Program(controls::Toolkit& toolkit, ProgramWindows& windows, std::strin
     about_ = std::make_unique<TAboutBox>(application_);
     options_->aboutBox = about_.get();
     windows_.AboutWindowCreated(*about_);
+
+    platform::LogInStart* logInStart = services.logInStart;
+    if (!logInStart) {
+        noLogInStart_ = std::make_unique<NoLogInStart>();
+        logInStart = noLogInStart_.get();
+    }
+    preferences_ = std::make_unique<TPreferences>(application_, options_->rotation, *logInStart);
+    preferences_->OnApplied = [this] { options_->onPreferencesApplied(); };
+    options_->preferences = preferences_.get();
+    windows_.PreferencesWindowCreated(*preferences_);
 }
 
 Program::~Program()
 {
-    DestroyAboutWindow();
+    DestroyDialogWindows();
     windows_.OptionsWindowDestroying(*options_);
     options_.reset();
     windows_.ApplicationDestroying(application_);
 }
 
-void Program::DestroyAboutWindow()
+void Program::DestroyDialogWindows()
 {
+    if (preferences_) {
+        windows_.PreferencesWindowDestroying(*preferences_);
+        options_->preferences = nullptr;
+        preferences_.reset();
+    }
     if (!about_) return;
     windows_.AboutWindowDestroying(*about_);
     options_->aboutBox = nullptr;
@@ -87,7 +112,7 @@ void Program::EndSession()
     application_.Dispatch([this] {
         for (controls::TForm* form : application_.Forms()) form->Hide();
     });
-    DestroyAboutWindow();
+    DestroyDialogWindows();
     options_->minuteTimer.SetEnabled(false);
     // Nothing read after the end of the session is shown.
     options_->preview.Picture().StopReading();

@@ -2,7 +2,7 @@
 // The program put together, once, for both front ends and the tests, in the
 // order of start-up: the application object, the options window (loading
 // it starts the timer and adds the tray icon), the rotation's start-up, then
-// the About window, created hidden. A front end passes in its toolkit and
+// the About and Preferences windows, created hidden. A front end passes in its toolkit and
 // the windows that draw the forms; its message loop then shows the options
 // window (Show).
 #include <memory>
@@ -12,11 +12,13 @@
 #include "app/about_box.h"
 #include "app/command_line.h"
 #include "app/options_window.h"
+#include "app/preferences_window.h"
 #include "controls/application.h"
 #include "controls/picture_decoder.h"
 #include "controls/toolkit.h"
 #include "platform/clock.h"
 #include "platform/directory_service.h"
+#include "platform/log_in_start.h"
 #include "platform/profile_service.h"
 #include "platform/wallpaper_setter.h"
 
@@ -30,6 +32,9 @@ struct ProgramServices {
     platform::Clock& clock;
     controls::PictureDecoder& pictures;
     std::string_view pathDelimiters;
+    // The start at log-in the Preferences window switches; without one it
+    // reads as off and refuses to be switched on.
+    platform::LogInStart* logInStart = nullptr;
 };
 
 // What a front end draws the program with besides its toolkit: a window for
@@ -45,6 +50,8 @@ public:
     virtual void OptionsWindowCreated(TWallturnOptions&) {}
     virtual void AboutWindowCreated(TAboutBox&) {}
     virtual void AboutWindowDestroying(TAboutBox&) {}
+    virtual void PreferencesWindowCreated(TPreferences&) {}
+    virtual void PreferencesWindowDestroying(TPreferences&) {}
     virtual void OptionsWindowDestroying(TWallturnOptions&) {}
     virtual void ApplicationDestroying(controls::TApplication&) {}
 };
@@ -56,7 +63,7 @@ public:
     // is visible; the program starts all the same.
     Program(controls::Toolkit& toolkit, ProgramWindows& windows, std::string title,
             const ProgramServices& services);
-    // The About window goes first, then the options window.
+    // The Preferences and About windows go first, then the options window.
     ~Program();
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
@@ -83,14 +90,17 @@ public:
     TWallturnOptions& Options() { return *options_; }
     // Until EndSession.
     TAboutBox& About() { return *about_; }
+    TPreferences& Preferences() { return *preferences_; }
 
 private:
-    void DestroyAboutWindow();
+    void DestroyDialogWindows();
 
     ProgramWindows& windows_;
     controls::TApplication application_;
     std::unique_ptr<TWallturnOptions> options_;
     std::unique_ptr<TAboutBox> about_;
+    std::unique_ptr<platform::LogInStart> noLogInStart_; // where the services give none
+    std::unique_ptr<TPreferences> preferences_;
 };
 
 } // namespace wallturn::app

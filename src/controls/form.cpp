@@ -104,6 +104,48 @@ void TForm::KeyEnter()
     }
 }
 
+namespace {
+
+char FoldLetter(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Whether `caption` marks `letter` as its access key ("&&" is a plain '&').
+bool MarksLetter(const std::string& caption, char letter)
+{
+    for (std::size_t i = 0; i + 1 < caption.size(); ++i) {
+        if (caption[i] != '&') continue;
+        if (caption[i + 1] == '&') {
+            ++i;
+            continue;
+        }
+        return FoldLetter(caption[i + 1]) == FoldLetter(letter);
+    }
+    return false;
+}
+
+} // namespace
+
+bool TForm::KeyAccess(char letter)
+{
+    for (TControl* control : TabOrderList()) {
+        if (auto* group = dynamic_cast<TRadioGroup*>(control)) {
+            const auto& items = group->Items();
+            for (std::size_t i = 0; i < items.size(); ++i) {
+                if (!MarksLetter(items[i], letter)) continue;
+                group->UserSelect(static_cast<int>(i));
+                FocusControl(group);
+                return true;
+            }
+            continue;
+        }
+        if (!MarksLetter(control->Caption(), letter)) continue;
+        FocusControl(control);
+        if (auto* box = dynamic_cast<TCheckBox*>(control)) box->UserToggle();
+        if (auto* button = dynamic_cast<TBitBtn*>(control)) button->Click();
+        return true;
+    }
+    return false;
+}
+
 void TForm::KeyEscape()
 {
     if (active_ != nullptr && active_->KeepsEnterAndEscape()) return;

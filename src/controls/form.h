@@ -60,6 +60,12 @@ public:
     // button in creation order, except in the spin box, where it does nothing.
     void KeyEnter();
     void KeyEscape();
+    // Alt and a letter: the focusable control whose caption (or, in a radio
+    // group, one of whose items) marks that letter with '&', the first in tab
+    // order, gets the focus and is pressed: a button clicked, a check box
+    // toggled, a radio item selected. False, and nothing done, where no
+    // control marks the letter (a menu's access key, then).
+    bool KeyAccess(char letter);
 
     bool Visible() const { return visible_; }
     // Shows the form and brings it to the front (BringToFrontRequested, also

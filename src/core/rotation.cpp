@@ -95,6 +95,30 @@ Placement Rotation::GetPlacement() const
     return platform::PlacementOf(storedTileWallpaper_, storedWallpaperStyle_);
 }
 
+Placement Rotation::UntiledPlacement() const
+{
+    return platform::PlacementOf(0, storedWallpaperStyle_);
+}
+
+void Rotation::SaveWallpaperStyle(Placement untiled)
+{
+    const std::int32_t style = platform::DesktopStyleOf(untiled == Placement::Tiled ? Placement::Centred : untiled).wallpaperStyle;
+    TIniFile ini(services_.profiles, keys::DesktopFile);
+    ini.WriteInteger(keys::DesktopSection, keys::WallpaperStyle, style);
+    storedWallpaperStyle_ = style;
+}
+
+void Rotation::SaveMask(std::string mask)
+{
+    TIniFile ini(services_.profiles, keys::SettingsFile);
+    ini.WriteString(keys::SettingsSection, keys::Mask, mask);
+    mask_ = platform::UsableMask(std::move(mask));
+    shownKinds_ = platform::KindsOfMask(mask_);
+    imageList_.SetMask(mask_);
+    services_.wallpaper.SetShownKinds(shownKinds_);
+    FillImageList();
+}
+
 void Rotation::ChoosePicture(std::string folder, std::string name)
 {
     imageFolder_ = std::move(folder);

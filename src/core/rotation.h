@@ -135,6 +135,11 @@ public:
     const std::string& Mask() const { return mask_; }
     picture::Kinds ShownKinds() const { return shownKinds_; }
 
+    // Writes "Mask" to "wallturn.ini"; once it is written, the list, the
+    // catalogue, the preview and every desktop change take its kinds, and
+    // the folder is listed again. A refused write changes nothing.
+    void SaveMask(std::string mask);
+
     // Minutes between two changes.
     std::int32_t Interval() const { return interval_; }
     void SetInterval(std::int32_t minutes) { interval_ = minutes; }
@@ -152,11 +157,18 @@ public:
     // Only a stored 1 tiles. As with the order, the stored integer (a 2
     // read from "WIN.INI") is written back as it was until a placement is set.
     // An untiled picture is placed by "WallpaperStyle" (2 stretched, 6 fit,
-    // 10 fill, 22 span, anything else centred), which is only read.
+    // 10 fill, 22 span, anything else centred): see SaveWallpaperStyle.
     Placement GetPlacement() const;
     std::int32_t StoredTileWallpaper() const { return storedTileWallpaper_; }
     std::int32_t StoredWallpaperStyle() const { return storedWallpaperStyle_; }
     void SetPlacement(Placement placement) { storedTileWallpaper_ = placement == Placement::Tiled ? 1 : 0; }
+
+    // The placement "WallpaperStyle" gives a picture that is not tiled.
+    Placement UntiledPlacement() const;
+    // Writes "WallpaperStyle" to "WIN.INI" for `untiled` (Tiled is taken as
+    // Centred); the next change and the preview take it. A refused write
+    // changes nothing.
+    void SaveWallpaperStyle(Placement untiled);
 
     // The current picture's place in the catalogue, counted from 1; 0 before
     // the first tick from the list's first entry, -1 with no catalogue.

@@ -10,6 +10,7 @@
 
 #include "app/program.h"
 #include "platform/platform.h"
+#include "platform/posix/log_in_start_posix.h"
 #include "platform/posix/profile_service_posix.h"
 #include "support/fakes.h"
 #include "support/scripted_toolkit.h"
@@ -21,6 +22,7 @@ namespace wallturn::test {
 struct OptionsFixture {
     TempDir settings;
     TempDir images;
+    TempDir config; // the config home the start at log-in goes into
     CurrentDirectoryGuard cwd;
     ScriptedToolkit toolkit;
     platform::posix::PosixProfileService files{settings.Path().string()};
@@ -29,6 +31,7 @@ struct OptionsFixture {
     FixedClock clock{1000};
     std::unique_ptr<platform::DirectoryService> directories = platform::CreateDirectoryService();
     ui::QtPictureDecoder decoder;
+    platform::posix::PosixLogInStart logInStart{config.Path().string(), "/usr/local/bin/wallturn"};
     // The headless fixture draws no window; a binding that reports the
     // drawing is stood in for by the flag it sets before the creation
     // handler runs.
@@ -81,7 +84,8 @@ private:
     {
         noWindows.drawnLater = drawnLater;
         program = std::make_unique<app::Program>(toolkit, noWindows, "Wallturn",
-                                                 app::ProgramServices{profiles, *directories, desktop, clock, decoder, "/"});
+                                                 app::ProgramServices{profiles, *directories, desktop, clock, decoder, "/",
+                                                                      &logInStart});
         program->Show();
         program->Options().Activated();
         return program->Options();

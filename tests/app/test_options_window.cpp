@@ -306,7 +306,7 @@ TEST(About, OneWindowShownAndHidden)
     w.aboutMenuItem->Click();
     w.aboutMenuItem->Click();
     EXPECT_TRUE(f.About().Visible());
-    EXPECT_EQ(f.Application().Forms().size(), 2u);
+    EXPECT_EQ(f.Application().Forms().size(), 3u) << "the options, About and Preferences windows";
     f.About().KeyEnter();
     EXPECT_FALSE(f.About().Visible());
     EXPECT_FALSE(f.Application().Terminated());

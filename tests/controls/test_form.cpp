@@ -481,3 +481,40 @@ TEST_F(Form, NewCaptionIsDrawnTheSameIsNot)
 
 } // namespace
 } // namespace wallturn::controls
+
+namespace wallturn::controls {
+namespace {
+
+// ---- access keys ----
+
+TEST_F(Form, AnAccessKeyFocusesAndPressesTheControlThatMarksItsLetter)
+{
+    form.tileCheckBox.SetCaption("&Tile Images");
+    form.browseButton.SetCaption("&Browse...");
+    form.orderGroup.SetItems({"In &Order", "&Randomly"});
+    form.exitButton.SetCaption("Fish && Chips"); // no access key: "&&" is a plain '&'
+    FocusOn("Edit1");
+    const struct {
+        char letter;
+        const char* focused;
+        const char* logged;
+    } presses[] = {
+        {'t', "CheckBox1", "exit Edit1 "}, {'R', "RadioGroup1", ""}, {'b', "Button1", "click Button1"}, {'o', "RadioGroup1", ""},
+    };
+    for (const auto& press : presses) {
+        log.clear();
+        EXPECT_TRUE(form.KeyAccess(press.letter)) << press.letter;
+        EXPECT_EQ(Focused(), press.focused) << press.letter;
+        const std::string logged = log.empty() ? "" : log.back();
+        EXPECT_EQ(logged, press.logged) << press.letter;
+    }
+    EXPECT_TRUE(form.tileCheckBox.Checked());
+    EXPECT_EQ(form.orderGroup.ItemIndex(), 0) << "Alt+R chose Randomly, Alt+O In Order";
+    log.clear();
+    for (const char unmarked : {'c', 'x', '&', 'z'}) EXPECT_FALSE(form.KeyAccess(unmarked)) << unmarked;
+    EXPECT_EQ(Focused(), "RadioGroup1") << "a letter no control marks leaves the focus";
+    EXPECT_TRUE(log.empty());
+}
+
+} // namespace
+} // namespace wallturn::controls

@@ -77,7 +77,9 @@ picture::Kinds KindsOfMask(std::string_view mask)
     return kinds;
 }
 
-std::string DialogPatterns(picture::Kinds kinds)
+namespace {
+
+std::string PatternsOf(picture::Kinds kinds, bool upperCase)
 {
     std::string patterns;
     for (const picture::Kind kind : picture::EveryKind) {
@@ -85,10 +87,17 @@ std::string DialogPatterns(picture::Kinds kinds)
         for (const std::string_view extension : picture::ExtensionsOf(kind)) {
             if (!patterns.empty()) patterns += ';';
             patterns += "*.";
-            for (const char c : extension) patterns += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+            for (const char c : extension)
+                patterns += (upperCase && c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
         }
     }
     return patterns;
 }
+
+} // namespace
+
+std::string MaskOfKinds(picture::Kinds kinds) { return PatternsOf(kinds, false); }
+
+std::string DialogPatterns(picture::Kinds kinds) { return PatternsOf(kinds, true); }
 
 } // namespace wallturn::platform

@@ -29,6 +29,13 @@ std::string UsableMask(std::string stored);
 // kind; a pattern that matches no picture's name adds none.
 picture::Kinds KindsOfMask(std::string_view mask);
 
+// The mask that shows exactly `kinds`: "*.<extension>" for every extension
+// of each kind, in the kinds' order ("*.bmp;*.jpg;*.jpeg;*.jpe;*.jfif" for
+// bitmaps and JPEG), so that KindsOfMask gives `kinds` back. What the
+// Preferences window writes when the kinds ticked change; as long as they
+// do not, a mask set by hand stays as it is.
+std::string MaskOfKinds(picture::Kinds kinds);
+
 // The dialog patterns of `kinds` ("*.BMP;*.JPG;*.JPEG;..."), every
 // extension of each kind, in the kinds' order.
 std::string DialogPatterns(picture::Kinds kinds);

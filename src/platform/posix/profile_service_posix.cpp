@@ -225,14 +225,20 @@ bool ReplaceFile(int directoryFd, const std::string& name, std::string_view text
 
 } // namespace
 
-std::string DefaultSettingsDirectory()
+std::string ConfigHomeDirectory()
 {
     // Relative values are to be ignored by the rules of the variable.
-    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && config[0] == '/')
-        return JoinPath(config, kSettingsFolder);
+    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && config[0] == '/') return config;
     const std::string home = HomeDirectory();
     if (home.empty()) return {};
-    return JoinPath(JoinPath(home, ".config"), kSettingsFolder);
+    return JoinPath(home, ".config");
+}
+
+std::string DefaultSettingsDirectory()
+{
+    const std::string config = ConfigHomeDirectory();
+    if (config.empty()) return {};
+    return JoinPath(config, kSettingsFolder);
 }
 
 std::string PosixProfileService::ReadString(std::string_view file, std::string_view section, std::string_view key,

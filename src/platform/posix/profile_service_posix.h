@@ -10,6 +10,10 @@
 
 namespace wallturn::platform::posix {
 
+// "$XDG_CONFIG_HOME", or "~/.config" when that variable is unset, empty or
+// not an absolute path; empty without a home directory.
+std::string ConfigHomeDirectory();
+
 // "$XDG_CONFIG_HOME/wallturn", or "~/.config/wallturn" when that variable is
 // unset, empty or not an absolute path. Empty when no home directory can be
 // found either; a service on an empty directory reads only fallbacks and

@@ -60,6 +60,18 @@ void QtProgram::AboutWindowDestroying(app::TAboutBox&)
     about_ = nullptr;
 }
 
+void QtProgram::PreferencesWindowCreated(app::TPreferences& preferences)
+{
+    preferencesWindow_ = std::make_unique<QtFormWindow>(preferences, OptionsWindowStyle());
+    binding_->Add(*preferencesWindow_);
+}
+
+void QtProgram::PreferencesWindowDestroying(app::TPreferences&)
+{
+    binding_->Remove(*preferencesWindow_);
+    preferencesWindow_.reset();
+}
+
 void QtProgram::OptionsWindowDestroying(app::TWallturnOptions&)
 {
     toolkit_.dialogOwner = nullptr;

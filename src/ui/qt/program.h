@@ -47,12 +47,16 @@ public:
     // is first shown. Nobody sees it before, and start-up need not build it.
     QtFormWindow& AboutWindow();
     QtTrayIconView& TrayIcon() { return *trayIcon_; }
+    app::TPreferences& Preferences() { return program_.Preferences(); }
+    QtFormWindow& PreferencesWindow() { return *preferencesWindow_; }
 
 private:
     void ApplicationCreated(controls::TApplication& application) override;
     void OptionsWindowCreated(app::TWallturnOptions& options) override;
     void AboutWindowCreated(app::TAboutBox& about) override;
     void AboutWindowDestroying(app::TAboutBox& about) override;
+    void PreferencesWindowCreated(app::TPreferences& preferences) override;
+    void PreferencesWindowDestroying(app::TPreferences& preferences) override;
     void OptionsWindowDestroying(app::TWallturnOptions& options) override;
     void ApplicationDestroying(controls::TApplication& application) override;
     void BuildAboutWindowFor(controls::Signal<> controls::TForm::*request);
@@ -68,6 +72,7 @@ private:
     app::TAboutBox* about_ = nullptr;
     std::unique_ptr<QtFormWindow> aboutWindow_; // null until needed
     std::vector<controls::Signal<>::Connection> aboutWanted_; // until it is built
+    std::unique_ptr<QtFormWindow> preferencesWindow_;
     app::Program program_;
 };
 

@@ -11,6 +11,7 @@
 
 #include "app/command_line.h"
 #include "controls/application.h"
+#include "platform/log_in_start.h"
 #include "platform/platform.h"
 #include "platform/posix/desktop/session_bus_check.h"
 #include "ui/qt/display_check.h"
@@ -82,13 +83,15 @@ int main(int argc, char* argv[])
     const std::unique_ptr<platform::DirectoryService> directories = platform::CreateDirectoryService();
     const std::unique_ptr<platform::WallpaperSetter> wallpaper = platform::CreateWallpaperSetter();
     const std::unique_ptr<platform::Clock> clock = platform::CreateClock();
+    const std::unique_ptr<platform::LogInStart> logInStart = platform::CreateLogInStart();
     ui::QtPictureDecoder pictures;
     ui::QtToolkit toolkit;
 
     const std::string executable = qtArgv[0];
     const std::string_view delimiters = platform::PathDelimiters();
     ui::QtProgram program(toolkit, controls::ApplicationTitle(executable, std::string(delimiters)),
-                          app::ProgramServices{*profiles, *directories, *wallpaper, *clock, pictures, delimiters},
+                          app::ProgramServices{*profiles, *directories, *wallpaper, *clock, pictures, delimiters,
+                                               logInStart.get()},
                           // The bus the desktops are reached on, if it answered.
                           sessionBus);
     instance.ShowRequested = [&program] { program.BringBack(); };

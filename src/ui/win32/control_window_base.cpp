@@ -151,6 +151,9 @@ LRESULT CALLBACK Win32ControlWindow::InputProc(HWND window, UINT message, WPARAM
                 if (IsFormKeyChar(wParam)) return 0;
                 if (view->FilterChar(wParam)) return 0;
                 break;
+            case WM_SYSCHAR:
+                if (view->input_->AccessKey(wParam)) return 0;
+                break;
             case WM_SETFOCUS: {
                 const LRESULT result = CallWindowProcA(original, window, message, wParam, lParam);
                 view->input_->FocusArrived(*view);

@@ -26,6 +26,9 @@ public:
     virtual void FocusArrived(Win32ControlWindow& control) = 0;
     // Tab, Enter or Escape pressed in one of the control's windows.
     virtual void FormKey(Win32ControlWindow& control, WPARAM key) = 0;
+    // Alt and a character: whether a control of the form takes it as its
+    // access key (otherwise it goes on to the window's menu).
+    virtual bool AccessKey(WPARAM character) = 0;
 };
 
 class Win32ControlWindow {

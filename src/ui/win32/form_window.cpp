@@ -182,6 +182,14 @@ void Win32FormWindow::FormKey(Win32ControlWindow&, WPARAM key)
     }
 }
 
+bool Win32FormWindow::AccessKey(WPARAM character)
+{
+    if (character > 0x7F) return false;
+    bool taken = false;
+    Run([this, &taken, character] { taken = form_.KeyAccess(static_cast<char>(character)); });
+    return taken;
+}
+
 void Win32FormWindow::Sync()
 {
     char caption[256] = {};

@@ -41,6 +41,7 @@ public:
 
     void FocusArrived(Win32ControlWindow& control) override;
     void FormKey(Win32ControlWindow& control, WPARAM key) override;
+    bool AccessKey(WPARAM character) override;
 
     // Draws the model's state: caption, shown or hidden (hidden too while
     // the application is minimized), and the focus.

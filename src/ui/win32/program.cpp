@@ -40,6 +40,19 @@ void Win32Program::AboutWindowDestroying(app::TAboutBox&)
     aboutWindow_.reset();
 }
 
+void Win32Program::PreferencesWindowCreated(app::TPreferences& preferences)
+{
+    preferencesWindow_ =
+        std::make_unique<Win32FormWindow>(preferences, OptionsWindowStyle(), applicationWindow_->Handle());
+    applicationWindow_->Add(*preferencesWindow_);
+}
+
+void Win32Program::PreferencesWindowDestroying(app::TPreferences&)
+{
+    applicationWindow_->Remove(*preferencesWindow_);
+    preferencesWindow_.reset();
+}
+
 void Win32Program::OptionsWindowDestroying(app::TWallturnOptions&)
 {
     optionsRequests_.clear();

@@ -36,12 +36,16 @@ public:
     Win32FormWindow& OptionsWindow() { return *optionsWindow_; }
     Win32FormWindow& AboutWindow() { return *aboutWindow_; }
     Win32TrayIconWindow& TrayIcon() { return *trayIcon_; }
+    app::TPreferences& Preferences() { return program_.Preferences(); }
+    Win32FormWindow& PreferencesWindow() { return *preferencesWindow_; }
 
 private:
     void ApplicationCreated(controls::TApplication& application) override;
     void OptionsWindowCreated(app::TWallturnOptions& options) override;
     void AboutWindowCreated(app::TAboutBox& about) override;
     void AboutWindowDestroying(app::TAboutBox& about) override;
+    void PreferencesWindowCreated(app::TPreferences& preferences) override;
+    void PreferencesWindowDestroying(app::TPreferences& preferences) override;
     void OptionsWindowDestroying(app::TWallturnOptions& options) override;
     void ApplicationDestroying(controls::TApplication& application) override;
 
@@ -55,6 +59,7 @@ private:
     std::vector<controls::Signal<>::Connection> optionsRequests_;
     controls::Signal<app::Request>::Connection requests_;
     std::unique_ptr<Win32FormWindow> aboutWindow_;
+    std::unique_ptr<Win32FormWindow> preferencesWindow_;
     app::Program program_;
 };
 

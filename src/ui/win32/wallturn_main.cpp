@@ -13,6 +13,7 @@
 
 #include "app/command_line.h"
 #include "controls/application.h"
+#include "platform/log_in_start.h"
 #include "platform/platform.h"
 #include "ui/win32/program.h"
 #include "ui/win32/single_instance.h"
@@ -109,6 +110,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
     const std::unique_ptr<platform::DirectoryService> directories = platform::CreateDirectoryService();
     const std::unique_ptr<platform::WallpaperSetter> wallpaper = platform::CreateWallpaperSetter();
     const std::unique_ptr<platform::Clock> clock = platform::CreateClock();
+    const std::unique_ptr<platform::LogInStart> logInStart = platform::CreateLogInStart();
     ui::Win32PictureDecoder pictures;
     ui::Win32Toolkit toolkit;
 
@@ -117,7 +119,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
     {
         ui::Win32Program program(toolkit, controls::ApplicationTitle(ExecutablePath(), std::string(delimiters)),
                                  app::ProgramServices{*profiles, *directories, *wallpaper, *clock, pictures,
-                                                      delimiters});
+                                                      delimiters, logInStart.get()});
         if (hidden)
             program.StayHidden();
         else

@@ -83,6 +83,8 @@ public:
     RecordingWallpaperSetter desktop;
     FixedClock clock{1000};
     ui::QtPictureDecoder decoder;
+    // The start at log-in the Preferences window switches; none by default.
+    platform::LogInStart* logInStart = nullptr;
     std::unique_ptr<ui::QtProgram> program;
 
     std::vector<RecordedBox> boxes;
@@ -103,7 +105,7 @@ public:
     ui::QtProgram& StartShowing()
     {
         program = std::make_unique<ui::QtProgram>(
-            toolkit, "Wallturn", app::ProgramServices{*profiles, *directories, desktop, clock, decoder, "/"});
+            toolkit, "Wallturn", app::ProgramServices{*profiles, *directories, desktop, clock, decoder, "/", logInStart});
         program->Show();
         return *program;
     }

@@ -444,7 +444,9 @@ TEST_F(Input, ExitButtonAndFileExitEndTheProgramAndSaveNothing)
 TEST_F(Input, FileExitEndsTheProgram)
 {
     QMenu* file = f.Window().menuBar()->actions()[0]->menu();
-    file->actions()[0]->trigger();
+    ASSERT_EQ(file->actions().size(), 2);
+    ASSERT_EQ(file->actions()[1]->text().toStdString(), "&Exit");
+    file->actions()[1]->trigger();
     EXPECT_TRUE(f.program->Application().Terminated());
     EXPECT_FALSE(f.SettingsWritten());
 }

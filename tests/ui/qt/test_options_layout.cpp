@@ -326,18 +326,20 @@ TEST_F(Window, AboutOkButtonHasItsGlyphAtTheLeftAndItsCaptionCentredInTheRest)
         << "caption from " << textLeft << " to " << textRight << " in " << roomLeft << ".." << roomRight;
 }
 
-TEST_F(Window, MenuBarHoldsFileWithExitAndAboutAsACommand)
+TEST_F(Window, MenuBarHoldsFileWithPreferencesAndExitAndAboutAsACommand)
 {
     QMenuBar* bar = fixture_->Window().menuBar();
     const QList<QAction*> top = bar->actions();
     ASSERT_EQ(top.size(), 2);
     EXPECT_EQ(top[0]->text().toStdString(), "&File");
     ASSERT_NE(top[0]->menu(), nullptr);
-    ASSERT_EQ(top[0]->menu()->actions().size(), 1);
-    EXPECT_EQ(top[0]->menu()->actions()[0]->text().toStdString(), "&Exit");
+    ASSERT_EQ(top[0]->menu()->actions().size(), 2);
+    EXPECT_EQ(top[0]->menu()->actions()[0]->text().toStdString(), "&Preferences...");
+    EXPECT_EQ(top[0]->menu()->actions()[1]->text().toStdString(), "&Exit");
     EXPECT_EQ(top[1]->text().toStdString(), "&About");
     EXPECT_EQ(top[1]->menu(), nullptr);
-    for (QAction* action : {top[0], top[0]->menu()->actions()[0], top[1]}) EXPECT_TRUE(action->shortcut().isEmpty());
+    for (QAction* action : {top[0], top[0]->menu()->actions()[0], top[0]->menu()->actions()[1], top[1]})
+        EXPECT_TRUE(action->shortcut().isEmpty());
 }
 
 TEST_F(Window, ButtonsCarryTheirGlyphs)

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/about_box.h"
+#include "app/preferences_window.h"
 #include "app/wallpaper_tip.h"
 #include "support/kind_files.h"
 #include "support/sparse_bitmap.h"
@@ -165,7 +166,7 @@ TEST_F(Win32ProgramTest, TheWindowIsDrawnBeforeTheListIsReadAndTheListRightAfter
     EXPECT_TRUE(boxes.empty());
 }
 
-TEST_F(Win32ProgramTest, MenuHoldsFileWithExitAndAbout)
+TEST_F(Win32ProgramTest, MenuHoldsFileWithPreferencesExitAndAbout)
 {
     Start();
     HMENU bar = GetMenu(program->OptionsWindow().Handle());
@@ -178,8 +179,113 @@ TEST_F(Win32ProgramTest, MenuHoldsFileWithExitAndAbout)
     EXPECT_STREQ(text, "&About");
     HMENU file = GetSubMenu(bar, 0);
     ASSERT_NE(file, nullptr);
+    ASSERT_EQ(GetMenuItemCount(file), 2);
     GetMenuStringA(file, 0, text, sizeof text, MF_BYPOSITION);
+    EXPECT_STREQ(text, "&Preferences...");
+    GetMenuStringA(file, 1, text, sizeof text, MF_BYPOSITION);
     EXPECT_STREQ(text, "&Exit");
+}
+
+// Whether `window`'s caption fits it in its own font, with the room a
+// check box or radio button takes for its mark.
+std::string WindowText(HWND window)
+{
+    char text[1024] = {};
+    GetWindowTextA(window, text, sizeof text);
+    return text;
+}
+
+std::string CaptionCutOff(HWND window, const std::string& name, bool marked)
+{
+    std::string caption = WindowText(window);
+    caption.erase(std::remove(caption.begin(), caption.end(), '&'), caption.end());
+    if (caption.empty()) return {};
+    HDC dc = GetDC(window);
+    const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(window, WM_GETFONT, 0, 0)));
+    SIZE size{};
+    GetTextExtentPoint32A(dc, caption.c_str(), static_cast<int>(caption.size()), &size);
+    SelectObject(dc, old);
+    ReleaseDC(window, dc);
+    RECT box;
+    GetClientRect(window, &box);
+    const int need = size.cx + (marked ? GetSystemMetrics(SM_CXMENUCHECK) + 4 : 0);
+    if (need <= box.right && size.cy <= box.bottom) return {};
+    return name + " needs " + std::to_string(need) + "x" + std::to_string(size.cy) + ", has " +
+           std::to_string(box.right) + "x" + std::to_string(box.bottom) + "\n";
+}
+
+TEST_F(Win32ProgramTest, PreferencesCommandDrawsTheWindowWholeAndTheKeyboardWorksIt)
+{
+    Start();
+    wallturn::app::TPreferences& p = program->Preferences();
+    const UINT command = program->OptionsWindow().CommandOf(*Options().preferencesMenuItem);
+    ASSERT_NE(command, 0u);
+    SendMessageA(program->OptionsWindow().Handle(), WM_COMMAND, command, 0);
+    Pump();
+    HWND window = program->PreferencesWindow().Handle();
+    EXPECT_TRUE(IsWindowVisible(window));
+    EXPECT_EQ(Text(window), "Preferences");
+    RECT client;
+    GetClientRect(window, &client);
+    EXPECT_EQ(client.right, 329);
+    EXPECT_EQ(client.bottom, 209);
+
+    std::string faults;
+    std::vector<std::pair<std::string, RECT>> placed;
+    for (const wallturn::controls::TControl* control : p.Controls()) {
+        HWND drawn = program->PreferencesWindow().WindowOf(*control);
+        ASSERT_NE(drawn, nullptr) << control->Name();
+        EXPECT_TRUE(IsWindowVisible(drawn)) << control->Name();
+        const RECT place = PlaceInParent(drawn);
+        if (place.left < 0 || place.top < 0 || place.right > client.right || place.bottom > client.bottom)
+            faults += control->Name() + " leaves the window\n";
+        const bool group = control == &p.placementGroup;
+        if (!group) faults += CaptionCutOff(drawn, control->Name(), dynamic_cast<const wallturn::controls::TCheckBox*>(control));
+        for (const auto& [other, rect] : placed) {
+            RECT both;
+            if (IntersectRect(&both, &rect, &place)) faults += control->Name() + " overlaps " + other + "\n";
+        }
+        placed.emplace_back(control->Name(), place);
+    }
+    // The group's radio buttons, apart and whole inside it.
+    std::vector<HWND> radios;
+    for (HWND child = GetWindow(program->PreferencesWindow().WindowOf(p.placementGroup), GW_CHILD); child;
+         child = GetWindow(child, GW_HWNDNEXT))
+        radios.push_back(child);
+    if (radios.empty()) // the buttons may be the group's siblings
+        for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+            if (Text(child).find("&C") == 0 || Text(child) == "&Fit" || Text(child) == "F&ill" ||
+                Text(child) == "&Stretch" || Text(child) == "S&pan")
+                radios.push_back(child);
+    ASSERT_EQ(radios.size(), 5u);
+    for (HWND radio : radios) faults += CaptionCutOff(radio, Text(radio), true);
+    EXPECT_EQ(faults, "");
+
+    // Alt and the marked letter, as the keyboard sends them to the control
+    // with the focus; Enter presses OK.
+    HWND keys = program->PreferencesWindow().WindowOf(p.bitmapBox);
+    SendMessageA(keys, WM_SYSCHAR, 'n', 1 << 29);
+    SendMessageA(program->PreferencesWindow().WindowOf(p.pngBox), WM_SYSCHAR, 's', 1 << 29);
+    Pump();
+    EXPECT_TRUE(p.pngBox.Checked());
+    EXPECT_EQ(p.placementGroup.ItemIndex(), 3);
+    Key(program->PreferencesWindow().WindowOf(p.logInBox), VK_RETURN);
+    EXPECT_FALSE(IsWindowVisible(window));
+    EXPECT_EQ(wallturn::test::win32::SavedDesktopKeys::Get("WallpaperStyle"), "2");
+    char mask[256] = {};
+    GetPrivateProfileStringA("Settings", "Mask", "", mask, sizeof mask, "wallturn.ini");
+    EXPECT_STREQ(mask, "*.bmp;*.png");
+
+    // Escape leaves everything as it was.
+    SendMessageA(program->OptionsWindow().Handle(), WM_COMMAND, command, 0);
+    Pump();
+    ASSERT_TRUE(IsWindowVisible(window));
+    SendMessageA(keys, WM_SYSCHAR, 'p', 1 << 29);
+    Pump();
+    EXPECT_EQ(p.placementGroup.ItemIndex(), 4);
+    Key(program->PreferencesWindow().WindowOf(p.logInBox), VK_ESCAPE);
+    EXPECT_FALSE(IsWindowVisible(window));
+    EXPECT_EQ(wallturn::test::win32::SavedDesktopKeys::Get("WallpaperStyle"), "2");
 }
 
 TEST_F(Win32ProgramTest, AboutCommandShowsOneAboutWindowThatEnterCloses)

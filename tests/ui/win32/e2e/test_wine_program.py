@@ -39,6 +39,7 @@ IN_ORDER = (296 + 20, 104 + 22)
 EDIT_BOX = (120 + 100, 227 + 10)
 BROWSE_BUTTON = (408 + 40, 224 + 12)
 CLIENT_WIDTH, CLIENT_HEIGHT = 500, 297
+PREFERENCES_CLIENT = (329, 209)
 # The menu bar lies between the title bar and the client area.
 MENU_ABOUT = (60, -10)
 # The program icon at the notification area's 16 x 16 shows about 80 pixels
@@ -558,6 +559,33 @@ class OwnDesktop(unittest.TestCase):
         self.wait_keyboard("the keyboard back on the options window after the About window")
         self.desktop.keys("Return")  # OK, if the options window has the focus again
         self.wait_saved("OK after the About window closed")
+
+    def test_preferences_window_at_100_150_and_200_percent(self):
+        """The File menu's Preferences... by its access keys, the window drawn
+        at Wine's 96, 144 and 192 dpi (a screenshot each), and a kind ticked
+        by its access key reaching the settings through Enter."""
+        self.start_desktop(1024, 768)
+        for dpi in (96, 144, 192):
+            with self.subTest(dpi=dpi):
+                self.desktop.wine("reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels", "/t", "REG_DWORD",
+                                  "/d", str(dpi), "/f")
+                self.write_settings(random=1)
+                self.start_program()
+                self.desktop.keys("alt+f", "p")
+                preferences = self.waiting(wait_until, lambda: self.desktop.shown_window("^Preferences$"), 10,
+                                           "the Preferences window at %d dpi" % dpi)
+                self.wait_keyboard("the Preferences window to take the keyboard", preferences)
+                self.desktop.wait_drawn()
+                self.desktop.screenshot("preferences-dpi-%d.png" % dpi)
+                width, height = self.desktop.x.geometry(preferences)[2:]
+                self.assertGreaterEqual(width, PREFERENCES_CLIENT[0], "the whole client area is shown")
+                self.assertGreaterEqual(height, PREFERENCES_CLIENT[1], "the whole client area is shown")
+                self.desktop.keys("alt+n", "Return")  # P&NG, then OK
+                self.waiting(wait_until, lambda: not self.desktop.x.is_viewable(preferences), 10,
+                             "OK to close the Preferences window")
+                self.assertEqual(wait_until(lambda: read_ini(self.settings)["Settings"].get("Mask"), 10,
+                                            "the mask written"), "*.bmp;*.png")
+                self.end_program()
 
     def test_open_dialog_on_an_800_by_600_screen_and_the_focus_after_it(self):
         self.start_desktop(800, 600)
