@@ -7,11 +7,13 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/program.h"
 #include "platform/platform.h"
 #include "platform/posix/log_in_start_posix.h"
 #include "platform/posix/profile_service_posix.h"
+#include "support/bitmap_files.h"
 #include "support/fakes.h"
 #include "support/scripted_toolkit.h"
 #include "support/temp_dir.h"
@@ -75,6 +77,27 @@ struct OptionsFixture {
                 return;
             }
         }
+    }
+
+    // Three pictures in order, "a.bmp" shown, an interval of 1; started, its
+    // preview in place.
+    app::TWallturnOptions& StartOnThreeInOrder()
+    {
+        for (const char* name : {"a.bmp", "b.bmp", "c.bmp"})
+            images.Write(name, MakeBitmap());
+        Wallpaper("a.bmp");
+        SettingsIni("[Settings]\nScrollTime=1\nRandom=0\nImageDirectory=" + images.WithSlash() + "\n");
+        app::TWallturnOptions& options = Start();
+        WaitForPreview();
+        return options;
+    }
+    // The names of the pictures the desktop was given, in order.
+    std::vector<std::string> ShownNames() const
+    {
+        std::vector<std::string> names;
+        for (const std::string& path : desktop.calls)
+            names.push_back(path.substr(images.WithSlash().size()));
+        return names;
     }
 
     std::string LastBoxText() const { return toolkit.messageBoxes.empty() ? "" : toolkit.messageBoxes.back().text; }

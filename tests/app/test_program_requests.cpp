@@ -17,24 +17,8 @@ using Names = std::vector<std::string>;
 struct Requests : ::testing::Test {
     test::OptionsFixture f;
 
-    // Three pictures in order, "a.bmp" shown, an interval of 1.
-    TWallturnOptions& StartOnThree()
-    {
-        for (const char* name : {"a.bmp", "b.bmp", "c.bmp"})
-            f.images.Write(name, test::MakeBitmap());
-        f.Wallpaper("a.bmp");
-        f.SettingsIni("[Settings]\nScrollTime=1\nRandom=0\nImageDirectory=" + f.images.WithSlash() + "\n");
-        TWallturnOptions& options = f.Start();
-        f.WaitForPreview();
-        return options;
-    }
-    Names Shown() const
-    {
-        Names names;
-        for (const std::string& path : f.desktop.calls)
-            names.push_back(path.substr(f.images.WithSlash().size()));
-        return names;
-    }
+    TWallturnOptions& StartOnThree() { return f.StartOnThreeInOrder(); }
+    Names Shown() const { return f.ShownNames(); }
     void Tick(TWallturnOptions& options) { options.minuteTimer.OnTimer(&options.minuteTimer); }
 };
 

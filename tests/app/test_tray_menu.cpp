@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "app_fixture.h"
-#include "support/bitmap_files.h"
 
 namespace wallturn::app {
 namespace {
@@ -16,24 +15,8 @@ using Names = std::vector<std::string>;
 struct TrayMenu : ::testing::Test {
     test::OptionsFixture f;
 
-    // Three pictures in order, "a.bmp" shown.
-    TWallturnOptions& StartOnThree()
-    {
-        for (const char* name : {"a.bmp", "b.bmp", "c.bmp"})
-            f.images.Write(name, test::MakeBitmap());
-        f.Wallpaper("a.bmp");
-        f.SettingsIni("[Settings]\nScrollTime=1\nRandom=0\nImageDirectory=" + f.images.WithSlash() + "\n");
-        TWallturnOptions& options = f.Start();
-        f.WaitForPreview();
-        return options;
-    }
-    Names Shown() const
-    {
-        Names names;
-        for (const std::string& path : f.desktop.calls)
-            names.push_back(path.substr(f.images.WithSlash().size()));
-        return names;
-    }
+    TWallturnOptions& StartOnThree() { return f.StartOnThreeInOrder(); }
+    Names Shown() const { return f.ShownNames(); }
     static Names Captions(const controls::TTrayIcon& tray)
     {
         Names captions;
