@@ -39,7 +39,7 @@ set(CPACK_NSIS_DEFINES [=[
   !define MUI_FINISHPAGE_SHOWREADME_TEXT "Start Wallturn when I log on"
   !define MUI_FINISHPAGE_SHOWREADME_FUNCTION StartAtLogOn
   Function StartAtLogOn
-    CreateShortCut "$SMSTARTUP\Wallturn.lnk" "$INSTDIR\wallturn.exe"
+    CreateShortCut "$SMSTARTUP\Wallturn.lnk" "$INSTDIR\wallturn.exe" "--hidden"
   FunctionEnd
 ]=])
 set(CPACK_NSIS_EXTRA_INSTALL_COMMANDS [=[

@@ -16,6 +16,7 @@ import configparser
 import glob
 import os
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -686,6 +687,8 @@ class Installer(unittest.TestCase):
             # Start at log-on, asked for, goes with the uninstaller too.
             desktop.wine(installer, "/S", "/AUTOSTART", timeout=120)
             self.assertEqual(len(self.startup_shortcuts(desktop)), 1)
+            # A log-on starts it with its tray icon only, not its window.
+            self.assertEqual(shortcut_arguments(self.startup_shortcuts(desktop)[0]), "--hidden")
             desktop.wine(uninstall, "/S", timeout=120)
             wait_until(lambda: not os.path.exists(program_dir), 30, "the program's folder to go")
             self.assertFalse(self.startup_shortcuts(desktop))
@@ -708,6 +711,33 @@ class Installer(unittest.TestCase):
             with open(hive, encoding="latin-1") as lines:
                 registry |= {line.strip() for line in lines if "wallturn" in line.lower()}
         return {f for f in files if "wallturn" in f.lower()} | registry
+
+
+def shortcut_arguments(path):
+    """The command-line arguments a shell link (.lnk) holds: the string after
+    its header, target list, link information and the strings before it,
+    each present as its flag says."""
+    with open(path, "rb") as link:
+        data = link.read()
+    flags = struct.unpack_from("<I", data, 0x14)[0]
+    at = 0x4C
+    if flags & 0x1:  # a target ID list, its size first
+        at += 2 + struct.unpack_from("<H", data, at)[0]
+    if flags & 0x2:  # link information, its size included
+        at += struct.unpack_from("<I", data, at)[0]
+    unicode = bool(flags & 0x80)
+    for bit in (0x4, 0x8, 0x10, 0x20):  # name, relative path, working folder, arguments
+        if not flags & bit:
+            if bit == 0x20:
+                return ""
+            continue
+        count = struct.unpack_from("<H", data, at)[0]
+        size = count * (2 if unicode else 1)
+        text = data[at + 2:at + 2 + size].decode("utf-16-le" if unicode else "latin-1")
+        at += 2 + size
+        if bit == 0x20:
+            return text.rstrip("\x00")  # some writers count the terminator in
+    return ""
 
 
 def write_bitmap(path, colour=(200, 30, 30)):
