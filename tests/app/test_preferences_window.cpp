@@ -70,8 +70,6 @@ TEST(PreferencesMenu, StandsAboveExitAndOpensTheWindowWithTheSettingsAsTheyAre)
     EXPECT_FALSE(p.logInBox.Checked());
 }
 
-// Each placement is written as the style that places it, taken by the
-// preview's layout and handed to the desktop at the next change.
 TEST(PreferencesMenu, ChosenAgainWhileOpenItKeepsTheChoicesMadeInIt)
 {
     OptionsFixture f;
@@ -86,6 +84,8 @@ TEST(PreferencesMenu, ChosenAgainWhileOpenItKeepsTheChoicesMadeInIt)
     EXPECT_TRUE(p.webpBox.Checked());
 }
 
+// Each placement is written as the style that places it, taken by the
+// preview's layout and handed to the desktop at the next change.
 TEST(PreferencesPlacement, EachItemWritesItsStyleAndTheNextChangeTakesIt)
 {
     const struct {

@@ -37,3 +37,13 @@ def program_environment(session, work, **extra):
     })
     env.update(extra)
     return env
+
+
+def wallpaper_name(work):
+    """The file name WIN.INI's "wallpaper" holds in the scratch home `work`,
+    or None."""
+    with open(os.path.join(work, "config", "wallturn", "WIN.INI"), encoding="utf-8") as ini:
+        for line in ini:
+            if line.startswith("wallpaper="):
+                return os.path.basename(line.strip().partition("=")[2])
+    return None

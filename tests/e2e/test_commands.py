@@ -17,7 +17,7 @@ import time
 import unittest
 
 from bitmap import write_bitmap
-from program_home import make_program_home, program_environment
+from program_home import make_program_home, program_environment, wallpaper_name
 from unprivileged import as_user, give_to, test_user
 from x_session import in_ci, run_tests, stop, wait_until
 
@@ -88,11 +88,7 @@ class CommandsTest(unittest.TestCase):
         return result.returncode, result.stdout, result.stderr
 
     def wallpaper(self):
-        with open(os.path.join(self.work, "config", "wallturn", "WIN.INI"), encoding="utf-8") as ini:
-            for line in ini:
-                if line.startswith("wallpaper="):
-                    return os.path.basename(line.strip().partition("=")[2])
-        return None
+        return wallpaper_name(self.work)
 
     def root_colour(self):
         return SESSION.screenshot().pixel(3, 3)

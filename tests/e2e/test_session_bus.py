@@ -21,7 +21,7 @@ import unittest
 
 from bitmap import write_bitmap
 from options_layout import EXIT_BUTTON, OK_BUTTON
-from program_home import make_program_home
+from program_home import make_program_home, wallpaper_name
 from x_session import needs, run_tests, stop, wait_until
 HERE = os.path.dirname(os.path.abspath(__file__))
 PYTHON = "/usr/bin/python3"
@@ -338,11 +338,7 @@ class GlobalMenuDesktop(SessionBusTest):
             self.fail("wallturn did not end within 10 s of the menu's Exit")
 
     def wallpaper(self):
-        with open(os.path.join(self.work, "config", "wallturn", "WIN.INI"), encoding="utf-8") as ini:
-            for line in ini:
-                if line.startswith("wallpaper="):
-                    return os.path.basename(line.strip().partition("=")[2])
-        return None
+        return wallpaper_name(self.work)
 
 
 class SettingsStoreDesktop(SessionBusTest):

@@ -4,6 +4,10 @@
 #include <dirent.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstddef>
+#include <string_view>
+
 #include "platform/common/unique_handle.h"
 
 namespace wallturn::platform::posix {
@@ -21,5 +25,18 @@ struct DirectoryStreamTraits {
     static bool Close(DIR* dir) { return ::closedir(dir) == 0; }
 };
 using DirectoryStream = UniqueHandle<DirectoryStreamTraits>;
+
+// Writes all of `data` to `fd`, across short writes and interruptions;
+// false once a write fails.
+inline bool WriteAll(int fd, std::string_view data)
+{
+    while (!data.empty()) {
+        const ssize_t count = ::write(fd, data.data(), data.size());
+        if (count < 0 && errno == EINTR) continue;
+        if (count <= 0) return false;
+        data.remove_prefix(static_cast<std::size_t>(count));
+    }
+    return true;
+}
 
 } // namespace wallturn::platform::posix

@@ -10,6 +10,7 @@
 #include <system_error>
 #include <filesystem>
 
+#include "platform/posix/descriptors.h"
 #include "platform/posix/profile_service_posix.h"
 
 namespace wallturn::platform::posix {
@@ -41,17 +42,6 @@ std::string EntryValue(std::string_view text)
         else value += c;
     }
     return value;
-}
-
-bool WriteAll(int fd, std::string_view text)
-{
-    while (!text.empty()) {
-        const ssize_t written = ::write(fd, text.data(), text.size());
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return false;
-        text.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
 }
 
 std::string RunningProgram()

@@ -116,17 +116,6 @@ LoadedFile LoadFile(int directoryFd, const char* name, int extraFlags)
     return file;
 }
 
-bool WriteAll(int fd, std::string_view data)
-{
-    while (!data.empty()) {
-        const ssize_t count = ::write(fd, data.data(), data.size());
-        if (count < 0 && errno == EINTR) continue;
-        if (count <= 0) return false;
-        data.remove_prefix(static_cast<std::size_t>(count));
-    }
-    return true;
-}
-
 // Gives the new file the old one's owner and mode. The owner goes first,
 // since changing it clears set-id bits.
 bool KeepAttributes(int fd, const struct stat& previous)

@@ -67,8 +67,8 @@ std::optional<Size> ScreenOf(const std::vector<Box>& monitors, Placement placeme
 
 std::string ConvertedFolder(const SessionEnvironment& session)
 {
-    // Relative values are not to be used, as the base directory
-    // specification says.
+    // A relative cache or home folder is ignored, as XDG's base-directory
+    // rules ask: it would name a folder below wherever the program runs.
     if (!session.cacheHome.empty() && session.cacheHome.front() == '/') return session.cacheHome + "/wallturn";
     if (!session.home.empty() && session.home.front() == '/') return session.home + "/.cache/wallturn";
     return {};
