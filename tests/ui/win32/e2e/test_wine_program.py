@@ -177,10 +177,12 @@ class WineDesktop:
         said = self.x.run("xdotool", "getwindowfocus", "-f", check=False).strip()
         return int(said) if said.isdigit() else None
 
-    def wait_keyboard(self, window, what):
-        """Until the keyboard focus is on `window`: keys sent before go elsewhere."""
+    def wait_keyboard(self, windows, what):
+        """Until the keyboard focus is on `windows` (one X window or a tuple of
+        them): keys sent before go elsewhere."""
+        windows = windows if isinstance(windows, tuple) else (windows,)
         try:
-            wait_until(lambda: self.keyboard_window() == window, 10, what)
+            wait_until(lambda: self.keyboard_window() in windows, 10, what)
         except AssertionError as error:
             holder = self.keyboard_window()
             name = self.x.run("xdotool", "getwindowname", str(holder), check=False).strip() if holder else ""
@@ -474,6 +476,15 @@ class OwnDesktop(unittest.TestCase):
     def wait_keyboard(self, what, window=None):
         self.waiting(self.desktop.wait_keyboard, window or self.window, what)
 
+    def wait_keyboard_in_program(self, what, window):
+        """Until the keyboard is on `window`, a window the options window owns,
+        or still on the options window's X window: Wine hands a key that
+        reaches any X window of the program to the window that is active in
+        it, and on a loaded machine Wine's own desktop now and then leaves the
+        X focus on the owner's X window. What the key does then shows where
+        it went."""
+        self.waiting(self.desktop.wait_keyboard, (window, self.window), what)
+
     def show_again(self):
         """The tray icon's click, and the window back with the keyboard."""
         self.desktop.click_tray_icon()
@@ -555,8 +566,9 @@ class OwnDesktop(unittest.TestCase):
                                     top + height - border - about_window.CLIENT_SIZE[1])
         finally:
             self.desktop.screenshot("about-window.png")
-        self.wait_keyboard("the About window to take the keyboard", about)
-        self.desktop.keys("Return")  # closes the About window
+        self.wait_keyboard_in_program("the About window to take the keyboard", about)
+        self.desktop.keys("Return")
+        self.waiting(wait_until, lambda: not self.desktop.x.is_viewable(about), 10, "Return to close the About window")
         self.wait_keyboard("the keyboard back on the options window after the About window")
         self.desktop.keys("Return")  # OK, if the options window has the focus again
         self.wait_saved("OK after the About window closed")
@@ -575,7 +587,7 @@ class OwnDesktop(unittest.TestCase):
                 self.desktop.keys("alt+f", "p")
                 preferences = self.waiting(wait_until, lambda: self.desktop.shown_window("^Preferences$"), 10,
                                            "the Preferences window at %d dpi" % dpi)
-                self.wait_keyboard("the Preferences window to take the keyboard", preferences)
+                self.wait_keyboard_in_program("the Preferences window to take the keyboard", preferences)
                 self.desktop.wait_drawn()
                 self.desktop.screenshot("preferences-dpi-%d.png" % dpi)
                 width, height = self.desktop.x.geometry(preferences)[2:]
@@ -595,7 +607,7 @@ class OwnDesktop(unittest.TestCase):
         before = self.desktop.x.screenshot()
         self.desktop.keys(*["Tab"] * 8, "space")  # Browse...
         dialog = self.waiting(wait_until, lambda: self.desktop.shown_window("^Open$"), 10, "the open dialog")
-        self.wait_keyboard("the open dialog to take the keyboard", dialog)
+        self.wait_keyboard_in_program("the open dialog to take the keyboard", dialog)
         self.desktop.wait_drawn()
         after = self.desktop.x.screenshot()
         self.desktop.screenshot("open-dialog-800x600.png")
@@ -613,6 +625,7 @@ class OwnDesktop(unittest.TestCase):
         free = 600 - (bottom - top)
         self.assertLessEqual(abs(top - free // 3), 6, "a third of the free height above it (top %d)" % top)
         self.desktop.keys("Escape")
+        self.waiting(wait_until, lambda: not self.desktop.x.is_viewable(dialog), 10, "Escape to close the open dialog")
         self.wait_keyboard("the keyboard back on the options window after the open dialog")
         # Browse... keeps the focus; Tab goes on to OK, if the options window
         # has the focus again.
