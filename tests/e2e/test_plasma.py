@@ -23,8 +23,8 @@ import time
 import unittest
 
 from bitmap import write_bitmap
-from program_home import wallpaper_name
 from options_layout import CANCEL_BUTTON, CLIENT_HEIGHT, CLIENT_WIDTH, OK_BUTTON, PATH_BOX, TILE_CHECK_BOX
+from program_home import wallpaper_name
 from unprivileged import as_user, give_to, test_user
 from x_session import (SCREEN_HEIGHT, SCREEN_WIDTH, XSession, missing_tools, parse_test_arguments, stop,
                        wait_until)
