@@ -32,7 +32,7 @@ from x_session import (SCREEN_HEIGHT, SCREEN_WIDTH, XSession, missing_tools, par
 HERE = os.path.dirname(os.path.abspath(__file__))
 IN_CI = os.environ.get("CI") == "true"
 SKIPPED = 77
-REQUIRED_TOOLS = ("plasmashell", "kded5", "dbus-daemon", "gdbus", "setpriv")
+REQUIRED_TOOLS = ("plasmashell", "kded5", "dbus-daemon", "dbus-monitor", "gdbus", "setpriv")
 SHELL_START_TIMEOUT = 120
 ARGS = None
 SESSION = None
