@@ -24,6 +24,7 @@ import unittest
 
 from bitmap import write_bitmap
 from options_layout import CANCEL_BUTTON, CLIENT_HEIGHT, CLIENT_WIDTH, OK_BUTTON, PATH_BOX, TILE_CHECK_BOX
+from program_home import wallpaper_name
 from unprivileged import as_user, give_to, test_user
 from x_session import (SCREEN_HEIGHT, SCREEN_WIDTH, XSession, missing_tools, parse_test_arguments, stop,
                        wait_until)
@@ -31,7 +32,7 @@ from x_session import (SCREEN_HEIGHT, SCREEN_WIDTH, XSession, missing_tools, par
 HERE = os.path.dirname(os.path.abspath(__file__))
 IN_CI = os.environ.get("CI") == "true"
 SKIPPED = 77
-REQUIRED_TOOLS = ("plasmashell", "kded5", "dbus-daemon", "gdbus", "setpriv")
+REQUIRED_TOOLS = ("plasmashell", "kded5", "dbus-daemon", "dbus-monitor", "gdbus", "setpriv")
 SHELL_START_TIMEOUT = 120
 ARGS = None
 SESSION = None
@@ -211,6 +212,11 @@ class PlasmaSession:
             raise AssertionError("%s failed: %s" % (method, result.stderr))
         return result.stdout
 
+    def name_owner(self, name):
+        """The unique name of the connection that holds `name` on the bus."""
+        return re.search(r"'([^']+)'", self.bus_call("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                     "org.freedesktop.DBus.GetNameOwner", name)).group(1)
+
     def has_owner(self, name):
         return "true" in self.bus_call("org.freedesktop.DBus", "/org/freedesktop/DBus",
                                        "org.freedesktop.DBus.NameHasOwner", name, check=False)
@@ -388,13 +394,6 @@ class PlasmaTest(unittest.TestCase):
     def wait_hidden(self, window):
         wait_until(lambda: not SESSION.x.is_viewable(window), 5, "the options window to hide")
 
-    def errors(self):
-        with open(self.log, "rb") as log:
-            return [line for line in log.read().decode("utf-8", "replace").splitlines()
-                    if line.startswith("wallturn:")]
-
-
-class Placement(PlasmaTest):
     def wait_layout_names(self, name, fill_mode):
         """Waits for every desktop in the shell's layout file to show the picture `name` with `fill_mode`."""
         uri = "file://" + os.path.join(self.images, name)
@@ -402,6 +401,13 @@ class Placement(PlasmaTest):
                    "the shell's layout file to name %s with FillMode %s on every desktop: %s"
                    % (uri, fill_mode, SESSION.wallpapers()))
 
+    def errors(self):
+        with open(self.log, "rb") as log:
+            return [line for line in log.read().decode("utf-8", "replace").splitlines()
+                    if line.startswith("wallturn:")]
+
+
+class Placement(PlasmaTest):
     def test_ok_shows_the_chosen_picture_tiled_and_centred(self):
         # Each: the picture chosen by typing its path, the tiling turned to
         # what is wanted with a click, then OK.
@@ -484,6 +490,21 @@ class Tray(PlasmaTest):
         return SESSION.bus_call(self.WATCHER, "/StatusNotifierWatcher", "org.freedesktop.DBus.Properties.Get",
                                 self.WATCHER, "RegisteredStatusNotifierItems", check=False)
 
+    def icon_in_tray(self):
+        """Where the program's icon is drawn in the panel's system tray: its middle on the screen."""
+        panel_x, panel_y, panel_width, panel_height = SESSION.panel()
+
+        def icon_place():
+            screen = SESSION.screenshot("plasma-tray.png")
+            red = [(x, y) for x in range(panel_x, panel_x + panel_width)
+                   for y in range(panel_y, panel_y + panel_height) if is_icon_red(screen.pixel(x, y))]
+            if len(red) < 60:
+                return None
+            return sum(x for x, _ in red) // len(red), sum(y for _, y in red) // len(red)
+        x, y = wait_until(icon_place, 10, "the program icon drawn in Plasma's panel", interval=0.3)
+        self.assertGreater(x, panel_x + panel_width // 2, "the icon is in the system tray, at the panel's right")
+        return x, y
+
     def test_the_icon_is_in_plasmas_tray_started_later_and_its_click_brings_the_window_back(self):
         # As at login: the program first, then Plasma with its tray.
         wait_until(lambda: SESSION.has_owner(self.WATCHER), 10, "Plasma's StatusNotifierWatcher on the bus")
@@ -502,17 +523,7 @@ class Tray(PlasmaTest):
         wait_until(lambda: item in self.registered_items(), 2.0,
                    "the icon to be registered with Plasma's watcher within 2 s of its appearing")
         SESSION.wait_for_shell()
-        panel_x, panel_y, panel_width, panel_height = SESSION.panel()
-
-        def icon_place():
-            screen = SESSION.screenshot("plasma-tray.png")
-            red = [(x, y) for x in range(panel_x, panel_x + panel_width)
-                   for y in range(panel_y, panel_y + panel_height) if is_icon_red(screen.pixel(x, y))]
-            if len(red) < 60:
-                return None
-            return sum(x for x, _ in red) // len(red), sum(y for _, y in red) // len(red)
-        x, y = wait_until(icon_place, 10, "the program icon drawn in Plasma's panel", interval=0.3)
-        self.assertGreater(x, panel_x + panel_width // 2, "the icon is in the system tray, at the panel's right")
+        x, y = self.icon_in_tray()
 
         # Pressed, nothing yet; released over the icon, the window comes back.
         SESSION.x.run("xdotool", "mousemove", str(x), str(y), "mousedown", "1")
@@ -523,6 +534,195 @@ class Tray(PlasmaTest):
         SESSION.screenshot("plasma-window-from-tray.png")
         self.assertIsNone(self.program.poll())
 
+    def test_plasma_shows_the_icons_menu_at_a_right_click_and_its_entries_act(self):
+        # In order through the pictures, tiled: Next picture goes from a.bmp to b.bmp.
+        with open(os.path.join(self.settings, "wallturn.ini"), "w", encoding="utf-8") as ini:
+            ini.write("[Settings]\nScrollTime=60\nRandom=0\nImageDirectory=%s/\n" % self.images)
+        self.write_desktop_keys(True, os.path.join(self.images, "a.bmp").encode())
+        self.assertNotIn(("file://" + os.path.join(self.images, "b.bmp"), "3"), SESSION.wallpapers().values())
+        # Watched from before the program starts, to see what the shell asks of its menu as the icon comes.
+        monitor = BusMonitor("menu-calls")
+        self.addCleanup(monitor.close)
+        window = self.start_wallturn()
+        SESSION.x.focus(window)
+        self.click(window, CANCEL_BUTTON)
+        self.wait_hidden(window)
+        item = "org.kde.StatusNotifierItem-%d-1" % self.program.pid
+        wait_until(lambda: item + "/StatusNotifierItem" in self.registered_items(), 20,
+                   "the icon to be registered with Plasma's watcher")
+        shell = SESSION.name_owner("org.kde.plasmashell")
+        program = SESSION.name_owner(item)
+        found = re.search(r"objectpath '([^']+)'", SESSION.bus_call(
+            item, "/StatusNotifierItem", "org.freedesktop.DBus.Properties.Get", "org.kde.StatusNotifierItem", "Menu"))
+        self.assertIsNotNone(found, "the item names its menu as an object path")
+        menu = found.group(1)
+
+        def labels():
+            layout = SESSION.bus_call(item, menu, "com.canonical.dbusmenu.GetLayout", "--", "0", "-1", "[]")
+            return re.findall(r"'label': <'([^']*)'>", layout)
+        self.assertEqual(labels(), ["_Next picture", "_Previous picture", "_Pause", "_Options...", "E_xit"])
+        x, y = self.icon_in_tray()
+
+        # The right button: the shell asks the program for its menu and draws it.
+        popup, rows = self.open_menu(x, y, "plasma-tray-menu.png")
+        self.assertEqual(len(rows), 5, "the shell's menu shows five entries (see plasma-tray-menu.png): %s" % rows)
+        widths = [right - left for _, _, left, right in rows]
+        # Widest first, as the captions are: Previous picture, Next picture, Options..., Pause, Exit.
+        self.assertEqual(sorted(range(5), key=lambda row: -widths[row]), [1, 0, 3, 2, 4],
+                         "the entries' widths %s are not those of the five captions" % widths)
+        asked = monitor.calls(shell, menu)
+        self.assertIn("AboutToShow", [member for member, _ in asked], "the shell asks before it shows the menu")
+        self.assertIn("GetLayout", [member for member, _ in asked], "the shell reads the menu over the bus")
+
+        # A left click on its first entry, Next picture: the shell sends the
+        # click and the desktop shows the next picture.
+        self.choose(popup, rows[0])
+        wait_until(lambda: ("Event", ["int32 1", 'string "clicked"']) in
+                   [(member, args[:2]) for member, args in monitor.calls(shell, menu)], 10,
+                   "the shell to send the click on Next picture")
+        self.wait_layout_names("b.bmp", "3")
+        self.assertEqual(wallpaper_name(SESSION.dir), "b.bmp", "WIN.INI names the picture shown")
+        wait_until(lambda: Placement.shows_tiled(SESSION.screenshot("plasma-next-from-menu.png"),
+                                                 PICTURES["b.bmp"]), 10,
+                   "the desktop to show b.bmp tiled (see plasma-next-from-menu.png)", interval=0.3)
+
+        # Pause, clicked over the bus as a panel sends it: the shell is told
+        # that the layout changed, reads it again, and shows Resume.
+        seen = len(monitor.messages())
+        SESSION.bus_call(item, menu, "com.canonical.dbusmenu.Event", "--", "3", "clicked", "<''>", "0")
+        wait_until(lambda: any(kind == "signal" and sender == program and member == "LayoutUpdated"
+                               for kind, sender, _, _, member, _ in monitor.messages()[seen:]), 5,
+                   "the program to tell of the new layout")
+        self.assertEqual(labels(), ["_Next picture", "_Previous picture", "_Resume", "_Options...", "E_xit"])
+        wait_until(lambda: "GetLayout" in [member for member, _ in monitor.calls(shell, menu, since=seen)], 5,
+                   "the shell to read the new layout")
+        popup, paused = self.open_menu(x, y, "plasma-tray-menu-paused.png")
+        self.assertEqual(len(paused), 5, "the shell's menu shows five entries (see plasma-tray-menu-paused.png)")
+        paused_widths = [right - left for _, _, left, right in paused]
+        self.assertEqual(paused_widths[:2] + paused_widths[3:], widths[:2] + widths[3:],
+                         "only the third entry's caption changes")
+        self.assertGreater(paused_widths[2], widths[2], "the shell shows Resume, wider than Pause")
+        # Resume, with the mouse: Pause again.
+        self.choose(popup, paused[2])
+        wait_until(lambda: labels()[2] == "_Pause", 5, "the third entry to read Pause again")
+
+        # The access letters reach the shell's menu: N is Next picture.
+        popup, _ = self.open_menu(x, y, "plasma-tray-menu-keys.png")
+        SESSION.x.key("n")
+        wait_until(lambda: not SESSION.x.is_viewable(popup), 5, "the shell's menu to close at its access letter")
+        self.wait_layout_names("c.bmp", "3")
+        self.assertEqual(wallpaper_name(SESSION.dir), "c.bmp")
+        # Previous picture, Options... and Exit, each with the mouse.
+        popup, rows = self.open_menu(x, y, "plasma-tray-menu-previous.png")
+        self.choose(popup, rows[1])
+        self.wait_layout_names("b.bmp", "3")
+        self.assertEqual(wallpaper_name(SESSION.dir), "b.bmp")
+        popup, rows = self.open_menu(x, y, "plasma-tray-menu-options.png")
+        self.choose(popup, rows[3])
+        wait_until(lambda: SESSION.x.is_viewable(window), 5, "the options window to show at Options...")
+        self.click(window, CANCEL_BUTTON)
+        self.wait_hidden(window)
+        popup, rows = self.open_menu(x, y, "plasma-tray-menu-exit.png")
+        self.choose(popup, rows[4])
+        try:
+            self.assertEqual(self.program.wait(10), 0, "the exit code after Exit in the shell's menu")
+        except subprocess.TimeoutExpired:
+            self.fail("wallturn did not end within 10 s of Exit in the shell's menu")
+        wait_until(lambda: item not in self.registered_items(), 5, "the icon to leave Plasma's tray")
+        self.assertEqual(monitor.errors(program, shell), [], "the program refused none of the shell's calls")
+
+    def open_menu(self, x, y, shot):
+        """Right-clicks the icon at (x, y) and waits for the shell's menu to
+        be drawn: (its window, its rows of text)."""
+        before = {window[0] for window in SESSION.shell_windows()}
+        SESSION.x.run("xdotool", "mousemove", str(x), str(y), "click", "3")
+        popup = wait_until(lambda: [window for window, _, _, _, _, _ in SESSION.shell_windows()
+                                    if window not in before and "_NET_WM_WINDOW_TYPE_POPUP_MENU" in
+                                    SESSION.x.run("xprop", "-id", str(window), "_NET_WM_WINDOW_TYPE", check=False)],
+                           20, "the shell's menu to show")[0]
+        last = [None]
+
+        def drawn():
+            # The same picture twice running: the menu is drawn whole.
+            image = SESSION.x.screenshot(popup)
+            same = last[0] is not None and image.rows() == last[0].rows()
+            last[0] = image
+            return same and text_rows(image)
+        rows = wait_until(drawn, 10, "the shell's menu to be drawn", interval=0.2)
+        SESSION.screenshot(shot)
+        return popup, rows
+
+    def choose(self, popup, row):
+        """A left click in the middle of a menu entry's caption."""
+        top, bottom, left, right = row
+        SESSION.x.run("xdotool", "mousemove", "--window", str(popup), str((left + right) // 2),
+                      str((top + bottom) // 2), "click", "1")
+        wait_until(lambda: not SESSION.x.is_viewable(popup), 5, "the shell's menu to close")
+
+
+def text_rows(image):
+    """(top, bottom, left, right) of each line of dark text in `image`, top
+    to bottom: a menu's entries, as the panel draws them."""
+    def dark(x, y):
+        return max(image.pixel(x, y)) < 110
+    lines = []
+    for y in range(image.height):
+        columns = [x for x in range(image.width) if dark(x, y)]
+        if not columns:
+            continue
+        # A letter's dot, a row or two above its stem, is the same line.
+        if lines and y - lines[-1][1] <= 3:
+            top, _, left, right = lines[-1]
+            lines[-1] = (top, y, min(left, columns[0]), max(right, columns[-1]))
+        else:
+            lines.append((y, y, columns[0], columns[-1]))
+    return lines
+
+
+class BusMonitor:
+    """dbus-monitor on the session's bus, watching the calls and signals of
+    the tray menu's interface: who asked what of whom."""
+
+    HEADER = re.compile(r"^(method call|signal|error) time=\S+ sender=(\S+) -> destination=(.+?) "
+                        r"(?:serial=\d+ path=([^;]*); interface=[^;]*; member=(\S+)|error_name=(\S+))")
+
+    def __init__(self, name):
+        self.log = os.path.join(ARGS.artifacts, "plasma-%s.txt" % name)
+        with open(self.log, "wb") as out:
+            self.process = SESSION.spawn(name, "dbus-monitor", "--session", "interface='com.canonical.dbusmenu'",
+                                         "type='error'", stdout=out)
+        # A monitor loses its own names as it starts to watch.
+        wait_until(lambda: "member=NameLost" in self._text(), 10, "dbus-monitor to watch the bus")
+
+    def _text(self):
+        with open(self.log, encoding="utf-8", errors="replace") as log:
+            return log.read()
+
+    def messages(self):
+        """(kind, sender, destination, path, member, argument lines) of each message seen, in order."""
+        found = []
+        for line in self._text().splitlines():
+            header = self.HEADER.match(line)
+            if header:
+                kind, sender, destination, path, member, error = header.groups()
+                found.append((kind, sender, destination, path, member or error, []))
+            elif found and line.startswith(" "):
+                found[-1][5].append(line.strip())
+        return found
+
+    def calls(self, sender, path, since=0):
+        """(member, argument lines) of each call `sender` made on `path`, from
+        the message numbered `since` on."""
+        return [(member, args) for kind, who, _, where, member, args in self.messages()[since:]
+                if kind == "method call" and who == sender and where == path]
+
+    def errors(self, sender, destination):
+        """The names of the errors `sender` answered `destination` with."""
+        return [name for kind, who, to, _, name, _ in self.messages()
+                if kind == "error" and who == sender and to == destination]
+
+    def close(self):
+        stop(self.process)
 
 def is_icon_red(pixel):
     r, g, b = pixel
@@ -588,6 +788,7 @@ def load_tests(loader, tests, pattern):
     for case in (Placement("test_ok_shows_the_chosen_picture_tiled_and_centred"),
                  Placement("test_wallpaper_style_reaches_the_shell_as_its_fill_mode"),
                  Tray("test_the_icon_is_in_plasmas_tray_started_later_and_its_click_brings_the_window_back"),
+                 Tray("test_plasma_shows_the_icons_menu_at_a_right_click_and_its_entries_act"),
                  Refusal("test_a_file_name_that_is_not_utf8_is_not_sent"),
                  Refusal("test_a_shell_that_refuses_the_script"),
                  Refusal("test_a_shell_that_is_not_running")):
