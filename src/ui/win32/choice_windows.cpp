@@ -21,7 +21,8 @@ void ShowCaption(HWND window, const std::string& caption)
 
 // ---- BitBtnWindow -----------------------------------------------------------
 
-BitBtnWindow::BitBtnWindow(controls::TBitBtn& model, controls::TApplication& application, HWND parent, HFONT font, DpiScale scale)
+BitBtnWindow::BitBtnWindow(controls::TBitBtn& model, controls::TApplication& application, HWND parent, HFONT font,
+                           DpiScale scale)
     : Win32ControlWindow(model, application, scale), button_(model)
 {
     CreateMain("BUTTON", model.Caption().c_str(), WS_TABSTOP | WS_CLIPSIBLINGS | BS_OWNERDRAW, 0, parent, font);

@@ -34,7 +34,7 @@ private:
 class EditWindow final : public Win32ControlWindow {
 public:
     EditWindow(controls::TEdit& model, controls::TApplication& application, HWND parent, HFONT font,
-                DpiScale scale);
+               DpiScale scale);
     bool Command(HWND from, UINT code) override;
 
 private:
@@ -47,7 +47,7 @@ private:
 class SpinEditWindow final : public Win32ControlWindow {
 public:
     SpinEditWindow(controls::TSpinEdit& model, controls::TApplication& application, HWND parent, HFONT font,
-                DpiScale scale);
+                   DpiScale scale);
     bool Command(HWND from, UINT code) override;
 
     static constexpr int ArrowWidth = 15;
@@ -71,7 +71,7 @@ private:
 class BitBtnWindow final : public Win32ControlWindow {
 public:
     BitBtnWindow(controls::TBitBtn& model, controls::TApplication& application, HWND parent, HFONT font,
-                DpiScale scale);
+                 DpiScale scale);
     bool Command(HWND from, UINT code) override;
     bool DrawItem(const DRAWITEMSTRUCT& item) override;
 
@@ -83,7 +83,7 @@ private:
 class CheckBoxWindow final : public Win32ControlWindow {
 public:
     CheckBoxWindow(controls::TCheckBox& model, controls::TApplication& application, HWND parent, HFONT font,
-                DpiScale scale);
+                   DpiScale scale);
     bool Command(HWND from, UINT code) override;
 
 private:
@@ -96,7 +96,7 @@ private:
 class RadioGroupWindow final : public Win32ControlWindow {
 public:
     RadioGroupWindow(controls::TRadioGroup& model, controls::TApplication& application, HWND parent, HFONT font,
-                DpiScale scale);
+                     DpiScale scale);
     HWND FocusTarget() const override;
     std::vector<HWND> FocusWindows() const override;
     bool Command(HWND from, UINT code) override;
@@ -122,7 +122,7 @@ private:
 class FileListWindow final : public Win32ControlWindow {
 public:
     FileListWindow(controls::TFileListBox& model, controls::TApplication& application, HWND parent, HFONT font,
-                DpiScale scale);
+                   DpiScale scale);
     bool Command(HWND from, UINT code) override;
     bool DrawItem(const DRAWITEMSTRUCT& item) override;
 
@@ -172,7 +172,8 @@ private:
 
 class ResourceImageWindow final : public PaintedWindow {
 public:
-    ResourceImageWindow(controls::TResourceImage& model, controls::TApplication& application, HWND parent, DpiScale scale);
+    ResourceImageWindow(controls::TResourceImage& model, controls::TApplication& application, HWND parent,
+                        DpiScale scale);
     void Paint(HDC dc, const RECT& area) override;
 
 private:

@@ -72,7 +72,8 @@ void RegisterPaintedClass()
 
 // ---- LabelWindow ------------------------------------------------------------
 
-LabelWindow::LabelWindow(controls::TLabel& model, controls::TApplication& application, HWND parent, HFONT font, DpiScale scale)
+LabelWindow::LabelWindow(controls::TLabel& model, controls::TApplication& application, HWND parent, HFONT font,
+                         DpiScale scale)
     : Win32ControlWindow(model, application, scale), label_(model), font_(font)
 {
     CreateMain("STATIC", model.Caption().c_str(), WS_CLIPSIBLINGS | SS_LEFTNOWORDWRAP | SS_NOPREFIX, 0, parent, font);

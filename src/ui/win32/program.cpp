@@ -19,8 +19,8 @@ void Win32Program::ApplicationCreated(controls::TApplication& application)
 
 void Win32Program::OptionsWindowCreated(app::TWallturnOptions& options)
 {
-    optionsWindow_ = std::make_unique<Win32FormWindow>(options, OptionsWindowStyle(scale_), applicationWindow_->Handle(),
-                                                       &options.mainMenu);
+    optionsWindow_ = std::make_unique<Win32FormWindow>(options, OptionsWindowStyle(scale_),
+                                                       applicationWindow_->Handle(), &options.mainMenu);
     trayIcon_ = std::make_unique<Win32TrayIconWindow>(options.trayIcon, *application_);
     applicationWindow_->Add(*optionsWindow_);
     // For as long as there is an options window to bring back.

@@ -89,7 +89,8 @@ void RegisterArrowClass()
 
 // ---- EditWindow -------------------------------------------------------------
 
-EditWindow::EditWindow(controls::TEdit& model, controls::TApplication& application, HWND parent, HFONT font, DpiScale scale)
+EditWindow::EditWindow(controls::TEdit& model, controls::TApplication& application, HWND parent, HFONT font,
+                       DpiScale scale)
     : Win32ControlWindow(model, application, scale), edit_(model)
 {
     CreateMain("EDIT", model.Text().c_str(), WS_TABSTOP | WS_CLIPSIBLINGS | ES_AUTOHSCROLL | ES_LEFT,

@@ -612,7 +612,8 @@ TEST_P(DrawnAtDpi, AFitPictureSitsOnTheScreenShapeAsLargeAsTheDrawnPreviewHoldsI
     ASSERT_GT(screen.width, 0);
     const RECT drawn{screen.left, screen.top, screen.left + screen.width, screen.top + screen.height};
     RECT inside;
-    EXPECT_TRUE(IntersectRect(&inside, &drawn, &box) && EqualRect(&inside, &drawn)) << Show(drawn) << " in " << Show(box);
+    EXPECT_TRUE(IntersectRect(&inside, &drawn, &box) && EqualRect(&inside, &drawn))
+        << Show(drawn) << " in " << Show(box);
     EXPECT_TRUE(screen.width >= box.right - 1 || screen.height >= box.bottom - 1)
         << "the screen " << Show(drawn) << " as large as the preview " << Show(box) << " holds it";
     const wallturn::controls::Bounds picture = Options().preview.PictureRect();

@@ -107,7 +107,8 @@ TEST(IconForAPlace, IsThePicturesSizeOrTheLargerOneTheSystemAsksFor)
 {
     const XpmPicture* picture = ResourcePicture("wallturn");
     ASSERT_NE(picture, nullptr);
-    for (const auto& [wanted, side] : std::vector<std::pair<int, int>>{{16, 32}, {24, 32}, {32, 32}, {48, 48}, {64, 64}}) {
+    const std::vector<std::pair<int, int>> sides{{16, 32}, {24, 32}, {32, 32}, {48, 48}, {64, 64}};
+    for (const auto& [wanted, side] : sides) {
         HICON icon = wallturn::ui::MakeIcon(*picture, wanted);
         ASSERT_NE(icon, nullptr) << wanted;
         ICONINFO parts{};

@@ -5,8 +5,9 @@
 //     window_places.exe TITLE
 //
 // prints "client WIDTH HEIGHT" for the largest shown top-level window of
-// that title (not the program's own window of no size, which bears the same title), then "child CLASS LEFT TOP RIGHT BOTTOM TEXT" for each shown
-// window inside it (in its client area's pixels). Exit status 1 when no
+// that title (not the program's own window of no size, which bears the
+// same title), then "child CLASS LEFT TOP RIGHT BOTTOM TEXT" for each
+// shown window inside it (in its client area's pixels). Exit status 1 when no
 // such window is shown. It declares itself aware of the system's dpi, so
 // that the system tells it the pixels the windows are drawn in.
 #include <windows.h>
