@@ -117,9 +117,9 @@ TWallturnOptions::TWallturnOptions(controls::TApplication& application, const Op
     preview.SetStretch(true);
     preview.SetCenter(true);
     preview.LayOutOnScreen = [this](controls::PictureSize own) {
-        const controls::Bounds& area = preview.BoundsRect();
+        // Laid out in the pixels the preview is drawn in.
         return PreviewOnScreen(rotation.GetPlacement(), Application().GetToolkit().PrimaryScreenSize(),
-                               {area.width, area.height}, own);
+                               preview.DrawnSize(), own);
     };
     // The pictures' pixels are read off the GUI thread, so that a large one
     // holds up neither the window at start nor a click in the list; a file

@@ -5,13 +5,12 @@
 
 namespace wallturn::controls {
 
-GlyphPlacement PlaceGlyphAndCaption(int buttonWidth, int glyphWidth, int captionWidth, int margin)
+GlyphPlacement PlaceGlyphAndCaption(int buttonWidth, int glyphWidth, int captionWidth, int margin, int spacing)
 {
-    constexpr int kSpacing = 4;
     if (glyphWidth <= 0) return {0, (buttonWidth - captionWidth) / 2};
     if (margin < 0) {
-        const int left = (buttonWidth - glyphWidth - kSpacing - captionWidth) / 2;
-        return {left, left + glyphWidth + kSpacing};
+        const int left = (buttonWidth - glyphWidth - spacing - captionWidth) / 2;
+        return {left, left + glyphWidth + spacing};
     }
     const int rest = margin + glyphWidth;
     // A caption too wide for the room starts right of the glyph, not over it.

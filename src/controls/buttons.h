@@ -9,14 +9,19 @@
 namespace wallturn::controls {
 
 // Where a bitmap button draws its glyph and caption, in pixels from its left
-// edge. With no margin (-1) the two are centred together, 4 pixels apart;
+// edge. With no margin (-1) the two are centred together, GlyphSpacing apart;
 // with one, the glyph is that far from the edge and the caption is centred
 // in the room right of the glyph. Without a glyph the caption is centred.
 struct GlyphPlacement {
     int glyphLeft;
     int captionLeft;
 };
-GlyphPlacement PlaceGlyphAndCaption(int buttonWidth, int glyphWidth, int captionWidth, int margin);
+// `spacing` is the room between glyph and caption when both are centred,
+// in the same pixels as the rest (a window drawn larger than laid out
+// scales it with them).
+constexpr int GlyphSpacing = 4;
+GlyphPlacement PlaceGlyphAndCaption(int buttonWidth, int glyphWidth, int captionWidth, int margin,
+                                    int spacing = GlyphSpacing);
 
 // A push button with an optional glyph. `Default` makes Enter press it from
 // controls that are not buttons; `Cancel` makes it a candidate for Escape.

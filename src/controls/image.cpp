@@ -11,7 +11,7 @@ TImage::TImage(std::string name, Bounds bounds, PictureDecoder& decoder, std::st
     picture_.TargetSize = [this]() -> std::optional<PictureSize> {
         if (!stretch_)
             return std::nullopt;
-        return PictureSize{BoundsRect().width, BoundsRect().height};
+        return DrawnSize();
     };
     picture_.PartToRead = [this](PictureSize own) -> std::optional<picture::Request> {
         loading_ = LayOutOnScreen ? LayOutOnScreen(own) : std::nullopt;
@@ -44,12 +44,17 @@ void TImage::SetCenter(bool center)
     NotifyChanged();
 }
 
+PictureSize TImage::DrawnSize() const
+{
+    return DrawnArea ? DrawnArea() : PictureSize{BoundsRect().width, BoundsRect().height};
+}
+
 Bounds TImage::PictureRect() const
 {
     if (picture_.Empty())
         return {};
     if (shown_) return {shown_->left, shown_->top, shown_->part.width, shown_->part.height};
-    const Bounds& area = BoundsRect();
+    const PictureSize area = DrawnSize();
     if (stretch_)
         return {0, 0, area.width, area.height};
     const int width = picture_.Width();

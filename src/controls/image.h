@@ -44,8 +44,15 @@ public:
     bool Center() const { return center_; }
     void SetCenter(bool center);
 
-    // Where the toolkit draws the picture, relative to the control's own
-    // top-left corner; a centred picture larger than the area has negative
+    // The area's size in the pixels it is drawn in: a binding that draws
+    // the window larger than laid out (a denser screen) sets it, so that
+    // pictures are read at the size they are drawn. Unset, the size the
+    // layout gives the area.
+    std::function<PictureSize()> DrawnArea;
+    PictureSize DrawnSize() const;
+
+    // Where the toolkit draws the picture, in the drawn pixels (DrawnArea),
+    // relative to the control's own top-left corner; a centred picture larger than the area has negative
     // offsets and is clipped. Empty without a picture (the background shows).
     Bounds PictureRect() const;
 

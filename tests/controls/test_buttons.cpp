@@ -252,6 +252,7 @@ struct PlacementCase {
     const char* what;
     int width, glyph, caption, margin;
     int glyphLeft, captionLeft;
+    int spacing = GlyphSpacing;
 };
 
 class GlyphPlacing : public ::testing::TestWithParam<PlacementCase> {};
@@ -259,7 +260,7 @@ class GlyphPlacing : public ::testing::TestWithParam<PlacementCase> {};
 TEST_P(GlyphPlacing, PutsGlyphAndCaptionWhereTheMarginSays)
 {
     const PlacementCase& c = GetParam();
-    const GlyphPlacement placed = PlaceGlyphAndCaption(c.width, c.glyph, c.caption, c.margin);
+    const GlyphPlacement placed = PlaceGlyphAndCaption(c.width, c.glyph, c.caption, c.margin, c.spacing);
     EXPECT_EQ(placed.glyphLeft, c.glyphLeft);
     EXPECT_EQ(placed.captionLeft, c.captionLeft);
 }
@@ -267,6 +268,8 @@ TEST_P(GlyphPlacing, PutsGlyphAndCaptionWhereTheMarginSays)
 INSTANTIATE_TEST_SUITE_P(Cases, GlyphPlacing, ::testing::Values(
     // 81-pixel buttons of the options window: glyph and caption centred together.
     PlacementCase{"CentredTogether", 81, 16, 14, -1, 23, 43},
+    // The same button drawn at twice the size: the spacing doubles too.
+    PlacementCase{"CentredTogetherAtTwiceTheSize", 162, 32, 28, -1, 47, 87, 8},
     // The About window's OK: 2 from the edge, "OK" centred in the 59 pixels left.
     PlacementCase{"MarginTwo", 77, 16, 14, 2, 2, 40},
     PlacementCase{"MarginZero", 77, 16, 14, 0, 0, 39},

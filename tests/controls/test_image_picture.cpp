@@ -438,6 +438,23 @@ TEST_F(ImageTest, UnstretchedPictureKeepsItsSizeAndIsCentredOnRequest)
     }
 }
 
+// Drawn larger than laid out (a denser screen), the area is read and
+// placed in the pixels it is drawn in: stretched over all of them, centred
+// in them.
+TEST_F(ImageTest, PicturesAreReadAndPlacedInThePixelsTheAreaIsDrawnIn)
+{
+    image.DrawnArea = [] { return controls::PictureSize{400, 300}; };
+    image.SetStretch(true);
+    Load(800, 600);
+    EXPECT_EQ(image.Picture().Width(), 400);
+    EXPECT_EQ(image.Picture().Height(), 300);
+    EXPECT_TRUE(SameBounds(image.PictureRect(), {0, 0, 400, 300})) << Show(image.PictureRect());
+    image.SetStretch(false);
+    image.SetCenter(true);
+    Load(32, 32);
+    EXPECT_TRUE(SameBounds(image.PictureRect(), {184, 134, 32, 32})) << Show(image.PictureRect());
+}
+
 TEST_F(ImageTest, WithoutAPictureNothingIsDrawn)
 {
     image.SetStretch(true);

@@ -14,7 +14,7 @@ Win32ApplicationWindow::Win32ApplicationWindow(controls::TApplication& applicati
     WNDCLASSA windowClass{};
     windowClass.lpfnWndProc = WindowProc;
     windowClass.hInstance = GetModuleHandleA(nullptr);
-    windowClass.hIcon = ProgramIcon();
+    windowClass.hIcon = ProgramIcon(GetSystemMetrics(SM_CXICON));
     windowClass.lpszClassName = WindowClass;
     RegisterClassA(&windowClass);
 

@@ -21,8 +21,9 @@ void ShowCaption(HWND window, const std::string& caption)
 
 // ---- BitBtnWindow -----------------------------------------------------------
 
-BitBtnWindow::BitBtnWindow(controls::TBitBtn& model, controls::TApplication& application, HWND parent, HFONT font)
-    : Win32ControlWindow(model, application), button_(model)
+BitBtnWindow::BitBtnWindow(controls::TBitBtn& model, controls::TApplication& application, HWND parent, HFONT font,
+                           DpiScale scale)
+    : Win32ControlWindow(model, application, scale), button_(model)
 {
     CreateMain("BUTTON", model.Caption().c_str(), WS_TABSTOP | WS_CLIPSIBLINGS | BS_OWNERDRAW, 0, parent, font);
 }
@@ -59,18 +60,23 @@ bool BitBtnWindow::DrawItem(const DRAWITEMSTRUCT& item)
     const bool disabled = (item.itemState & ODS_DISABLED) != 0;
     const std::string glyph = disabled ? button_.Glyph() + "_disabled" : button_.Glyph();
     const bool hasGlyph = ResourcePicture(glyph) != nullptr;
-    const controls::GlyphPlacement place = controls::PlaceGlyphAndCaption(
-        item.rcItem.right - item.rcItem.left, hasGlyph ? GlyphSize : 0, text.cx, button_.Margin());
-    const int shift = pushed ? 1 : 0;
+    const int glyphSize = scale_(GlyphSize);
+    const int margin = button_.Margin() < 0 ? button_.Margin() : scale_(button_.Margin());
+    const controls::GlyphPlacement place =
+        controls::PlaceGlyphAndCaption(item.rcItem.right - item.rcItem.left, hasGlyph ? glyphSize : 0, text.cx,
+                                       margin, scale_(controls::GlyphSpacing));
+    const int shift = pushed ? scale_(1) : 0;
     const int middle = (area.top + area.bottom) / 2 + shift;
-    if (hasGlyph) DrawResourcePicture(dc, item.rcItem.left + place.glyphLeft + shift, middle - GlyphSize / 2, glyph);
+    if (hasGlyph)
+        DrawResourcePicture(dc, item.rcItem.left + place.glyphLeft + shift, middle - glyphSize / 2, glyphSize,
+                            glyphSize, glyph);
     const int x = item.rcItem.left + place.captionLeft + shift;
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(disabled ? COLOR_GRAYTEXT : COLOR_BTNTEXT));
     TextOutA(dc, x, middle - text.cy / 2, caption.c_str(), static_cast<int>(caption.size()));
     if (item.itemState & ODS_FOCUS) {
         RECT focus = area;
-        InflateRect(&focus, -3, -3);
+        InflateRect(&focus, -scale_(3), -scale_(3));
         DrawFocusRect(dc, &focus);
     }
     return true;
@@ -79,8 +85,8 @@ bool BitBtnWindow::DrawItem(const DRAWITEMSTRUCT& item)
 // ---- CheckBoxWindow ---------------------------------------------------------
 
 CheckBoxWindow::CheckBoxWindow(controls::TCheckBox& model, controls::TApplication& application, HWND parent,
-                               HFONT font)
-    : Win32ControlWindow(model, application), box_(model)
+                               HFONT font, DpiScale scale)
+    : Win32ControlWindow(model, application, scale), box_(model)
 {
     CreateMain("BUTTON", model.Caption().c_str(), WS_TABSTOP | WS_CLIPSIBLINGS | BS_CHECKBOX, 0, parent, font);
 }
@@ -103,8 +109,8 @@ void CheckBoxWindow::SyncContent()
 // ---- RadioGroupWindow -------------------------------------------------------
 
 RadioGroupWindow::RadioGroupWindow(controls::TRadioGroup& model, controls::TApplication& application, HWND parent,
-                                   HFONT font)
-    : Win32ControlWindow(model, application), group_(model), parent_(parent), font_(font)
+                                   HFONT font, DpiScale scale)
+    : Win32ControlWindow(model, application, scale), group_(model), parent_(parent), font_(font)
 {
     CreateMain("BUTTON", model.Caption().c_str(), WS_CLIPSIBLINGS | BS_GROUPBOX, 0, parent, font);
     SyncItems();
@@ -203,12 +209,14 @@ void RadioGroupWindow::SyncGeometry()
     GetTextMetricsA(dc, &metrics);
     SelectObject(dc, old);
     ReleaseDC(Handle(), dc);
-    const controls::Bounds& b = group_.BoundsRect();
+    const RECT b = ScreenBounds();
     const int textHeight = metrics.tmHeight;
-    const std::vector<controls::TRadioGroup::ItemRow> rows = group_.ItemRows(textHeight + 1, b.height - textHeight - 5);
+    const std::vector<controls::TRadioGroup::ItemRow> rows =
+        group_.ItemRows(textHeight + scale_(1), b.bottom - b.top - textHeight - scale_(5));
+    const int indent = scale_(controls::TRadioGroup::ItemIndent);
     for (std::size_t i = 0; i < rows.size() && i < radios_.size(); ++i)
-        SetWindowPos(radios_[i], HWND_TOP, b.left + controls::TRadioGroup::ItemIndent, b.top + rows[i].top,
-                     b.width - 10, rows[i].height, SWP_NOACTIVATE);
+        SetWindowPos(radios_[i], HWND_TOP, b.left + indent, b.top + rows[i].top, b.right - b.left - scale_(10),
+                     rows[i].height, SWP_NOACTIVATE);
 }
 
 } // namespace wallturn::ui

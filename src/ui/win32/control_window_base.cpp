@@ -28,8 +28,9 @@ bool ModifiersDown()
 
 } // namespace
 
-Win32ControlWindow::Win32ControlWindow(controls::TControl& model, controls::TApplication& application)
-    : application_(application), model_(model)
+Win32ControlWindow::Win32ControlWindow(controls::TControl& model, controls::TApplication& application,
+                                       DpiScale scale)
+    : application_(application), scale_(scale), model_(model)
 {
 }
 
@@ -67,9 +68,9 @@ bool Win32ControlWindow::DrawItem(const DRAWITEMSTRUCT&)
 HWND Win32ControlWindow::CreateChild(const char* windowClass, const char* text, DWORD style, DWORD exStyle,
                                      HWND parent, HFONT font)
 {
-    const controls::Bounds& b = model_.BoundsRect();
-    HWND window = CreateWindowExA(exStyle, windowClass, text, WS_CHILD | WS_VISIBLE | style, b.left, b.top, b.width,
-                                  b.height, parent, nullptr, GetModuleHandleA(nullptr), this);
+    const RECT b = ScreenBounds();
+    HWND window = CreateWindowExA(exStyle, windowClass, text, WS_CHILD | WS_VISIBLE | style, b.left, b.top,
+                                  b.right - b.left, b.bottom - b.top, parent, nullptr, GetModuleHandleA(nullptr), this);
     if (window != nullptr && font != nullptr) SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     return window;
 }
@@ -88,10 +89,15 @@ void Win32ControlWindow::Sync()
     SyncContent();
 }
 
+RECT Win32ControlWindow::ScreenBounds() const
+{
+    return scale_.Rect(model_.BoundsRect());
+}
+
 void Win32ControlWindow::SyncGeometry()
 {
-    const controls::Bounds& b = model_.BoundsRect();
-    SetWindowPos(window_, nullptr, b.left, b.top, b.width, b.height, SWP_NOZORDER | SWP_NOACTIVATE);
+    const RECT b = ScreenBounds();
+    SetWindowPos(window_, nullptr, b.left, b.top, b.right - b.left, b.bottom - b.top, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void Win32ControlWindow::Run(const std::function<void()>& input) const

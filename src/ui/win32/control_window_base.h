@@ -13,6 +13,7 @@
 
 #include "controls/application.h"
 #include "controls/control.h"
+#include "ui/win32/dpi_scale.h"
 
 namespace wallturn::ui {
 
@@ -33,7 +34,8 @@ public:
 
 class Win32ControlWindow {
 public:
-    Win32ControlWindow(controls::TControl& model, controls::TApplication& application);
+    // `scale` takes the model's bounds, in the design's pixels, to the screen.
+    Win32ControlWindow(controls::TControl& model, controls::TApplication& application, DpiScale scale);
     virtual ~Win32ControlWindow();
     Win32ControlWindow(const Win32ControlWindow&) = delete;
     Win32ControlWindow& operator=(const Win32ControlWindow&) = delete;
@@ -75,8 +77,11 @@ protected:
     void GiveBack(HWND window);
     // Runs user input on the model as an event of the application.
     void Run(const std::function<void()>& input) const;
+    // The model's bounds on the screen, relative to the parent window.
+    RECT ScreenBounds() const;
 
     controls::TApplication& application_;
+    const DpiScale scale_;
 
 private:
     static LRESULT CALLBACK InputProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -9,8 +9,8 @@ namespace {
 
 class WindowMaker final : public controls::ControlVisitor {
 public:
-    WindowMaker(controls::TApplication& application, HWND parent, HFONT font)
-        : application_(application), parent_(parent), font_(font)
+    WindowMaker(controls::TApplication& application, HWND parent, HFONT font, DpiScale scale)
+        : application_(application), parent_(parent), font_(font), scale_(scale)
     {
     }
 
@@ -32,20 +32,21 @@ private:
     template <class Window, class Model, class... Font>
     void Make(Model& model, Font... font)
     {
-        made = std::make_unique<Window>(model, application_, parent_, font...);
+        made = std::make_unique<Window>(model, application_, parent_, font..., scale_);
     }
 
     controls::TApplication& application_;
     HWND parent_;
     HFONT font_;
+    DpiScale scale_;
 };
 
 } // namespace
 
 std::unique_ptr<Win32ControlWindow> MakeControlWindow(controls::TControl& model, controls::TApplication& application,
-                                                      HWND parent, HFONT font)
+                                                      HWND parent, HFONT font, DpiScale scale)
 {
-    WindowMaker maker(application, parent, font);
+    WindowMaker maker(application, parent, font, scale);
     model.Accept(maker);
     return std::move(maker.made);
 }

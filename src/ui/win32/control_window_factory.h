@@ -10,9 +10,9 @@
 
 namespace wallturn::ui {
 
-// The window for `model`, by its kind, as a child of `parent`.
+// The window for `model`, by its kind, as a child of `parent`, drawn at `scale`.
 std::unique_ptr<Win32ControlWindow> MakeControlWindow(controls::TControl& model, controls::TApplication& application,
-                                                      HWND parent, HFONT font);
+                                                      HWND parent, HFONT font, DpiScale scale);
 
 // Registers the window classes the control windows draw themselves with.
 void RegisterControlWindowClasses();

@@ -21,7 +21,8 @@ void RegisterPaintedClass();
 
 class LabelWindow final : public Win32ControlWindow {
 public:
-    LabelWindow(controls::TLabel& model, controls::TApplication& application, HWND parent, HFONT font);
+    LabelWindow(controls::TLabel& model, controls::TApplication& application, HWND parent, HFONT font,
+                DpiScale scale);
 
 private:
     void SyncContent() override;
@@ -32,7 +33,8 @@ private:
 
 class EditWindow final : public Win32ControlWindow {
 public:
-    EditWindow(controls::TEdit& model, controls::TApplication& application, HWND parent, HFONT font);
+    EditWindow(controls::TEdit& model, controls::TApplication& application, HWND parent, HFONT font,
+               DpiScale scale);
     bool Command(HWND from, UINT code) override;
 
 private:
@@ -44,7 +46,8 @@ private:
 // An edit box with an up and a down arrow inside its right edge.
 class SpinEditWindow final : public Win32ControlWindow {
 public:
-    SpinEditWindow(controls::TSpinEdit& model, controls::TApplication& application, HWND parent, HFONT font);
+    SpinEditWindow(controls::TSpinEdit& model, controls::TApplication& application, HWND parent, HFONT font,
+                   DpiScale scale);
     bool Command(HWND from, UINT code) override;
 
     static constexpr int ArrowWidth = 15;
@@ -67,7 +70,8 @@ private:
 // A push button with its glyph left of its caption, drawn by the program.
 class BitBtnWindow final : public Win32ControlWindow {
 public:
-    BitBtnWindow(controls::TBitBtn& model, controls::TApplication& application, HWND parent, HFONT font);
+    BitBtnWindow(controls::TBitBtn& model, controls::TApplication& application, HWND parent, HFONT font,
+                 DpiScale scale);
     bool Command(HWND from, UINT code) override;
     bool DrawItem(const DRAWITEMSTRUCT& item) override;
 
@@ -78,7 +82,8 @@ private:
 
 class CheckBoxWindow final : public Win32ControlWindow {
 public:
-    CheckBoxWindow(controls::TCheckBox& model, controls::TApplication& application, HWND parent, HFONT font);
+    CheckBoxWindow(controls::TCheckBox& model, controls::TApplication& application, HWND parent, HFONT font,
+                   DpiScale scale);
     bool Command(HWND from, UINT code) override;
 
 private:
@@ -90,7 +95,8 @@ private:
 // lie over the box as its siblings, so that their notifications reach the form.
 class RadioGroupWindow final : public Win32ControlWindow {
 public:
-    RadioGroupWindow(controls::TRadioGroup& model, controls::TApplication& application, HWND parent, HFONT font);
+    RadioGroupWindow(controls::TRadioGroup& model, controls::TApplication& application, HWND parent, HFONT font,
+                     DpiScale scale);
     HWND FocusTarget() const override;
     std::vector<HWND> FocusWindows() const override;
     bool Command(HWND from, UINT code) override;
@@ -115,7 +121,8 @@ private:
 // million, where adding the names one by one grows faster than the list.
 class FileListWindow final : public Win32ControlWindow {
 public:
-    FileListWindow(controls::TFileListBox& model, controls::TApplication& application, HWND parent, HFONT font);
+    FileListWindow(controls::TFileListBox& model, controls::TApplication& application, HWND parent, HFONT font,
+                   DpiScale scale);
     bool Command(HWND from, UINT code) override;
     bool DrawItem(const DRAWITEMSTRUCT& item) override;
 
@@ -135,7 +142,8 @@ private:
 // fixed pictures.
 class PaintedWindow : public Win32ControlWindow {
 public:
-    PaintedWindow(controls::TControl& model, controls::TApplication& application, HWND parent, DWORD style);
+    PaintedWindow(controls::TControl& model, controls::TApplication& application, HWND parent, DWORD style,
+                  DpiScale scale);
     virtual void Paint(HDC dc, const RECT& area) = 0;
 
 private:
@@ -144,7 +152,8 @@ private:
 
 class PanelWindow final : public PaintedWindow {
 public:
-    PanelWindow(controls::TPanel& model, controls::TApplication& application, HWND parent, HFONT font);
+    PanelWindow(controls::TPanel& model, controls::TApplication& application, HWND parent, HFONT font,
+                DpiScale scale);
     void Paint(HDC dc, const RECT& area) override;
 
 private:
@@ -154,7 +163,7 @@ private:
 
 class ImageWindow final : public PaintedWindow {
 public:
-    ImageWindow(controls::TImage& model, controls::TApplication& application, HWND parent);
+    ImageWindow(controls::TImage& model, controls::TApplication& application, HWND parent, DpiScale scale);
     void Paint(HDC dc, const RECT& area) override;
 
 private:
@@ -163,7 +172,8 @@ private:
 
 class ResourceImageWindow final : public PaintedWindow {
 public:
-    ResourceImageWindow(controls::TResourceImage& model, controls::TApplication& application, HWND parent);
+    ResourceImageWindow(controls::TResourceImage& model, controls::TApplication& application, HWND parent,
+                        DpiScale scale);
     void Paint(HDC dc, const RECT& area) override;
 
 private:

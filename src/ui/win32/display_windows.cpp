@@ -72,8 +72,9 @@ void RegisterPaintedClass()
 
 // ---- LabelWindow ------------------------------------------------------------
 
-LabelWindow::LabelWindow(controls::TLabel& model, controls::TApplication& application, HWND parent, HFONT font)
-    : Win32ControlWindow(model, application), label_(model), font_(font)
+LabelWindow::LabelWindow(controls::TLabel& model, controls::TApplication& application, HWND parent, HFONT font,
+                         DpiScale scale)
+    : Win32ControlWindow(model, application, scale), label_(model), font_(font)
 {
     CreateMain("STATIC", model.Caption().c_str(), WS_CLIPSIBLINGS | SS_LEFTNOWORDWRAP | SS_NOPREFIX, 0, parent, font);
 }
@@ -85,7 +86,7 @@ void LabelWindow::SyncContent()
 
 void LabelWindow::SyncGeometry()
 {
-    const controls::Bounds& b = label_.BoundsRect();
+    const RECT b = ScreenBounds();
     if (!label_.AutoSize()) {
         Win32ControlWindow::SyncGeometry();
         return;
@@ -106,8 +107,8 @@ void LabelWindow::SyncGeometry()
 // ---- PaintedWindow ----------------------------------------------------------
 
 PaintedWindow::PaintedWindow(controls::TControl& model, controls::TApplication& application, HWND parent,
-                             DWORD style)
-    : Win32ControlWindow(model, application)
+                             DWORD style, DpiScale scale)
+    : Win32ControlWindow(model, application, scale)
 {
     CreateMain(PaintedClass, "", WS_CLIPSIBLINGS | style, 0, parent, nullptr);
 }
@@ -119,8 +120,9 @@ void PaintedWindow::SyncContent()
 
 // ---- PanelWindow ------------------------------------------------------------
 
-PanelWindow::PanelWindow(controls::TPanel& model, controls::TApplication& application, HWND parent, HFONT font)
-    : PaintedWindow(model, application, parent, WS_CLIPCHILDREN), panel_(model), font_(font)
+PanelWindow::PanelWindow(controls::TPanel& model, controls::TApplication& application, HWND parent, HFONT font,
+                         DpiScale scale)
+    : PaintedWindow(model, application, parent, WS_CLIPCHILDREN, scale), panel_(model), font_(font)
 {
 }
 
@@ -159,9 +161,16 @@ void PanelWindow::Paint(HDC dc, const RECT& area)
 
 // ---- ImageWindow ------------------------------------------------------------
 
-ImageWindow::ImageWindow(controls::TImage& model, controls::TApplication& application, HWND parent)
-    : PaintedWindow(model, application, parent, 0), image_(model)
+ImageWindow::ImageWindow(controls::TImage& model, controls::TApplication& application, HWND parent,
+                         DpiScale scale)
+    : PaintedWindow(model, application, parent, 0, scale), image_(model)
 {
+    // The picture is read at the size the preview is drawn, so that it
+    // stays as sharp as the screen allows, and laid out in those pixels.
+    model.DrawnArea = [&model, scale] {
+        const RECT drawn = scale.Rect(model.BoundsRect());
+        return controls::PictureSize{drawn.right - drawn.left, drawn.bottom - drawn.top};
+    };
 }
 
 void ImageWindow::Paint(HDC dc, const RECT& area)
@@ -193,8 +202,8 @@ void ImageWindow::Paint(HDC dc, const RECT& area)
 // ---- ResourceImageWindow ----------------------------------------------------
 
 ResourceImageWindow::ResourceImageWindow(controls::TResourceImage& model, controls::TApplication& application,
-                                         HWND parent)
-    : PaintedWindow(model, application, parent, 0), image_(model)
+                                         HWND parent, DpiScale scale)
+    : PaintedWindow(model, application, parent, 0, scale), image_(model)
 {
 }
 
@@ -203,13 +212,15 @@ void ResourceImageWindow::Paint(HDC dc, const RECT& area)
     FillBackground(dc, area);
     const XpmPicture* picture = ResourcePicture(image_.Resource());
     if (picture == nullptr) return;
+    const int width = scale_(picture->width);
+    const int height = scale_(picture->height);
     int x = 0;
     int y = 0;
     if (image_.Center()) {
-        x = (area.right - area.left - picture->width) / 2;
-        y = (area.bottom - area.top - picture->height) / 2;
+        x = (area.right - area.left - width) / 2;
+        y = (area.bottom - area.top - height) / 2;
     }
-    DrawResourcePicture(dc, x, y, image_.Resource());
+    DrawResourcePicture(dc, x, y, width, height, image_.Resource());
 }
 
 } // namespace wallturn::ui

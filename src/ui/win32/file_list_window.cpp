@@ -16,14 +16,14 @@ char LowerAnsi(char ch)
 } // namespace
 
 FileListWindow::FileListWindow(controls::TFileListBox& model, controls::TApplication& application, HWND parent,
-                               HFONT font)
-    : Win32ControlWindow(model, application), list_(model)
+                               HFONT font, DpiScale scale)
+    : Win32ControlWindow(model, application, scale), list_(model)
 {
     HWND list = CreateMain("LISTBOX", "",
                            WS_TABSTOP | WS_CLIPSIBLINGS | WS_VSCROLL | LBS_NOTIFY | LBS_NODATA |
                                LBS_OWNERDRAWFIXED | LBS_NOINTEGRALHEIGHT,
                            WS_EX_CLIENTEDGE, parent, font);
-    SendMessageA(list, LB_SETITEMHEIGHT, 0, ItemHeight);
+    SendMessageA(list, LB_SETITEMHEIGHT, 0, scale_(ItemHeight));
 }
 
 bool FileListWindow::Command(HWND, UINT code)
@@ -49,7 +49,7 @@ bool FileListWindow::DrawItem(const DRAWITEMSTRUCT& item)
         SetTextColor(dc, GetSysColor(disabled ? COLOR_GRAYTEXT : selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
         const std::string& name = shown_[item.itemID];
         RECT text = area;
-        text.left += 1;
+        text.left += scale_(1);
         DrawTextA(dc, name.c_str(), static_cast<int>(name.size()), &text,
                   DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
     }

@@ -42,19 +42,21 @@ void Win32FormWindow::RegisterWindowClass()
 
 Win32FormWindow::Win32FormWindow(controls::TForm& form, const Win32FormStyle& style, HWND owner,
                                  const controls::TMenuItem* menu)
-    : form_(form)
+    : form_(form), scale_(style.scale)
 {
     RegisterWindowClass();
     if (menu != nullptr) BuildMenu(*menu);
-    RECT frame{0, 0, form.ClientWidth, form.ClientHeight};
+    RECT frame{0, 0, scale_(form.ClientWidth), scale_(form.ClientHeight)};
     AdjustWindowRectEx(&frame, StyleFor(form), menu_ != nullptr, ExStyleFor(form));
     window_ = OwnedWindow(CreateWindowExA(ExStyleFor(form), FormClass, form.Caption().c_str(), StyleFor(form),
                                           CW_USEDEFAULT, CW_USEDEFAULT, frame.right - frame.left,
                                           frame.bottom - frame.top, owner, menu_, GetModuleHandleA(nullptr), this));
     FitClientArea();
-    if (!form.Icon.empty() && ProgramIcon() != nullptr) {
-        SendMessageA(window_.Get(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(ProgramIcon()));
-        SendMessageA(window_.Get(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(ProgramIcon()));
+    if (!form.Icon.empty()) {
+        if (HICON big = ProgramIcon(GetSystemMetrics(SM_CXICON)))
+            SendMessageA(window_.Get(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
+        if (HICON little = ProgramIcon(GetSystemMetrics(SM_CXSMICON)))
+            SendMessageA(window_.Get(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(little));
     }
     BuildControls(style);
 
@@ -76,8 +78,8 @@ void Win32FormWindow::FitClientArea()
     // A menu bar that wraps takes more height than the frame allowed for.
     RECT client;
     GetClientRect(window_.Get(), &client);
-    const int missingWidth = form_.ClientWidth - (client.right - client.left);
-    const int missingHeight = form_.ClientHeight - (client.bottom - client.top);
+    const int missingWidth = scale_(form_.ClientWidth) - (client.right - client.left);
+    const int missingHeight = scale_(form_.ClientHeight) - (client.bottom - client.top);
     if (missingWidth == 0 && missingHeight == 0) return;
     RECT frame;
     GetWindowRect(window_.Get(), &frame);
@@ -89,7 +91,7 @@ void Win32FormWindow::BuildControls(const Win32FormStyle& style)
 {
     for (controls::TControl* control : form_.Controls()) {
         views_.push_back(
-            MakeControlWindow(*control, form_.Application(), window_.Get(), style.FontOf(control->Name())));
+            MakeControlWindow(*control, form_.Application(), window_.Get(), style.FontOf(control->Name()), scale_));
     }
     for (const auto& view : views_) {
         const controls::TControl& model = view->Model();

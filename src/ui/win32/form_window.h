@@ -67,6 +67,7 @@ private:
     void Run(const std::function<void()>& input) const;
 
     controls::TForm& form_;
+    const DpiScale scale_;
     OwnedWindow window_;
     HMENU menu_ = nullptr; // the window's, destroyed with it
     std::map<UINT, controls::TMenuItem*> commands_;

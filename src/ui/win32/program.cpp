@@ -2,8 +2,9 @@
 
 namespace wallturn::ui {
 
-Win32Program::Win32Program(Win32Toolkit& toolkit, std::string title, const app::ProgramServices& services)
-    : toolkit_(toolkit), program_(toolkit, *this, std::move(title), services)
+Win32Program::Win32Program(Win32Toolkit& toolkit, std::string title, const app::ProgramServices& services,
+                           DpiScale scale)
+    : toolkit_(toolkit), scale_(scale), program_(toolkit, *this, std::move(title), services)
 {
 }
 
@@ -18,8 +19,8 @@ void Win32Program::ApplicationCreated(controls::TApplication& application)
 
 void Win32Program::OptionsWindowCreated(app::TWallturnOptions& options)
 {
-    optionsWindow_ = std::make_unique<Win32FormWindow>(options, OptionsWindowStyle(), applicationWindow_->Handle(),
-                                                       &options.mainMenu);
+    optionsWindow_ = std::make_unique<Win32FormWindow>(options, OptionsWindowStyle(scale_),
+                                                       applicationWindow_->Handle(), &options.mainMenu);
     trayIcon_ = std::make_unique<Win32TrayIconWindow>(options.trayIcon, *application_);
     applicationWindow_->Add(*optionsWindow_);
     // For as long as there is an options window to bring back.
@@ -30,7 +31,7 @@ void Win32Program::OptionsWindowCreated(app::TWallturnOptions& options)
 
 void Win32Program::AboutWindowCreated(app::TAboutBox& about)
 {
-    aboutWindow_ = std::make_unique<Win32FormWindow>(about, AboutBoxStyle(), applicationWindow_->Handle());
+    aboutWindow_ = std::make_unique<Win32FormWindow>(about, AboutBoxStyle(scale_), applicationWindow_->Handle());
     applicationWindow_->Add(*aboutWindow_);
 }
 
@@ -43,7 +44,7 @@ void Win32Program::AboutWindowDestroying(app::TAboutBox&)
 void Win32Program::PreferencesWindowCreated(app::TPreferences& preferences)
 {
     preferencesWindow_ =
-        std::make_unique<Win32FormWindow>(preferences, OptionsWindowStyle(), applicationWindow_->Handle());
+        std::make_unique<Win32FormWindow>(preferences, OptionsWindowStyle(scale_), applicationWindow_->Handle());
     applicationWindow_->Add(*preferencesWindow_);
 }
 

@@ -8,6 +8,7 @@
 
 #include "app/program.h"
 #include "ui/win32/application_window.h"
+#include "ui/win32/dpi_scale.h"
 #include "ui/win32/form_window.h"
 #include "ui/win32/tray_icon_window.h"
 #include "ui/win32/win32_toolkit.h"
@@ -16,8 +17,10 @@ namespace wallturn::ui {
 
 class Win32Program final : private app::ProgramWindows {
 public:
-    // Creates both windows and runs start-up (app::Program).
-    Win32Program(Win32Toolkit& toolkit, std::string title, const app::ProgramServices& services);
+    // Creates both windows and runs start-up (app::Program). The windows
+    // are drawn at `scale`: the system's dpi, or another a test draws them at.
+    Win32Program(Win32Toolkit& toolkit, std::string title, const app::ProgramServices& services,
+                 DpiScale scale = DpiScale::System());
     ~Win32Program() override;
     Win32Program(const Win32Program&) = delete;
     Win32Program& operator=(const Win32Program&) = delete;
@@ -50,6 +53,7 @@ private:
     void ApplicationDestroying(controls::TApplication& application) override;
 
     Win32Toolkit& toolkit_;
+    const DpiScale scale_;
     controls::TApplication* application_ = nullptr;
     // Made and dropped by program_ as it makes and drops what they draw, so
     // declared before it.

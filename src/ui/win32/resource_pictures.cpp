@@ -1,5 +1,6 @@
 #include "ui/win32/resource_pictures.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -88,39 +89,78 @@ const XpmPicture* ResourcePicture(const std::string& name)
     return found != pictures.end() && found->second ? &*found->second : nullptr;
 }
 
+XpmPicture Resized(const XpmPicture& picture, int width, int height)
+{
+    if (width == picture.width && height == picture.height) return picture;
+    if (picture.width <= 0 || picture.height <= 0 || width <= 0 || height <= 0) return XpmPicture{};
+    XpmPicture resized{width, height, {}};
+    resized.pixels.reserve(static_cast<std::size_t>(resized.width) * static_cast<std::size_t>(resized.height));
+    for (int y = 0; y < resized.height; ++y) {
+        // The source pixel under the middle of the target one.
+        const int from = static_cast<int>((2LL * y + 1) * picture.height / (2LL * resized.height));
+        for (int x = 0; x < resized.width; ++x) {
+            const int across = static_cast<int>((2LL * x + 1) * picture.width / (2LL * resized.width));
+            resized.pixels.push_back(picture.pixels[static_cast<std::size_t>(from * picture.width + across)]);
+        }
+    }
+    return resized;
+}
+
 void DrawResourcePicture(HDC dc, int x, int y, const std::string& name)
 {
     const XpmPicture* picture = ResourcePicture(name);
     if (picture == nullptr) return;
-    HBITMAP bitmap = MakeColourBitmap(*picture);
+    DrawResourcePicture(dc, x, y, picture->width, picture->height, name);
+}
+
+void DrawResourcePicture(HDC dc, int x, int y, int width, int height, const std::string& name)
+{
+    const XpmPicture* picture = ResourcePicture(name);
+    if (picture == nullptr || width <= 0 || height <= 0) return;
+    HBITMAP bitmap = MakeColourBitmap(Resized(*picture, width, height));
     if (bitmap == nullptr) return;
     HDC source = CreateCompatibleDC(dc);
     const HGDIOBJ old = SelectObject(source, bitmap);
     const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-    AlphaBlend(dc, x, y, picture->width, picture->height, source, 0, 0, picture->width, picture->height, blend);
+    AlphaBlend(dc, x, y, width, height, source, 0, 0, width, height, blend);
     SelectObject(source, old);
     DeleteDC(source);
     DeleteObject(bitmap);
 }
 
-HICON MakeIcon(const XpmPicture& picture)
+int IconSide(const XpmPicture& picture, int wanted)
 {
+    return std::max({picture.width, picture.height, wanted});
+}
+
+HICON MakeIcon(const XpmPicture& picture, int wanted)
+{
+    const int side = IconSide(picture, wanted);
+    // A picture that is not square is not stretched out of its shape.
+    const XpmPicture sized = side == std::max(picture.width, picture.height)
+        ? picture
+        : Resized(picture, MulDiv(picture.width, side, std::max(picture.width, picture.height)),
+                  MulDiv(picture.height, side, std::max(picture.width, picture.height)));
     ICONINFO info{};
     info.fIcon = TRUE;
-    info.hbmColor = MakeColourBitmap(picture);
-    info.hbmMask = MakeMaskBitmap(picture);
+    info.hbmColor = MakeColourBitmap(sized);
+    info.hbmMask = MakeMaskBitmap(sized);
     HICON icon = info.hbmColor && info.hbmMask ? CreateIconIndirect(&info) : nullptr;
     if (info.hbmColor) DeleteObject(info.hbmColor);
     if (info.hbmMask) DeleteObject(info.hbmMask);
     return icon;
 }
 
-HICON ProgramIcon()
+HICON ProgramIcon(int wanted)
 {
-    static const HICON icon = [] {
-        const XpmPicture* picture = ResourcePicture("wallturn");
-        return picture ? MakeIcon(*picture) : nullptr;
-    }();
+    static std::map<int, HICON> made;
+    const XpmPicture* picture = ResourcePicture("wallturn");
+    if (picture == nullptr) return nullptr;
+    const int side = IconSide(*picture, wanted);
+    const auto found = made.find(side);
+    if (found != made.end()) return found->second;
+    HICON icon = MakeIcon(*picture, wanted);
+    if (icon != nullptr) made.emplace(side, icon);
     return icon;
 }
 

@@ -13,15 +13,28 @@ namespace wallturn::ui {
 // Null when there is no picture of that name.
 const XpmPicture* ResourcePicture(const std::string& name);
 
-// Draws the picture with its left top corner at (x, y); its transparent
-// pixels leave what is there. Nothing for an unknown name.
+// Draws the picture with its left top corner at (x, y), at its own size or
+// at `width` x `height`; its transparent pixels leave what is there.
+// Nothing for an unknown name.
 void DrawResourcePicture(HDC dc, int x, int y, const std::string& name);
+void DrawResourcePicture(HDC dc, int x, int y, int width, int height, const std::string& name);
 
-// The program icon (32 x 32) for the windows and the tray; made once and
-// kept for the life of the process. Null when it cannot be made.
-HICON ProgramIcon();
+// The picture at `width` x `height`, each pixel the nearest of its own: a
+// picture of a few colours keeps its sharp edges, where a smoothing filter
+// would blur them.
+XpmPicture Resized(const XpmPicture& picture, int width, int height);
 
-// An icon of the picture; the caller destroys it.
-HICON MakeIcon(const XpmPicture& picture);
+// The side of an icon made of the picture for a place the system gives
+// `wanted` pixels: the picture's own, unless the system asks for more,
+// which it then gets; a larger picture is left for the system to shrink.
+int IconSide(const XpmPicture& picture, int wanted);
+
+// The program icon for a place of `wanted` pixels (GetSystemMetrics'
+// SM_CXICON, SM_CXSMICON), of IconSide; made once a size and kept for the
+// life of the process. Null when it cannot be made.
+HICON ProgramIcon(int wanted);
+
+// An icon of the picture, of IconSide for `wanted`; the caller destroys it.
+HICON MakeIcon(const XpmPicture& picture, int wanted);
 
 } // namespace wallturn::ui

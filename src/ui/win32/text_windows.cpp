@@ -89,8 +89,9 @@ void RegisterArrowClass()
 
 // ---- EditWindow -------------------------------------------------------------
 
-EditWindow::EditWindow(controls::TEdit& model, controls::TApplication& application, HWND parent, HFONT font)
-    : Win32ControlWindow(model, application), edit_(model)
+EditWindow::EditWindow(controls::TEdit& model, controls::TApplication& application, HWND parent, HFONT font,
+                       DpiScale scale)
+    : Win32ControlWindow(model, application, scale), edit_(model)
 {
     CreateMain("EDIT", model.Text().c_str(), WS_TABSTOP | WS_CLIPSIBLINGS | ES_AUTOHSCROLL | ES_LEFT,
                WS_EX_CLIENTEDGE, parent, font);
@@ -114,13 +115,13 @@ void EditWindow::SyncContent()
 // ---- SpinEditWindow ---------------------------------------------------------
 
 SpinEditWindow::SpinEditWindow(controls::TSpinEdit& model, controls::TApplication& application, HWND parent,
-                               HFONT font)
-    : Win32ControlWindow(model, application), spin_(model)
+                               HFONT font, DpiScale scale)
+    : Win32ControlWindow(model, application, scale), spin_(model)
 {
     HWND edit = CreateMain("EDIT", model.Text().c_str(),
                            WS_TABSTOP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | ES_AUTOHSCROLL | ES_LEFT,
                            WS_EX_CLIENTEDGE, parent, font);
-    SendMessageA(edit, EM_SETMARGINS, EC_RIGHTMARGIN, MAKELPARAM(0, ArrowWidth));
+    SendMessageA(edit, EM_SETMARGINS, EC_RIGHTMARGIN, MAKELPARAM(0, scale_(ArrowWidth)));
     for (HWND* arrow : {&up_, &down_})
         *arrow = CreateWindowExA(0, ArrowClass, "", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, edit, nullptr,
                                  GetModuleHandleA(nullptr), this);
@@ -146,9 +147,10 @@ void SpinEditWindow::SyncGeometry()
     RECT inner;
     GetClientRect(Handle(), &inner);
     const int height = inner.bottom - inner.top;
-    const int left = inner.right - ArrowWidth;
-    SetWindowPos(up_, nullptr, left, 0, ArrowWidth, height / 2, SWP_NOZORDER | SWP_NOACTIVATE);
-    SetWindowPos(down_, nullptr, left, height / 2, ArrowWidth, height - height / 2, SWP_NOZORDER | SWP_NOACTIVATE);
+    const int width = scale_(ArrowWidth);
+    const int left = inner.right - width;
+    SetWindowPos(up_, nullptr, left, 0, width, height / 2, SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(down_, nullptr, left, height / 2, width, height - height / 2, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 bool SpinEditWindow::FilterKey(WPARAM key)

@@ -69,7 +69,8 @@ void Win32TrayIconWindow::Sync()
 {
     if (icon_) DestroyIcon(icon_);
     const XpmPicture* picture = ResourcePicture(model_.Icon());
-    icon_ = picture ? MakeIcon(*picture) : nullptr;
+    // The notification area's own size, which grows with the system's dpi.
+    icon_ = picture ? MakeIcon(*picture, GetSystemMetrics(SM_CXSMICON)) : nullptr;
     NOTIFYICONDATAA record = Record();
     if (model_.Visible()) {
         if (!added_ || !Shell_NotifyIconA(NIM_MODIFY, &record)) Shell_NotifyIconA(NIM_ADD, &record);

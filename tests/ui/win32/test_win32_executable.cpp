@@ -139,7 +139,11 @@ TEST_F(ExecutableResources, ManifestAsksForCommonControls6AndNoScaling)
     const std::string manifest = Resource(RT_MANIFEST, MAKEINTRESOURCEA(1));
     ASSERT_FALSE(manifest.empty()) << "no manifest";
     EXPECT_NE(manifest.find("name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""), std::string::npos);
-    EXPECT_NE(manifest.find(">false</dpiAware>"), std::string::npos) << "laid out in pixels for 96 dpi";
+    // Aware of the system's dpi, so that the system draws the windows as
+    // the program scales them, not stretched; not per monitor, which Vista
+    // does not know.
+    EXPECT_NE(manifest.find(">true</dpiAware>"), std::string::npos) << "scaled by the program, not the system";
+    EXPECT_EQ(manifest.find("dpiAwareness"), std::string::npos) << "one dpi for the session";
     EXPECT_NE(manifest.find("{e2011457-1546-43c5-a5fe-008deee3d3f0}"), std::string::npos) << "Vista";
     EXPECT_NE(manifest.find("{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"), std::string::npos) << "Windows 10 and 11";
     EXPECT_NE(manifest.find("level=\"asInvoker\""), std::string::npos);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -24,6 +25,7 @@
 #include "ui/win32/control_window_kinds.h"
 #include "ui/win32/resource_pictures.h"
 #include "ui/win32/single_instance.h"
+#include "ui/win32/window_style.h"
 #include "ui/win32/win32_program_fixture.h"
 
 namespace {
@@ -392,6 +394,293 @@ TEST_F(Win32ProgramTest, AboutOkButtonHasItsGlyphAtTheLeftAndItsCaptionCentredIn
     EXPECT_LE(std::abs((textLeft - roomLeft) - (roomRight - textRight)), 3)
         << "caption from " << textLeft << " to " << textRight << " in " << roomLeft << ".." << roomRight;
 }
+
+// ---- The windows drawn for a denser screen ----------------------------------
+
+// A length of the 96-dpi design at `dpi`, as a ruler would scale it.
+int AtDpi(int design, int dpi)
+{
+    return static_cast<int>(std::lround(design * dpi / 96.0));
+}
+
+// Whether `got` is the design's `design` pixels at `dpi`, give or take the
+// rounding of one pixel.
+bool Scaled(int got, int design, int dpi)
+{
+    return std::abs(got - AtDpi(design, dpi)) <= 1;
+}
+
+std::string Show(const RECT& r)
+{
+    return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ")-(" + std::to_string(r.right) + ", " +
+           std::to_string(r.bottom) + ")";
+}
+
+// How wide a caption runs in `font`, its access keys' marks left out, with
+// the room a check box's or radio button's mark takes at `dpi`.
+int CaptionNeed(std::string caption, HFONT font, bool marked, int dpi)
+{
+    caption.erase(std::remove(caption.begin(), caption.end(), '&'), caption.end());
+    HDC dc = CreateCompatibleDC(nullptr);
+    const HGDIOBJ old = SelectObject(dc, font);
+    SIZE size{};
+    GetTextExtentPoint32A(dc, caption.c_str(), static_cast<int>(caption.size()), &size);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    return size.cx + (marked ? AtDpi(GetSystemMetrics(SM_CXMENUCHECK) + 4, dpi) : 0);
+}
+
+// Whether a caption fits its control drawn at `dpi` in the control's font:
+// no more cut off, scaled, than in the window as drawn at 96 dpi (the
+// design's font at the design's width).
+std::string CaptionFaults(HWND window, const std::string& name, const wallturn::controls::Bounds& design,
+                          HFONT designFont, bool marked, int dpi)
+{
+    const std::string caption = WindowText(window);
+    if (caption.empty()) return {};
+    RECT box;
+    GetClientRect(window, &box);
+    const int need = CaptionNeed(caption, reinterpret_cast<HFONT>(SendMessageA(window, WM_GETFONT, 0, 0)), marked, dpi);
+    const int designNeed = CaptionNeed(caption, designFont, marked, 96);
+    const int allowed = box.right + std::max(0, AtDpi(designNeed - design.width, dpi));
+    if (need <= allowed) return {};
+    return name + " needs " + std::to_string(need) + " pixels, has " + std::to_string(box.right) + " (" +
+           std::to_string(designNeed) + " of " + std::to_string(design.width) + " at 96 dpi)\n";
+}
+
+// What is wrong with a form's window drawn at `dpi`: a client area or a
+// control not of its design's size times dpi/96 (a label sized to its text
+// only by its corner), a control outside the client area or over another
+// one, a caption cut off (see CaptionFaults; `design` is the window's
+// style at 96 dpi), or text in a font not made for the dpi.
+std::string DrawnAtDpiFaults(const wallturn::ui::Win32FormWindow& drawn, const wallturn::ui::Win32FormStyle& design,
+                             int dpi)
+{
+    const wallturn::controls::TForm& form = drawn.Form();
+    std::string faults;
+    RECT client;
+    GetClientRect(drawn.Handle(), &client);
+    if (!Scaled(client.right, form.ClientWidth, dpi) || !Scaled(client.bottom, form.ClientHeight, dpi))
+        faults += "client area " + Show(client) + " for " + std::to_string(form.ClientWidth) + "x" +
+                  std::to_string(form.ClientHeight) + "\n";
+    std::vector<std::pair<std::string, RECT>> placed;
+    for (const wallturn::controls::TControl* control : form.Controls()) {
+        const std::string name = control->Name();
+        HWND window = drawn.WindowOf(*control);
+        if (window == nullptr) {
+            faults += name + " has no window\n";
+            continue;
+        }
+        const RECT place = PlaceInParent(window);
+        const wallturn::controls::Bounds& b = control->BoundsRect();
+        const auto* label = dynamic_cast<const wallturn::controls::TLabel*>(control);
+        const bool sizedToText = label != nullptr && label->AutoSize();
+        if (!Scaled(place.left, b.left, dpi) || !Scaled(place.top, b.top, dpi) ||
+            (!sizedToText && (!Scaled(place.right, b.left + b.width, dpi) ||
+                              !Scaled(place.bottom, b.top + b.height, dpi))))
+            faults += name + " at " + Show(place) + " for (" + std::to_string(b.left) + ", " + std::to_string(b.top) +
+                      ") " + std::to_string(b.width) + "x" + std::to_string(b.height) + "\n";
+        if (control->Parent != nullptr) continue; // inside its parent, which is checked itself
+        if (place.left < 0 || place.top < 0 || place.right > client.right || place.bottom > client.bottom)
+            faults += name + " leaves the client area\n";
+        for (const auto& [other, rect] : placed) {
+            RECT both;
+            if (IntersectRect(&both, &rect, &place)) faults += name + " overlaps " + other + "\n";
+        }
+        placed.emplace_back(name, place);
+        // An edit box scrolls its text; a group's caption runs over its frame.
+        if (dynamic_cast<const wallturn::controls::TEdit*>(control) != nullptr ||
+            dynamic_cast<const wallturn::controls::TRadioGroup*>(control) != nullptr || WindowText(window).empty())
+            continue;
+        // A label sized to its text fits it by its making; what it may run
+        // into is caught above.
+        const bool marked = dynamic_cast<const wallturn::controls::TCheckBox*>(control) != nullptr;
+        if (!sizedToText) faults += CaptionFaults(window, name, b, design.FontOf(name), marked, dpi);
+        // Text in a font made for the screen: its characters all but as
+        // tall as the design's, scaled.
+        HDC dc = GetDC(window);
+        const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(window, WM_GETFONT, 0, 0)));
+        TEXTMETRICA metrics{};
+        GetTextMetricsA(dc, &metrics);
+        SelectObject(dc, design.FontOf(name));
+        TEXTMETRICA designMetrics{};
+        GetTextMetricsA(dc, &designMetrics);
+        SelectObject(dc, old);
+        ReleaseDC(window, dc);
+        const int tall = metrics.tmHeight - metrics.tmInternalLeading;
+        const int designTall = designMetrics.tmHeight - designMetrics.tmInternalLeading;
+        if (tall * 96 * 10 < designTall * dpi * 9)
+            faults += name + "'s characters are " + std::to_string(tall) + " pixels tall, " +
+                      std::to_string(designTall) + " at 96 dpi\n";
+    }
+    return faults;
+}
+
+// The radio buttons of a group, apart from one another, whole inside the
+// group's frame and each caption fitting its button (as CaptionFaults).
+std::string RadioButtonFaults(const wallturn::ui::Win32FormWindow& drawn,
+                              const wallturn::controls::TRadioGroup& group, const wallturn::ui::Win32FormStyle& design,
+                              int dpi)
+{
+    const auto* view = dynamic_cast<const wallturn::ui::RadioGroupWindow*>(drawn.ViewOf(group));
+    if (view == nullptr) return group.Name() + " has no radio group window\n";
+    const RECT frame = PlaceInParent(view->Handle());
+    std::string faults;
+    std::vector<RECT> placed;
+    for (int i = 0; i < static_cast<int>(group.Items().size()); ++i) {
+        HWND radio = view->Button(i);
+        if (radio == nullptr) {
+            faults += group.Items()[static_cast<std::size_t>(i)] + " has no button\n";
+            continue;
+        }
+        const RECT place = PlaceInParent(radio);
+        RECT inside;
+        if (!IntersectRect(&inside, &place, &frame) || !EqualRect(&inside, &place))
+            faults += WindowText(radio) + " leaves the group at " + Show(place) + "\n";
+        for (const RECT& other : placed) {
+            RECT both;
+            if (IntersectRect(&both, &other, &place)) faults += WindowText(radio) + " overlaps the one above\n";
+        }
+        placed.push_back(place);
+        // The design gives a button the group's width less its margins.
+        const wallturn::controls::Bounds button{0, 0, group.BoundsRect().width - 10, 0};
+        faults += CaptionFaults(radio, WindowText(radio), button, design.FontOf(group.Name()), true, dpi);
+    }
+    return faults;
+}
+
+// The box round the opaque pixels of a colour in a picture of `width` x
+// `height`, read with `at`.
+template <typename At>
+RECT ColourBox(int width, int height, COLORREF colour, At at)
+{
+    RECT box{width, height, 0, 0};
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (at(x, y) == colour) box = {std::min<LONG>(box.left, x), std::min<LONG>(box.top, y),
+                                           std::max<LONG>(box.right, x + 1), std::max<LONG>(box.bottom, y + 1)};
+    return box;
+}
+
+class DrawnAtDpi : public Win32ProgramTest, public ::testing::WithParamInterface<int> {
+protected:
+    int Dpi() const { return GetParam(); }
+    void StartAtDpi() { Start(wallturn::ui::DpiScale{Dpi()}); }
+};
+
+TEST_P(DrawnAtDpi, TheOptionsWindowIsItsDesignScaledWithItsTextWhole)
+{
+    StartAtDpi();
+    const wallturn::ui::Win32FormStyle& design = wallturn::ui::OptionsWindowStyle(wallturn::ui::DpiScale{});
+    EXPECT_EQ(DrawnAtDpiFaults(program->OptionsWindow(), design, Dpi()), "");
+    EXPECT_EQ(RadioButtonFaults(program->OptionsWindow(), Options().orderGroup, design, Dpi()), "");
+    // The list's rows and the spin box's arrows grow with the text.
+    const int row = static_cast<int>(SendMessageA(Window(Options().imageList), LB_GETITEMHEIGHT, 0, 0));
+    EXPECT_TRUE(Scaled(row, wallturn::ui::FileListWindow::ItemHeight, Dpi())) << "row height " << row;
+    HWND spin = Window(Options().intervalEdit);
+    int arrows = 0;
+    for (HWND arrow = GetWindow(spin, GW_CHILD); arrow != nullptr; arrow = GetWindow(arrow, GW_HWNDNEXT), ++arrows) {
+        RECT place;
+        GetClientRect(arrow, &place);
+        EXPECT_TRUE(Scaled(place.right, wallturn::ui::SpinEditWindow::ArrowWidth, Dpi())) << "arrow " << place.right;
+    }
+    EXPECT_EQ(arrows, 2);
+}
+
+TEST_P(DrawnAtDpi, ThePreviewReadsThePictureAtTheSizeItIsDrawn)
+{
+    // Tiled, the picture is stretched over the whole preview: read at the
+    // preview's size on this screen, drawn one to one.
+    StartAtDpi();
+    RECT box;
+    GetClientRect(Window(Options().preview), &box);
+    EXPECT_TRUE(Scaled(box.right, Options().preview.BoundsRect().width, Dpi())) << box.right;
+    EXPECT_EQ(Options().preview.Picture().Width(), box.right);
+    EXPECT_EQ(Options().preview.Picture().Height(), box.bottom);
+    const wallturn::controls::Bounds at = Options().preview.PictureRect();
+    EXPECT_EQ(Show({at.left, at.top, at.left + at.width, at.top + at.height}), Show(box));
+}
+
+TEST_P(DrawnAtDpi, AFitPictureSitsOnTheScreenShapeAsLargeAsTheDrawnPreviewHoldsIt)
+{
+    wallturn::test::win32::SavedDesktopKeys::Set("TileWallpaper", "0");
+    wallturn::test::win32::SavedDesktopKeys::Set("WallpaperStyle", "6");
+    StartAtDpi();
+    RECT box;
+    GetClientRect(Window(Options().preview), &box);
+    const wallturn::controls::Bounds screen = Options().preview.ScreenRect();
+    ASSERT_GT(screen.width, 0);
+    const RECT drawn{screen.left, screen.top, screen.left + screen.width, screen.top + screen.height};
+    RECT inside;
+    EXPECT_TRUE(IntersectRect(&inside, &drawn, &box) && EqualRect(&inside, &drawn))
+        << Show(drawn) << " in " << Show(box);
+    EXPECT_TRUE(screen.width >= box.right - 1 || screen.height >= box.bottom - 1)
+        << "the screen " << Show(drawn) << " as large as the preview " << Show(box) << " holds it";
+    const wallturn::controls::Bounds picture = Options().preview.PictureRect();
+    EXPECT_EQ(Options().preview.Picture().Width(), picture.width) << "read at the size it is drawn";
+}
+
+TEST_P(DrawnAtDpi, ButtonGlyphsGrowWithTheButtons)
+{
+    StartAtDpi();
+    HWND ok = Window(Options().okButton);
+    RECT size;
+    GetClientRect(ok, &size);
+    const ButtonPicture drawn(ok, size.right, size.bottom, RGB(255, 0, 255));
+    // The check mark's own colour, in the picture and on the button.
+    const wallturn::ui::XpmPicture* glyph = wallturn::ui::ResourcePicture("ok");
+    ASSERT_NE(glyph, nullptr);
+    const std::uint32_t mark = glyph->pixels[static_cast<std::size_t>(
+        std::find_if(glyph->pixels.begin(), glyph->pixels.end(), [](std::uint32_t p) { return (p >> 24) != 0; }) -
+        glyph->pixels.begin())];
+    const COLORREF ink = RGB((mark >> 16) & 0xFF, (mark >> 8) & 0xFF, mark & 0xFF);
+    const RECT own = ColourBox(glyph->width, glyph->height, ink, [&](int x, int y) {
+        const std::uint32_t p = glyph->pixels[static_cast<std::size_t>(y * glyph->width + x)];
+        return (p >> 24) == 0 ? RGB(255, 0, 255) : RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+    });
+    const RECT shown = ColourBox(size.right, size.bottom, ink, [&](int x, int y) { return drawn.At(x, y); });
+    ASSERT_LT(shown.left, shown.right) << "the glyph is drawn";
+    EXPECT_TRUE(Scaled(shown.right - shown.left, own.right - own.left, Dpi())) << Show(shown) << " of " << Show(own);
+    EXPECT_TRUE(Scaled(shown.bottom - shown.top, own.bottom - own.top, Dpi())) << Show(shown) << " of " << Show(own);
+}
+
+TEST_P(DrawnAtDpi, TheAboutWindowIsItsDesignScaled)
+{
+    StartAtDpi();
+    SendMessageA(program->OptionsWindow().Handle(), WM_COMMAND,
+                 program->OptionsWindow().CommandOf(*Options().aboutMenuItem), 0);
+    Pump();
+    ASSERT_TRUE(IsWindowVisible(program->AboutWindow().Handle()));
+    EXPECT_EQ(DrawnAtDpiFaults(program->AboutWindow(), wallturn::ui::AboutBoxStyle(wallturn::ui::DpiScale{}), Dpi()),
+              "");
+}
+
+TEST_P(DrawnAtDpi, ThePreferencesWindowIsItsDesignScaledAndTheKeyboardWorksIt)
+{
+    StartAtDpi();
+    wallturn::app::TPreferences& p = program->Preferences();
+    SendMessageA(program->OptionsWindow().Handle(), WM_COMMAND,
+                 program->OptionsWindow().CommandOf(*Options().preferencesMenuItem), 0);
+    Pump();
+    HWND window = program->PreferencesWindow().Handle();
+    ASSERT_TRUE(IsWindowVisible(window));
+    const wallturn::ui::Win32FormStyle& design = wallturn::ui::OptionsWindowStyle(wallturn::ui::DpiScale{});
+    EXPECT_EQ(DrawnAtDpiFaults(program->PreferencesWindow(), design, Dpi()), "");
+    EXPECT_EQ(RadioButtonFaults(program->PreferencesWindow(), p.placementGroup, design, Dpi()), "");
+
+    // Alt and a marked letter, then Enter for OK.
+    SendMessageA(program->PreferencesWindow().WindowOf(p.bitmapBox), WM_SYSCHAR, 'n', 1 << 29);
+    Pump();
+    EXPECT_TRUE(p.pngBox.Checked());
+    Key(program->PreferencesWindow().WindowOf(p.logInBox), VK_RETURN);
+    EXPECT_FALSE(IsWindowVisible(window));
+    char mask[256] = {};
+    GetPrivateProfileStringA("Settings", "Mask", "", mask, sizeof mask, "wallturn.ini");
+    EXPECT_STREQ(mask, "*.bmp;*.png");
+}
+
+INSTANTIATE_TEST_SUITE_P(Dpi, DrawnAtDpi, ::testing::Values(96, 120, 144, 192),
+                         [](const ::testing::TestParamInfo<int>& row) { return std::to_string(row.param); });
 
 TEST_F(Win32ProgramTest, TrayIconCarriesTheTipAndItsClicksBringTheWindowBack)
 {

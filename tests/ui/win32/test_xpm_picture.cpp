@@ -1,11 +1,14 @@
 // Reading the program's XPM pictures, and the pictures the program carries.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ui/win32/resource_pictures.h"
@@ -83,6 +86,42 @@ INSTANTIATE_TEST_SUITE_P(Resources, ProgramPictures, ::testing::Values(
     ResourceCase{"wallturn", 32, 32}, ResourceCase{"about", 124, 86}, ResourceCase{"ok", 16, 16},
     ResourceCase{"cancel", 16, 16}, ResourceCase{"exit", 16, 16}, ResourceCase{"browse", 16, 16}),
     [](const auto& row) { return std::string(row.param.name); });
+
+// Drawn larger, each pixel takes the colour of the nearest one of the
+// picture, so that edges stay sharp and no colour is made up.
+TEST(ResizedPicture, TakesTheNearestPixel)
+{
+    constexpr std::uint32_t a = 0xFF000001, b = 0xFF000002, c = 0, d = 0xFF000004;
+    const XpmPicture square{2, 2, {a, b, c, d}};
+    EXPECT_EQ(wallturn::ui::Resized(square, 4, 4).pixels,
+              (std::vector<std::uint32_t>{a, a, b, b, a, a, b, b, c, c, d, d, c, c, d, d}));
+    EXPECT_EQ(wallturn::ui::Resized(square, 3, 3).pixels, (std::vector<std::uint32_t>{a, b, b, c, d, d, c, d, d}));
+    EXPECT_EQ(wallturn::ui::Resized(square, 4, 2).pixels, (std::vector<std::uint32_t>{a, a, b, b, c, c, d, d}));
+    EXPECT_EQ(wallturn::ui::Resized(square, 2, 2).pixels, square.pixels);
+    EXPECT_TRUE(wallturn::ui::Resized(square, 0, 3).pixels.empty());
+}
+
+// An icon for a place of the system's size: the picture's own size where
+// that is enough, else the size the system asks for.
+TEST(IconForAPlace, IsThePicturesSizeOrTheLargerOneTheSystemAsksFor)
+{
+    const XpmPicture* picture = ResourcePicture("wallturn");
+    ASSERT_NE(picture, nullptr);
+    const std::vector<std::pair<int, int>> sides{{16, 32}, {24, 32}, {32, 32}, {48, 48}, {64, 64}};
+    for (const auto& [wanted, side] : sides) {
+        HICON icon = wallturn::ui::MakeIcon(*picture, wanted);
+        ASSERT_NE(icon, nullptr) << wanted;
+        ICONINFO parts{};
+        ASSERT_TRUE(GetIconInfo(icon, &parts));
+        BITMAP colour{};
+        GetObjectA(parts.hbmColor, sizeof colour, &colour);
+        EXPECT_EQ(colour.bmWidth, side) << "for " << wanted;
+        EXPECT_EQ(colour.bmHeight, side) << "for " << wanted;
+        DeleteObject(parts.hbmColor);
+        DeleteObject(parts.hbmMask);
+        DestroyIcon(icon);
+    }
+}
 
 // The build's icon tool (tools/xpm_to_ico.py) and the program read XPM by the
 // same rules: what one refuses the other refuses, and every pixel of what

@@ -46,13 +46,14 @@ protected:
     }
 
     // Start-up as the program entry runs it, up to the preview's picture
-    // read and in place.
-    void Start()
+    // read and in place; the windows drawn at the system's dpi or `scale`.
+    void Start(ui::DpiScale scale = ui::DpiScale::System())
     {
         platform::WallpaperSetter& wallpaper = systemWallpaper ? *systemWallpaper : desktop;
         program = std::make_unique<ui::Win32Program>(
             toolkit, "Wallturn",
-            app::ProgramServices{*profiles, *directories, wallpaper, clock, pictures, platform::PathDelimiters()});
+            app::ProgramServices{*profiles, *directories, wallpaper, clock, pictures, platform::PathDelimiters()},
+            scale);
         program->Show();
         Pump();
         EXPECT_TRUE(WaitForPreview());

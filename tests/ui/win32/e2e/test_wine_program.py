@@ -573,10 +573,46 @@ class OwnDesktop(unittest.TestCase):
         self.desktop.keys("Return")  # OK, if the options window has the focus again
         self.wait_saved("OK after the About window closed")
 
+    def window_places(self, title):
+        """The client size of the shown window of that title and its child
+        windows' places in it, as the system has them (window_places.exe)."""
+        said = self.desktop.wine(ARGS.window_places, title).stdout.splitlines()
+        client = tuple(int(n) for n in said[0].split()[1:3])
+        children = []
+        for line in said[1:]:
+            words = line.split(" ", 6)
+            children.append((words[6] if len(words) > 6 else words[1], tuple(int(n) for n in words[2:6])))
+        return client, children
+
+    def check_drawn_at(self, title, design, dpi):
+        """The window's client area is its design's times dpi/96, within a
+        pixel of rounding, and its child windows lie inside it, each either
+        apart from another or wholly within it (a radio button in its
+        group, a picture in its panel)."""
+        client, children = self.window_places(title)
+        scaled = tuple(round(side * dpi / 96) for side in design)
+        self.assertLessEqual(max(abs(a - b) for a, b in zip(client, scaled)), 1,
+                             "%s's client area %r at %d dpi, for %r" % (title, client, dpi, scaled))
+        self.assertTrue(children, "the child windows of %s" % title)
+
+        def within(inner, outer):
+            return outer[0] <= inner[0] and outer[1] <= inner[1] and inner[2] <= outer[2] and inner[3] <= outer[3]
+        faults = []
+        for index, (name, place) in enumerate(children):
+            if not within(place, (0, 0) + client):
+                faults.append("%s at %r leaves the client area" % (name, place))
+            for other, there in children[:index]:
+                apart = place[2] <= there[0] or there[2] <= place[0] or place[3] <= there[1] or there[3] <= place[1]
+                if not (apart or within(place, there) or within(there, place)):
+                    faults.append("%s at %r overlaps %s at %r" % (name, place, other, there))
+        self.assertEqual(faults, [], "%s at %d dpi" % (title, dpi))
+
     def test_preferences_window_at_100_150_and_200_percent(self):
-        """The File menu's Preferences... by its access keys, the window drawn
-        at Wine's 96, 144 and 192 dpi (a screenshot each), and a kind ticked
-        by its access key reaching the settings through Enter."""
+        """The File menu's Preferences... by its access keys, the options and
+        Preferences windows drawn at Wine's 96, 144 and 192 dpi to their
+        design's size times dpi/96 with nothing cut off or overlapping (a
+        screenshot each), and a kind ticked by its access key reaching the
+        settings through Enter."""
         self.start_desktop(1024, 768)
         for dpi in (96, 144, 192):
             with self.subTest(dpi=dpi):
@@ -584,6 +620,8 @@ class OwnDesktop(unittest.TestCase):
                                   "/d", str(dpi), "/f")
                 self.write_settings(random=1)
                 self.start_program()
+                self.desktop.screenshot("options-dpi-%d.png" % dpi)
+                self.check_drawn_at("Wallturn", (CLIENT_WIDTH, CLIENT_HEIGHT), dpi)
                 self.desktop.keys("alt+f", "p")
                 preferences = self.waiting(wait_until, lambda: self.desktop.shown_window("^Preferences$"), 10,
                                            "the Preferences window at %d dpi" % dpi)
@@ -593,6 +631,7 @@ class OwnDesktop(unittest.TestCase):
                 width, height = self.desktop.x.geometry(preferences)[2:]
                 self.assertGreaterEqual(width, PREFERENCES_CLIENT[0], "the whole client area is shown")
                 self.assertGreaterEqual(height, PREFERENCES_CLIENT[1], "the whole client area is shown")
+                self.check_drawn_at("Preferences", PREFERENCES_CLIENT, dpi)
                 self.desktop.keys("alt+n", "Return")  # P&NG, then OK
                 self.waiting(wait_until, lambda: not self.desktop.x.is_viewable(preferences), 10,
                              "OK to close the Preferences window")
@@ -763,6 +802,7 @@ def main():
     parser.add_argument("--exe", required=True)
     parser.add_argument("--cpack-config", required=True)
     parser.add_argument("--artifacts", required=True)
+    parser.add_argument("--window-places", required=True, help="window_places.exe, built beside the program")
     ARGS, rest = parser.parse_known_args()
     missing = [tool for tool in TOOLS if shutil.which(tool) is None]
     if missing:
