@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QWidget>
 
 #include "ui/qt/qt_picture_decoder.h"
@@ -57,12 +58,23 @@ protected:
         // Without a picture the panel's background shows through.
         const QImage* image = QtImageOf(model_.Picture().Graphic());
         if (image == nullptr || image->isNull()) return;
+        // The model's rectangles are in the pixels of the screen (DrawnArea).
+        const qreal ratio = devicePixelRatioF();
+        const auto logical = [ratio](const controls::Bounds& r) {
+            return QRectF(r.left / ratio, r.top / ratio, r.width / ratio, r.height / ratio);
+        };
         const controls::Bounds at = model_.PictureRect();
         QPainter painter(this);
         const controls::Bounds screen = model_.ScreenRect();
-        if (screen.width > 0 && screen.height > 0)
-            painter.fillRect(QRect(screen.left, screen.top, screen.width, screen.height), Qt::black);
-        painter.drawImage(QRect(at.left, at.top, at.width, at.height), *image);
+        if (screen.width > 0 && screen.height > 0) painter.fillRect(logical(screen), Qt::black);
+        if (at.width == image->width() && at.height == image->height()) {
+            // Read at the size it is drawn: one picture pixel to a screen pixel.
+            QImage sharp = *image;
+            sharp.setDevicePixelRatio(ratio);
+            painter.drawImage(logical(at).topLeft(), sharp);
+        } else {
+            painter.drawImage(logical(at), *image);
+        }
     }
 
 private:
@@ -149,6 +161,14 @@ void PanelView::SyncContent()
 ImageView::ImageView(controls::TImage& model, controls::TApplication& application, QWidget* parent)
     : ControlView(model, application), widget_(new PictureWidget(model, parent))
 {
+    // On a screen scaled above 100% the picture is read at the size the
+    // preview takes there, not at its laid-out size enlarged, so that it
+    // stays sharp.
+    model.DrawnArea = [&model, widget = QPointer<QWidget>(widget_)] {
+        const qreal ratio = widget ? widget->devicePixelRatioF() : 1.0;
+        const controls::Bounds& area = model.BoundsRect();
+        return controls::PictureSize{qRound(area.width * ratio), qRound(area.height * ratio)};
+    };
     Attach();
 }
 
