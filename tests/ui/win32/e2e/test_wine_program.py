@@ -587,6 +587,11 @@ class OwnDesktop(unittest.TestCase):
                      >= 100, 10, "the typing to show in Notepad")
         self.assertEqual(self.desktop.wallpaper(), shown, "the click chose nothing")
         self.assertFalse(self.desktop.x.is_viewable(self.window), "the click chose nothing")
+        # An entry that shows a window still gives it the keyboard, from Notepad.
+        self.desktop.choose(self.waiting(self.desktop.open_tray_menu), 3)
+        self.waiting(wait_until, lambda: self.desktop.x.is_viewable(self.window), 10,
+                     "Options... to bring the window back")
+        self.wait_keyboard("the window brought back by Options... to take the keyboard")
 
     def test_the_taskbar_icons_menu_by_the_mouse(self):
         """The icon's right click in Wine's taskbar opens the menu of five
