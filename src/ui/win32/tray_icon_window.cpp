@@ -117,9 +117,10 @@ void Win32TrayIconWindow::ShowMenu()
     PostMessageA(window_, WM_NULL, 0, 0);
     DestroyMenu(menu);
     // The owner only borrowed the foreground: the click that closed the menu
-    // is the menu's, so the window the user clicked into is not made active
-    // by it, and the keys would go to this hidden window. The window that
-    // had the foreground before gets it back, unless another took it.
+    // is the menu's, and the window the user clicked into is not made active
+    // by it (not under Wine, at least), so the keys would go to this hidden
+    // window. The window that had the foreground before gets it back, unless
+    // another took it.
     if (GetForegroundWindow() == window_ && before != nullptr && before != window_) SetForegroundWindow(before);
     if (chosen != 0) PostMessageA(window_, MenuChoiceMessage, chosen - 1, 0);
 }
