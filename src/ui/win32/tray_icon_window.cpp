@@ -111,11 +111,18 @@ void Win32TrayIconWindow::ShowMenu()
     // The menu closes at a click elsewhere only while its owner is the
     // foreground window; the message posted after it lets the next click on
     // the icon open it again instead of being taken by the closing menu.
+    const HWND before = GetForegroundWindow();
     SetForegroundWindow(window_);
     const UINT chosen = static_cast<UINT>(
         TrackPopupMenu(menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, at.x, at.y, 0, window_, nullptr));
     PostMessageA(window_, WM_NULL, 0, 0);
     DestroyMenu(menu);
+    // The owner only borrowed the foreground: the click that closed the menu
+    // is the menu's, and the window the user clicked into is not made active
+    // by it (not under Wine, at least), so the keys would go to this hidden
+    // window. The window that had the foreground before gets it back, unless
+    // another took it.
+    if (GetForegroundWindow() == window_ && before != nullptr && before != window_) SetForegroundWindow(before);
     if (chosen != 0) PostMessageA(window_, MenuChoiceMessage, chosen - 1, 0);
 }
 

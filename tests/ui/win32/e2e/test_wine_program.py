@@ -12,6 +12,7 @@ installer go to DIR. Exits 77 (skipped) when a tool it needs is missing,
 except under CI=true, where that is a failure.
 """
 import argparse
+import collections
 import configparser
 import glob
 import os
@@ -46,6 +47,9 @@ MENU_ABOUT = (60, -10)
 # The program icon at the notification area's 16 x 16 shows about 80 pixels
 # of its red; an icon that is not drawn shows none.
 ICON_RED_PIXELS = 50
+
+# The tray icon's menu: its X window and where it is on the screen.
+TrayMenu = collections.namedtuple("TrayMenu", "window left top width height")
 
 
 def read_ini(path):
@@ -229,6 +233,59 @@ class WineDesktop:
         y = self.height - 11 if self.own_desktop else 12
         self.x.run("xdotool", "mousemove", str(self.width - 12), str(y), "click", button)
 
+    def taskbar_icon_red(self):
+        """How much of the program icon's red the right end of the own desktop's taskbar shows."""
+        return program_icon.red_pixels(self.x.screenshot(), self.width - 24, self.height - 20, 24, 20)
+
+    def open_tray_menu(self):
+        """Right-clicks the tray icon: the menu's window, once it shows."""
+        before = set(self.x.run("xdotool", "search", "--onlyvisible", "--name", "", check=False).split())
+        self.click_tray_icon(button="3")
+
+        def shown():
+            for window in self.x.run("xdotool", "search", "--onlyvisible", "--name", "", check=False).split():
+                if window not in before and self.x.is_viewable(int(window)):
+                    geometry = self.x.geometry(int(window))
+                    if geometry[3] >= 5 * 12:
+                        return TrayMenu(int(window), *geometry)
+            return None
+        return wait_until(shown, 10, "the tray menu to show")
+
+    def choose(self, menu, index):
+        """A click on entry `index` (from 0) of the five of the menu."""
+        self.x.run("xdotool", "mousemove", str(menu.left + menu.width // 2),
+                   str(menu.top + (2 * index + 1) * menu.height // 10), "click", "1")
+
+    def menu_labels(self, menu):
+        """The entries' labels as the screen shows them, from the top, once
+        all five are drawn: (left, top, right, bottom) of each run of rows
+        with black in them. The pointer is moved off the menu first, as an
+        entry under it is drawn white on the highlight."""
+        self.x.run("xdotool", "mousemove", str(menu.left - 40), str(menu.top - 40))
+
+        def five():
+            screen = self.x.screenshot()
+            labels = []
+            # Inside the menu's frame, whose edge is dark too.
+            for y in range(menu.top + 3, menu.top + menu.height - 3):
+                inked = [x for x in range(menu.left + 3, menu.left + menu.width - 3) if is_black(screen.pixel(x, y))]
+                if not inked:
+                    continue
+                # An access key's underline lies a row or two below its label.
+                if labels and y - labels[-1][3] <= 3:
+                    left, top, right, _ = labels[-1]
+                    labels[-1] = (min(left, inked[0]), top, max(right, inked[-1]), y)
+                else:
+                    labels.append((inked[0], y, inked[-1], y))
+            return labels if len(labels) == 5 else None
+        return wait_until(five, 10, "the menu's five entries to be drawn", interval=0.2)
+
+    def wallpaper(self):
+        """The file name, in lower case, of the picture WIN.INI names ("" for none)."""
+        # Wine keeps WIN.INI's Desktop section in the registry, as Windows does.
+        listed = self.wine("reg", "query", r"HKCU\Control Panel\Desktop", "/v", "Wallpaper", check=False).stdout
+        return listed.partition("REG_SZ")[2].strip().rsplit("\\", 1)[-1].lower()
+
     def keys(self, *keys):
         for key in keys:
             self.x.key(key)
@@ -347,14 +404,8 @@ class Program(unittest.TestCase):
             # options window itself (on Wine's own desktop it does).
 
 
-    def wallpaper(self):
-        # Wine keeps WIN.INI's Desktop section in the registry, as Windows does.
-        listed = self.desktop.wine("reg", "query", r"HKCU\Control Panel\Desktop", "/v", "Wallpaper",
-                                   check=False).stdout
-        return listed.strip().rsplit("\\", 1)[-1].lower() if "REG_SZ" in listed else ""
-
     def test_the_command_line_reaches_the_running_program(self):
-        wallpaper = self.wallpaper
+        wallpaper = self.desktop.wallpaper
         # In order from the picture WIN.INI names (an earlier test's, or none).
         following = {"a.bmp": "b.bmp", "b.bmp": "a.bmp"}
         expected = following.get(wallpaper(), "a.bmp")
@@ -382,63 +433,43 @@ class Program(unittest.TestCase):
         self.assertEqual(result.returncode, 1, "none runs any more")
         self.assertIn("wallturn: no Wallturn is running", result.stderr.splitlines())
 
-    def open_tray_menu(self):
-        """Right-clicks the tray icon: the menu's window, once it shows, as (left, top, width, height)."""
-        before = set(self.desktop.x.run("xdotool", "search", "--onlyvisible", "--name", "", check=False).split())
-        self.desktop.click_tray_icon(button="3")
-
-        def shown():
-            for window in self.desktop.x.run("xdotool", "search", "--onlyvisible", "--name", "",
-                                             check=False).split():
-                if window not in before and self.desktop.x.is_viewable(int(window)):
-                    left, top, width, height = self.desktop.x.geometry(int(window))
-                    if height >= 5 * 12:
-                        return left, top, width, height
-            return None
-        return wait_until(shown, 10, "the tray menu to show")
-
-    def choose(self, menu, index):
-        """A click on entry `index` (from 0) of the five of the menu."""
-        left, top, width, height = menu
-        self.desktop.x.run("xdotool", "mousemove", str(left + width // 2),
-                           str(top + (2 * index + 1) * height // 10), "click", "1")
-
     def test_the_tray_icons_right_click_opens_its_menu_and_a_click_elsewhere_closes_it(self):
         following = {"a.bmp": "b.bmp", "b.bmp": "a.bmp"}
-        shown = self.wallpaper()
-        menu = self.open_tray_menu()
+        shown = self.desktop.wallpaper()
+        menu = self.desktop.open_tray_menu()
         self.desktop.screenshot("tray-menu.png")
         # A click elsewhere closes it: the next click where its first entry
         # was chooses nothing.
         self.desktop.x.run("xdotool", "mousemove", "20", str(self.desktop.height // 2), "click", "1")
         time.sleep(0.5)
-        self.choose(menu, 0)
+        self.desktop.choose(menu, 0)
         time.sleep(1.0)
-        self.assertEqual(self.wallpaper(), shown, "the menu closed at the click elsewhere")
+        self.assertEqual(self.desktop.wallpaper(), shown, "the menu closed at the click elsewhere")
 
-        self.choose(self.open_tray_menu(), 0)
+        self.desktop.choose(self.desktop.open_tray_menu(), 0)
         expected = following.get(shown, "a.bmp")
-        wait_until(lambda: self.wallpaper() == expected, 5, "Next picture to change the wallpaper")
-        self.choose(self.open_tray_menu(), 1)
-        wait_until(lambda: self.wallpaper() == following[expected], 5, "Previous picture to change it back")
+        wait_until(lambda: self.desktop.wallpaper() == expected, 5, "Next picture to change the wallpaper")
+        self.desktop.choose(self.desktop.open_tray_menu(), 1)
+        wait_until(lambda: self.desktop.wallpaper() == following[expected], 5, "Previous picture to change it back")
 
         # The menu's owner was put in front: the window is made active again.
         self.desktop.x.run("xdotool", "windowactivate", str(self.window))
         self.wait_active(self.window, "the options window to be active")
         self.desktop.x.key("Escape")
         wait_until(lambda: not self.desktop.x.is_viewable(self.window), 10, "Cancel to hide the window")
-        self.choose(self.open_tray_menu(), 3)
+        self.desktop.choose(self.desktop.open_tray_menu(), 3)
         wait_until(lambda: self.desktop.x.is_viewable(self.window), 10, "Options... to bring the window back")
-        self.choose(self.open_tray_menu(), 4)
+        self.desktop.choose(self.desktop.open_tray_menu(), 4)
         self.assertEqual(self.program.wait(10), 0, "the exit code after the menu's Exit")
 
 
 class OwnDesktop(unittest.TestCase):
     """The keyboard, the focus and the open dialog on Wine's own desktop,
     checked by what the program saves when the keys reach it: each Enter
-    below presses OK only if the options window has the focus. Keys are sent
-    once the window that is to hear them holds the keyboard; a failed wait
-    leaves a screenshot named after the test."""
+    below presses OK only if the options window has the focus; and the tray
+    icon's menu in its taskbar. Keys are sent once the window that is to
+    hear them holds the keyboard; a failed wait leaves a screenshot named
+    after the test."""
 
     def start_desktop(self, width, height):
         self.work = tempfile.mkdtemp(prefix="wallturn-wine-e2e-")
@@ -526,6 +557,111 @@ class OwnDesktop(unittest.TestCase):
         self.show_again()
         self.desktop.keys("Up", "Up", "Return")
         self.assertEqual(self.wait_saved("OK after Up twice")["Random"], "0", "no wrapping round at the top")
+
+    def start_hidden_on_two_colours(self):
+        """The program on pictures large enough to be seen centred on the
+        desktop, and told apart there; its window left by Cancel, so that
+        the desktop's middle is bare. Their colours, by name."""
+        self.start_desktop(1024, 768)
+        colours = {"a.bmp": (200, 30, 30), "b.bmp": (30, 200, 30)}
+        for name, colour in colours.items():
+            bitmap.write_bitmap(os.path.join(self.pictures, name), 100, 80, lambda x, y, colour=colour: colour)
+        self.write_settings(random=0)
+        self.start_program()
+        self.desktop.keys("Escape")
+        self.waiting(wait_until, lambda: not self.desktop.x.is_viewable(self.window), 10, "Cancel to hide the window")
+        return colours
+
+    def test_the_taskbar_icons_menu_closes_at_a_click_into_another_program_which_then_has_the_keys(self):
+        self.start_hidden_on_two_colours()
+        shown = self.desktop.wallpaper()
+        other = self.desktop._spawn(["wine", "notepad"], "notepad")
+        self.addCleanup(x_session.stop, other)
+        notepad = self.waiting(wait_until, lambda: self.desktop.shown_window("Notepad$"), 30, "Notepad")
+        self.wait_keyboard("Notepad to take the keyboard", notepad)
+        left, top, width, _ = self.desktop.x.geometry(notepad)
+        menu = self.waiting(self.desktop.open_tray_menu)
+        self.desktop.menu_labels(menu)
+        self.desktop.x.run("xdotool", "mousemove", str(left + width // 2), str(top + 200), "click", "1")
+        self.waiting(wait_until, lambda: not self.desktop.x.is_viewable(menu.window), 10,
+                     "a click into Notepad to close the menu")
+
+        def caption_active():
+            # Blue, where a caption that Wine last drew inactive is grey (as
+            # Notepad's first one is, in front or not).
+            red, _, blue = self.desktop.x.screenshot().pixel(left + width // 2, top + 10)
+            return blue - red >= 60
+        self.waiting(wait_until, caption_active, 10, "Notepad to be made active again after the menu")
+        self.desktop.x.type("the menu has closed")
+        # Black in the text's first line, the caret's few pixels aside.
+        self.waiting(wait_until, lambda: black_pixels(self.desktop.x.screenshot(), left + 8, top + 44, 200, 18)
+                     >= 100, 10, "the typing to show in Notepad")
+        self.assertEqual(self.desktop.wallpaper(), shown, "the click chose nothing")
+        self.assertFalse(self.desktop.x.is_viewable(self.window), "the click chose nothing")
+        # An entry that shows a window still gives it the keyboard, from Notepad.
+        self.desktop.choose(self.waiting(self.desktop.open_tray_menu), 3)
+        self.waiting(wait_until, lambda: self.desktop.x.is_viewable(self.window), 10,
+                     "Options... to bring the window back")
+        self.wait_keyboard("the window brought back by Options... to take the keyboard")
+
+    def test_the_taskbar_icons_menu_by_the_mouse(self):
+        """The icon's right click in Wine's taskbar opens the menu of five
+        entries; a click on the desktop closes it, choosing nothing; Next
+        picture, Previous picture and Pause act, and Exit ends the program."""
+        colours = self.start_hidden_on_two_colours()
+        with open(self.settings, "rb") as ini:
+            settings = ini.read()
+        following = {"": "a.bmp", "a.bmp": "b.bmp", "b.bmp": "a.bmp"}
+        shown = self.desktop.wallpaper()
+
+        def shows(name, what):
+            self.waiting(wait_until, lambda: self.desktop.wallpaper() == name, 5,
+                         "%s to name %s in WIN.INI" % (what, name))
+            middle = (self.desktop.width // 2, self.desktop.height // 2)
+            self.waiting(wait_until, lambda: self.desktop.x.screenshot().pixel(*middle) == colours[name], 5,
+                         "the desktop to show %s after %s" % (name, what))
+
+        def click_on_the_desktop(menu):
+            self.desktop.x.run("xdotool", "mousemove", "20", str(self.desktop.height // 2), "click", "1")
+            self.waiting(wait_until, lambda: not self.desktop.x.is_viewable(menu.window), 10,
+                         "a click on the desktop to close the menu")
+
+        menu = self.waiting(self.desktop.open_tray_menu)
+        labels = self.desktop.menu_labels(menu)
+        self.desktop.screenshot("own-desktop-tray-menu.png")
+        click_on_the_desktop(menu)
+        # That click chose nothing: the next Next picture is one step on.
+        self.desktop.choose(self.waiting(self.desktop.open_tray_menu), 0)
+        shows(following[shown], "Next picture")
+        self.desktop.choose(self.waiting(self.desktop.open_tray_menu), 0)
+        shows(following[following[shown]], "Next picture again")
+        self.desktop.choose(self.waiting(self.desktop.open_tray_menu), 1)
+        shows(following[shown], "Previous picture")
+
+        # "&Pause" reads "&Resume" while paused, a longer label in the same
+        # place, the others as they were; and "&Pause" again after it.
+        self.desktop.choose(self.waiting(self.desktop.open_tray_menu), 2)
+        menu = self.waiting(self.desktop.open_tray_menu)
+        paused = self.desktop.menu_labels(menu)
+        self.desktop.screenshot("own-desktop-tray-menu-paused.png")
+        length = lambda label: label[2] - label[0]  # noqa: E731
+        self.assertGreater(length(paused[2]), length(labels[2]), "the third entry reads Resume, longer than Pause")
+        self.assertEqual(paused[:2] + paused[3:], labels[:2] + labels[3:], "the other entries as they were")
+        self.desktop.choose(menu, 2)
+        menu = self.waiting(self.desktop.open_tray_menu)
+        self.assertEqual(self.desktop.menu_labels(menu), labels, "Pause again after Resume")
+        click_on_the_desktop(menu)
+        # Still the picture Previous picture chose: no entry was taken for another.
+        self.assertEqual(self.desktop.wallpaper(), following[shown])
+
+        self.waiting(wait_until, lambda: self.desktop.taskbar_icon_red() >= ICON_RED_PIXELS, 10,
+                     "the icon in the taskbar")
+        self.desktop.choose(self.waiting(self.desktop.open_tray_menu), 4)
+        self.assertEqual(self.program.wait(10), 0, "the exit code after the menu's Exit")
+        self.waiting(wait_until, lambda: self.desktop.taskbar_icon_red() < ICON_RED_PIXELS, 10,
+                     "the icon to leave the taskbar with the program")
+        with open(self.settings, "rb") as ini:
+            self.assertEqual(ini.read(), settings, "Exit leaves the settings as they were")
 
     def test_pattern_in_the_path_box_and_a_name_the_code_page_cannot_spell(self):
         self.start_desktop(1024, 768)
@@ -790,6 +926,15 @@ def shortcut_arguments(path):
         if bit == 0x20:
             return text.rstrip("\x00")  # some writers count the terminator in
     return ""
+
+
+def is_black(pixel):
+    """Text's black, as Wine draws it, and nothing of the greys and blues round it."""
+    return max(pixel) < 100
+
+
+def black_pixels(screen, left, top, width, height):
+    return sum(1 for x in range(left, left + width) for y in range(top, top + height) if is_black(screen.pixel(x, y)))
 
 
 def write_bitmap(path, colour=(200, 30, 30)):
