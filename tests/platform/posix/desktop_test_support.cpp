@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <wordexp.h>
 
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <thread>
@@ -186,6 +187,16 @@ std::optional<std::string> RunForOutput(const std::vector<std::string>& argv)
     std::string output;
     while (std::optional<std::string> line = process.ReadLine(std::chrono::seconds(20))) output += *line + "\n";
     return output;
+}
+
+bool WriteGradientWebP(const std::string& path, int width, int height)
+{
+    RunForOutput({"/usr/bin/python3", "-c",
+                  "import sys\nfrom PIL import Image\n"
+                  "Image.radial_gradient('L').resize((int(sys.argv[2]), int(sys.argv[3]))).convert('RGB')"
+                  ".save(sys.argv[1], lossless=True)",
+                  path, std::to_string(width), std::to_string(height)});
+    return std::filesystem::exists(path);
 }
 
 namespace {

@@ -72,6 +72,11 @@ private:
 // or nothing when it could not start, failed or timed out.
 std::optional<std::string> RunForOutput(const std::vector<std::string>& argv);
 
+// Writes a lossless WebP of a grey radial gradient, `width` x `height`, at
+// `path` with Pillow (python3-pil): a picture GdkPixbuf cannot read, whose
+// every pixel differs from its neighbours'. False when Pillow could not.
+bool WriteGradientWebP(const std::string& path, int width, int height);
+
 // A private Xvfb server with one screen of `screen` (e.g. "320x240x24"),
 // on a display number it picks itself, given `options` besides. DISPLAY is
 // not changed.

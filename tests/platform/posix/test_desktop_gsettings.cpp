@@ -399,11 +399,7 @@ TEST_F(DconfTest, WritesTheBitmapAtTheScreensSize)
     setter->SetShownKinds(picture::AllKinds);
     const std::string large = (temp.Path() / "pictures" / "large.webp").string();
     std::filesystem::create_directories(temp.Path() / "pictures");
-    RunForOutput({"/usr/bin/python3", "-c",
-                  "import sys\nfrom PIL import Image\n"
-                  "Image.radial_gradient('L').resize((640, 480)).convert('RGB').save(sys.argv[1], lossless=True)",
-                  large});
-    ASSERT_TRUE(std::filesystem::exists(large)) << "Pillow (python3-pil) could not write the WebP";
+    ASSERT_TRUE(WriteGradientWebP(large, 640, 480)) << "Pillow (python3-pil) could not write the WebP";
     Apply(large, platform::Placement::Fill);
     const std::string uri = Get("picture-uri");
     ASSERT_TRUE(uri.starts_with("'file://" + (temp.Path() / "cache" / "wallturn").string() + "/")) << uri;

@@ -100,11 +100,7 @@ TEST_F(SwayTest, HandsTheBackgroundProgramWhatItReadsAsThePreviewShows)
     setter->SetShownKinds(picture::AllKinds);
     const std::string large = (temp.Path() / "pictures" / "large.webp").string();
     std::filesystem::create_directories(temp.Path() / "pictures");
-    RunForOutput({"/usr/bin/python3", "-c",
-                  "import sys\nfrom PIL import Image\n"
-                  "Image.radial_gradient('L').resize((2560, 1440)).convert('RGB').save(sys.argv[1], lossless=True)",
-                  large});
-    ASSERT_TRUE(std::filesystem::exists(large)) << "Pillow (python3-pil) could not write the WebP";
+    ASSERT_TRUE(WriteGradientWebP(large, 2560, 1440)) << "Pillow (python3-pil) could not write the WebP";
     const std::filesystem::path cache = temp.Path() / "cache" / "wallturn";
     // sway, running as another user, reads what is written there.
     std::filesystem::create_directories(cache.parent_path());
