@@ -40,8 +40,6 @@ void Rotation::Start()
             services_.wallpaper.RestoreDesktopWallpaper(path, placement);
         });
     ReadSettings(); // after the desktop keys: their folder is the default
-    imageList_.SetMask(mask_);
-    services_.wallpaper.SetShownKinds(shownKinds_);
     View().ShowSettings();
     minutesLeft_ = interval_;
     // The catalogue build enters the directory now, so that one that cannot
@@ -77,8 +75,15 @@ void Rotation::ReadSettings()
     interval_ = ini.ReadInteger(keys::SettingsSection, keys::ScrollTime, 15);
     storedOrder_ = ini.ReadInteger(keys::SettingsSection, keys::Random, 1);
     imageFolder_ = ini.ReadString(keys::SettingsSection, keys::ImageDirectory, imageFolder_);
-    mask_ = platform::UsableMask(ini.ReadString(keys::SettingsSection, keys::Mask, platform::BitmapMask));
+    UseMask(ini.ReadString(keys::SettingsSection, keys::Mask, platform::BitmapMask));
+}
+
+void Rotation::UseMask(std::string mask)
+{
+    mask_ = platform::UsableMask(std::move(mask));
     shownKinds_ = platform::KindsOfMask(mask_);
+    imageList_.SetMask(mask_);
+    services_.wallpaper.SetShownKinds(shownKinds_);
 }
 
 std::optional<Order> Rotation::GetOrder() const
@@ -112,10 +117,7 @@ void Rotation::SaveMask(std::string mask)
 {
     TIniFile ini(services_.profiles, keys::SettingsFile);
     ini.WriteString(keys::SettingsSection, keys::Mask, mask);
-    mask_ = platform::UsableMask(std::move(mask));
-    shownKinds_ = platform::KindsOfMask(mask_);
-    imageList_.SetMask(mask_);
-    services_.wallpaper.SetShownKinds(shownKinds_);
+    UseMask(std::move(mask));
     FillImageList();
 }
 

@@ -76,6 +76,9 @@ public:
     // Reads "ScrollTime", "Random", "ImageDirectory" and "Mask" (see
     // platform::UsableMask for a value the list cannot take).
     void ReadSettings();
+    // The usable form of `mask` and the kinds it shows, told to the image
+    // list and the desktop, so that both list and apply the same kinds.
+    void UseMask(std::string mask);
     // Writes "TileWallpaper" and "wallpaper" to "WIN.INI", then asks the
     // desktop to show the wallpaper path with the placement. A refused write
     // stops it before the desktop is asked.
